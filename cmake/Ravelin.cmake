@@ -1,0 +1,19 @@
+# ravelin_glob_sources(<var> <dir>): every .cpp/.h under <dir>, re-globbed on build
+# so that adding a unit needs no edit of a shared CMakeLists.
+function(ravelin_glob_sources var dir)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS
+    ${dir}/*.cpp ${dir}/*.h)
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# ravelin_add_test(<name> SOURCES ... LIBS ...): one GoogleTest executable,
+# registered with CTest test by test, run headless.
+function(ravelin_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock ravelin_warnings)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${RAVELIN_OUTPUT_DIR}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

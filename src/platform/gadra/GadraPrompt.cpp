@@ -1,0 +1,2 @@
+#include "GadraPrompt.h"
+// Implemented with the foundation work.

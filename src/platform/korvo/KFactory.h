@@ -1,0 +1,44 @@
+#pragma once
+// Object creation by class name, and loading of the modules that register
+// classes.
+
+#include "KObject.h"
+
+#include <functional>
+
+namespace KObj {
+
+using TObjectCreator = std::function<CPtr<CObject>()>;
+
+// Registers (or replaces) a class name. Modules call it when they load.
+KORVO_EXPORT void RegisterObjectClass(const CUnicodeString& className, TObjectCreator creator);
+KORVO_EXPORT void UnregisterObjectClass(const CUnicodeString& className);
+KORVO_EXPORT bool IsObjectClassRegistered(const CUnicodeString& className);
+
+// Creates an object of a registered class. An unknown class name is an
+// internal error naming the class.
+KORVO_EXPORT CPtr<CObject> DoCreateObject(const CUnicodeString& className);
+
+// Creates and casts to the interface I; a failed creation or cast is an
+// internal error.
+template <class I> CPtr<I> CreateObjectAs(const CUnicodeString& className)
+{
+    CPtr<I> typed = std::dynamic_pointer_cast<I>(DoCreateObject(className));
+    if (!typed)
+        RaiseInternalError("KFactory", __LINE__, className);
+    return typed;
+}
+
+// Loads a module from the executable's folder. "X.dll" is mapped to the
+// platform's library file name ("libX.so" here). After loading, the module's
+// exported C function "KorvoModuleInit" (if any) is called; it registers the
+// module's classes. Returns false when the module cannot be loaded.
+KORVO_EXPORT bool LoadModule(const CUnicodeString& moduleName);
+
+// The folder of the running executable, with a trailing separator.
+KORVO_EXPORT CUnicodeString GetEXEDir();
+
+} // namespace KObj
+
+// A module's entry point, called by LoadModule.
+#define KORVO_MODULE_INIT extern "C" Q_DECL_EXPORT void KorvoModuleInit()

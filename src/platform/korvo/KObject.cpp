@@ -1,0 +1,2 @@
+#include "KObject.h"
+// Implemented with the foundation work.
