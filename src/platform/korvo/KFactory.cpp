@@ -1,0 +1,130 @@
+#include "KFactory.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QLibrary>
+#include <QMutex>
+
+#include <cstdio>
+
+namespace KObj {
+
+namespace {
+
+struct Registry {
+    QMutex mutex;
+    QHash<QString, TObjectCreator> creators;
+    QHash<QString, QLibrary*> modules; // loaded modules stay loaded until exit
+};
+
+Registry& GetRegistry()
+{
+    static Registry registry;
+    return registry;
+}
+
+} // namespace
+
+void RegisterObjectClass(const CUnicodeString& className, TObjectCreator creator)
+{
+    Registry& registry = GetRegistry();
+    QMutexLocker lock(&registry.mutex);
+    registry.creators.insert(className, std::move(creator));
+}
+
+void UnregisterObjectClass(const CUnicodeString& className)
+{
+    Registry& registry = GetRegistry();
+    QMutexLocker lock(&registry.mutex);
+    registry.creators.remove(className);
+}
+
+bool IsObjectClassRegistered(const CUnicodeString& className)
+{
+    Registry& registry = GetRegistry();
+    QMutexLocker lock(&registry.mutex);
+    return registry.creators.contains(className);
+}
+
+CPtr<CObject> DoCreateObject(const CUnicodeString& className)
+{
+    TObjectCreator creator;
+    {
+        Registry& registry = GetRegistry();
+        QMutexLocker lock(&registry.mutex);
+        auto it = registry.creators.constFind(className);
+        if (it != registry.creators.cend())
+            creator = it.value();
+    }
+    if (!creator)
+        KORVO_INTERNAL_ERROR("KFactory", QStringLiteral("class not registered: ") + className);
+    CPtr<CObject> object = creator();
+    if (!object)
+        KORVO_INTERNAL_ERROR("KFactory", QStringLiteral("creation failed: ") + className);
+    return object;
+}
+
+// "X.dll" (or a bare "X") becomes the platform's file name of library X.
+static QString PlatformModuleFileName(const QString& moduleName)
+{
+    QString base = QFileInfo(moduleName).fileName();
+    if (base.endsWith(QStringLiteral(".dll"), Qt::CaseInsensitive))
+        base.chop(4);
+#if defined(Q_OS_WIN)
+    return base + QStringLiteral(".dll");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("lib") + base + QStringLiteral(".dylib");
+#else
+    return QStringLiteral("lib") + base + QStringLiteral(".so");
+#endif
+}
+
+bool LoadModule(const CUnicodeString& moduleName)
+{
+    if (moduleName.isEmpty())
+        return false;
+    const QString path = GetEXEDir() + PlatformModuleFileName(moduleName);
+    using TInit = void (*)();
+    TInit init = nullptr;
+    {
+        Registry& registry = GetRegistry();
+        QMutexLocker lock(&registry.mutex);
+        if (registry.modules.contains(path))
+            return true;
+        auto* library = new QLibrary(path);
+        if (!library->load()) {
+            std::fprintf(stderr, "cannot load module %s: %s\n", qPrintable(path), qPrintable(library->errorString()));
+            delete library;
+            return false;
+        }
+        registry.modules.insert(path, library);
+        init = reinterpret_cast<TInit>(library->resolve("KorvoModuleInit"));
+    }
+    // Outside the lock: the module registers its classes through it.
+    if (init)
+        init();
+    return true;
+}
+
+CUnicodeString GetEXEDir()
+{
+    QString dir;
+    if (QCoreApplication::instance()) {
+        dir = QCoreApplication::applicationDirPath();
+    } else {
+#if defined(Q_OS_LINUX)
+        dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        dir = QFileInfo(dir).absolutePath();
+#else
+        dir = QDir::currentPath();
+#endif
+    }
+    dir = QDir::toNativeSeparators(dir);
+    if (!dir.endsWith(QDir::separator()))
+        dir += QDir::separator();
+    return dir;
+}
+
+} // namespace KObj
