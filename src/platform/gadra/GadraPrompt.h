@@ -30,6 +30,7 @@ struct TSaveFileRequest {
     CUnicodeString title;
     CUnicodeString defaultName;
     CUnicodeString filter; // Qt filter text, e.g. "Text files (*.txt)"
+    CUnicodeString defaultExtension; // added to a chosen name without one, e.g. "txt"
 };
 
 class GADRA_CORE_EXPORT IPromptService {
