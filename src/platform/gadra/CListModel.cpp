@@ -1,0 +1,363 @@
+#include "CListModel.h"
+
+#include "KException.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace Gadra {
+
+namespace {
+const char* const unitName = "CListModel";
+
+Qt::Alignment AlignmentOf(int format)
+{
+    switch (format & HDF_JUSTIFYMASK) {
+    case HDF_RIGHT:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case HDF_CENTER:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+} // namespace
+
+CListModel::CListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+CListModel::~CListModel() = default;
+
+void CListModel::CheckRow(int row) const
+{
+    if (row < 0 || row >= GetRowCount())
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("row %1 of %2").arg(row).arg(GetRowCount()));
+}
+
+void CListModel::CheckCell(int row, int column) const
+{
+    CheckRow(row);
+    if (column < 0 || column >= GetColumnCount())
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column %1 of %2").arg(column).arg(GetColumnCount()));
+}
+
+void CListModel::InsertColumn(int position, const CUnicodeString& title, int format)
+{
+    if (position < 0 || position > GetColumnCount())
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column position %1").arg(position));
+    beginInsertColumns({}, position, position);
+    columns.insert(columns.begin() + position, Column{title, format});
+    for (Row& r : rows)
+        r.cells.insert(position, CListCell{});
+    endInsertColumns();
+}
+
+void CListModel::DeleteColumn(int position)
+{
+    if (position < 0 || position >= GetColumnCount())
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column position %1").arg(position));
+    beginRemoveColumns({}, position, position);
+    columns.erase(columns.begin() + position);
+    for (Row& r : rows)
+        r.cells.removeAt(position);
+    endRemoveColumns();
+}
+
+CUnicodeString CListModel::GetColumnTitle(int column) const
+{
+    if (column < 0 || column >= GetColumnCount())
+        KORVO_INTERNAL_ERROR(unitName);
+    return columns[column].title;
+}
+
+void CListModel::SetColumnTitle(int column, const CUnicodeString& title)
+{
+    if (column < 0 || column >= GetColumnCount())
+        KORVO_INTERNAL_ERROR(unitName);
+    if (columns[column].title == title)
+        return;
+    columns[column].title = title;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+int CListModel::GetColumnFormat(int column) const
+{
+    if (column < 0 || column >= GetColumnCount())
+        KORVO_INTERNAL_ERROR(unitName);
+    return columns[column].format;
+}
+
+void CListModel::SetColumnFormat(int column, int format)
+{
+    if (column < 0 || column >= GetColumnCount())
+        KORVO_INTERNAL_ERROR(unitName);
+    if (columns[column].format == format)
+        return;
+    const bool alignmentChanged = ((columns[column].format ^ format) & HDF_JUSTIFYMASK) != 0;
+    columns[column].format = format;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+    if (alignmentChanged && !rows.empty())
+        emit dataChanged(index(0, column), index(GetRowCount() - 1, column), {Qt::TextAlignmentRole});
+}
+
+int CListModel::InsertRow(int position, const CUnicodeString& text, int image, int32 itemData)
+{
+    position = std::clamp(position, 0, GetRowCount());
+    beginInsertRows({}, position, position);
+    Row r;
+    r.cells.resize(GetColumnCount());
+    if (!r.cells.isEmpty())
+        r.cells[0] = CListCell{text, image};
+    r.itemData = itemData;
+    rows.insert(rows.begin() + position, std::move(r));
+    if (selectionMark >= position)
+        ++selectionMark;
+    endInsertRows();
+    return position;
+}
+
+void CListModel::DeleteRow(int row)
+{
+    CheckRow(row);
+    beginRemoveRows({}, row, row);
+    if (rows[row].selected)
+        --selectedCount;
+    rows.erase(rows.begin() + row);
+    if (selectionMark == row)
+        selectionMark = -1;
+    else if (selectionMark > row)
+        --selectionMark;
+    endRemoveRows();
+}
+
+void CListModel::DeleteAllRows()
+{
+    if (rows.empty())
+        return;
+    // Not a model reset: that would make the header forget its column
+    // widths and order.
+    beginRemoveRows({}, 0, GetRowCount() - 1);
+    rows.clear();
+    selectedCount = 0;
+    selectionMark = -1;
+    endRemoveRows();
+}
+
+const CUnicodeString& CListModel::GetText(int row, int column) const
+{
+    CheckCell(row, column);
+    return rows[row].cells[column].text;
+}
+
+int CListModel::GetImage(int row, int column) const
+{
+    CheckCell(row, column);
+    return rows[row].cells[column].image;
+}
+
+void CListModel::CellChanged(int row, int column, bool text, bool image)
+{
+    QList<int> roles;
+    if (text)
+        roles << Qt::DisplayRole;
+    if (image)
+        roles << Qt::DecorationRole;
+    const QModelIndex i = index(row, column);
+    emit dataChanged(i, i, roles);
+}
+
+void CListModel::SetText(int row, int column, const CUnicodeString& text)
+{
+    CheckCell(row, column);
+    CListCell& cell = rows[row].cells[column];
+    if (cell.text == text)
+        return;
+    cell.text = text;
+    CellChanged(row, column, true, false);
+}
+
+void CListModel::SetImage(int row, int column, int image)
+{
+    CheckCell(row, column);
+    CListCell& cell = rows[row].cells[column];
+    if (cell.image == image)
+        return;
+    cell.image = image;
+    CellChanged(row, column, false, true);
+}
+
+void CListModel::SetTextAndImage(int row, int column, const CUnicodeString& text, int image)
+{
+    CheckCell(row, column);
+    CListCell& cell = rows[row].cells[column];
+    const bool textChanged = cell.text != text;
+    const bool imageChanged = cell.image != image;
+    if (!textChanged && !imageChanged)
+        return;
+    cell.text = text;
+    cell.image = image;
+    CellChanged(row, column, textChanged, imageChanged);
+}
+
+int32 CListModel::GetItemData(int row) const
+{
+    CheckRow(row);
+    return rows[row].itemData;
+}
+
+void CListModel::SetItemData(int row, int32 itemData)
+{
+    CheckRow(row);
+    rows[row].itemData = itemData;
+}
+
+bool CListModel::IsSelected(int row) const
+{
+    CheckRow(row);
+    return rows[row].selected;
+}
+
+void CListModel::SetSelected(int row, bool selected)
+{
+    if (row == -1) {
+        if (rows.empty())
+            return;
+        for (Row& r : rows)
+            r.selected = selected;
+        selectedCount = selected ? GetRowCount() : 0;
+        emit selectionStateChanged(0, GetRowCount() - 1, selected);
+        return;
+    }
+    CheckRow(row);
+    if (rows[row].selected == selected)
+        return;
+    rows[row].selected = selected;
+    selectedCount += selected ? 1 : -1;
+    emit selectionStateChanged(row, row, selected);
+}
+
+void CListModel::MirrorSelected(int firstRow, int lastRow, bool selected)
+{
+    firstRow = std::max(firstRow, 0);
+    lastRow = std::min(lastRow, GetRowCount() - 1);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        if (rows[row].selected != selected) {
+            rows[row].selected = selected;
+            selectedCount += selected ? 1 : -1;
+        }
+    }
+}
+
+int CListModel::GetNextSelected(int start) const
+{
+    if (selectedCount == 0)
+        return -1;
+    for (int row = std::max(start + 1, 0); row < GetRowCount(); ++row)
+        if (rows[row].selected)
+            return row;
+    return -1;
+}
+
+void CListModel::SetSelectionMark(int row)
+{
+    if (row != -1)
+        CheckRow(row);
+    selectionMark = row;
+}
+
+void CListModel::SortRows(const std::function<int(int, int)>& compare)
+{
+    if (rows.size() < 2)
+        return;
+    std::vector<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    // The comparison reads the rows as they are; they move only afterwards.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newPosition(rows.size());
+    std::vector<Row> sorted;
+    sorted.reserve(rows.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        newPosition[order[i]] = static_cast<int>(i);
+        sorted.push_back(std::move(rows[order[i]]));
+    }
+    rows = std::move(sorted);
+    if (selectionMark >= 0)
+        selectionMark = newPosition[selectionMark];
+
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& i : from)
+        to.append(index(newPosition[i.row()], i.column()));
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void CListModel::SetImages(const CArray<QIcon>& newImages)
+{
+    images = newImages;
+    if (!rows.empty() && !columns.empty())
+        emit dataChanged(index(0, 0), index(GetRowCount() - 1, GetColumnCount() - 1), {Qt::DecorationRole});
+}
+
+void CListModel::SetSubItemImages(bool on)
+{
+    if (subItemImages == on)
+        return;
+    subItemImages = on;
+    if (!rows.empty() && GetColumnCount() > 1)
+        emit dataChanged(index(0, 1), index(GetRowCount() - 1, GetColumnCount() - 1), {Qt::DecorationRole});
+}
+
+int CListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : GetRowCount();
+}
+
+int CListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : GetColumnCount();
+}
+
+QVariant CListModel::data(const QModelIndex& i, int role) const
+{
+    if (!i.isValid() || i.row() >= GetRowCount() || i.column() >= GetColumnCount())
+        return {};
+    const CListCell& cell = rows[i.row()].cells[i.column()];
+    switch (role) {
+    case Qt::DisplayRole:
+        return cell.text;
+    case Qt::DecorationRole:
+        if ((i.column() == 0 || subItemImages) && cell.image >= 0 && cell.image < images.size())
+            return images[cell.image];
+        return {};
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(AlignmentOf(columns[i.column()].format));
+    default:
+        return {};
+    }
+}
+
+QVariant CListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= GetColumnCount())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return columns[section].title;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(AlignmentOf(columns[section].format));
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags CListModel::flags(const QModelIndex& i) const
+{
+    if (!i.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+} // namespace Gadra

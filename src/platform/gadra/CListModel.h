@@ -1,0 +1,132 @@
+#pragma once
+// The table behind a list control in report mode: rows of cells (text and
+// image index), item data per row, the selected and focused states and the
+// selection mark. The control's view shows it; the program reads and writes
+// it through CListCtrl. Changes emit the narrowest signal that describes
+// them (dataChanged for a cell, rows inserted/removed, layoutChanged for a
+// sort), so a large list stays cheap to update.
+
+#include "KTypes.h"
+
+#include <QAbstractTableModel>
+#include <QIcon>
+
+#include <functional>
+#include <vector>
+
+namespace Gadra {
+
+using KObj::CArray;
+using KObj::CUnicodeString;
+using KObj::int32;
+
+// Header item formats (the alignment part doubles as the column format).
+enum : int {
+    HDF_LEFT = 0x0000,
+    HDF_RIGHT = 0x0001,
+    HDF_CENTER = 0x0002,
+    HDF_JUSTIFYMASK = 0x0003,
+    HDF_SORTDOWN = 0x0200,
+    HDF_SORTUP = 0x0400,
+};
+
+struct CListCell {
+    CUnicodeString text;
+    int image = -1;
+};
+
+class CListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit CListModel(QObject* parent = nullptr);
+    ~CListModel() override;
+
+    // Columns. Every row holds one cell per column.
+    int GetColumnCount() const { return static_cast<int>(columns.size()); }
+    void InsertColumn(int position, const CUnicodeString& title, int format);
+    void DeleteColumn(int position);
+    CUnicodeString GetColumnTitle(int column) const;
+    void SetColumnTitle(int column, const CUnicodeString& title);
+    int GetColumnFormat(int column) const;
+    void SetColumnFormat(int column, int format);
+
+    // Rows.
+    int GetRowCount() const { return static_cast<int>(rows.size()); }
+    // Inserts a row before position (clamped to the end) with the first
+    // cell's text and image; returns the row's index.
+    int InsertRow(int position, const CUnicodeString& text, int image, int32 itemData);
+    void DeleteRow(int row);
+    void DeleteAllRows();
+
+    const CUnicodeString& GetText(int row, int column) const;
+    int GetImage(int row, int column) const;
+    // Both write only what differs, and signal only then.
+    void SetText(int row, int column, const CUnicodeString& text);
+    void SetImage(int row, int column, int image);
+    void SetTextAndImage(int row, int column, const CUnicodeString& text, int image);
+
+    int32 GetItemData(int row) const;
+    void SetItemData(int row, int32 itemData);
+
+    // The selected state; row -1 means every row. The focused row is the
+    // view's current row and lives there (CListCtrl).
+    bool IsSelected(int row) const;
+    void SetSelected(int row, bool selected);
+    // Records a selection that the view already shows (the user's clicks),
+    // without echoing it back through selectionStateChanged.
+    void MirrorSelected(int firstRow, int lastRow, bool selected);
+    int GetSelectedCount() const { return selectedCount; }
+    // The next selected row after start (-1: from the top); -1 when none.
+    int GetNextSelected(int start) const;
+    // The selection mark follows its row through inserts, deletes and sorts;
+    // it becomes -1 when its row is deleted.
+    int GetSelectionMark() const { return selectionMark; }
+    void SetSelectionMark(int row);
+
+    // Sorts the rows with compare (row indexes before the sort; negative,
+    // zero, positive). Rows that compare equal keep their order. Emits
+    // layoutChanged, so views keep their selection and current row.
+    void SortRows(const std::function<int(int, int)>& compare);
+
+    // Images for the cells, indexed by a cell's image.
+    void SetImages(const CArray<QIcon>& images);
+    const CArray<QIcon>& GetImages() const { return images; }
+    // Without sub-item images only the first column shows its image.
+    void SetSubItemImages(bool on);
+
+    // QAbstractItemModel
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    // Emitted for every change of a row's selected state that the model
+    // made itself (SetItemState), so the control can mirror it in its view.
+    void selectionStateChanged(int firstRow, int lastRow, bool selected);
+
+private:
+    struct Column {
+        CUnicodeString title;
+        int format = HDF_LEFT;
+    };
+    struct Row {
+        CArray<CListCell> cells;
+        int32 itemData = 0;
+        bool selected = false;
+    };
+
+    void CheckRow(int row) const;
+    void CheckCell(int row, int column) const;
+    void CellChanged(int row, int column, bool text, bool image);
+
+    std::vector<Column> columns;
+    std::vector<Row> rows;
+    CArray<QIcon> images;
+    bool subItemImages = false;
+    int selectedCount = 0;
+    int selectionMark = -1;
+};
+
+} // namespace Gadra

@@ -1,0 +1,184 @@
+// The list control's table model: Qt's model tester over every kind of
+// change, and the bookkeeping that the views rely on (item data, selection,
+// selection mark) across inserts, deletes and sorts.
+
+#include "CListModel.h"
+#include "KException.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QPersistentModelIndex>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using Gadra::CListModel;
+
+namespace {
+
+QStringList testerWarnings;
+
+void CollectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        testerWarnings.append(message);
+}
+
+// A model with columns "a", "b" and rows whose column 0 is given; row i gets
+// item data 100 + i.
+void Fill(CListModel& model, const QStringList& first)
+{
+    model.InsertColumn(0, "a", Gadra::HDF_LEFT);
+    model.InsertColumn(1, "b", Gadra::HDF_RIGHT);
+    for (int i = 0; i < first.size(); ++i) {
+        const int row = model.InsertRow(model.GetRowCount(), first[i], -1, 100 + i);
+        model.SetText(row, 1, QString::number(i));
+    }
+}
+
+QStringList Column(const CListModel& model, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < model.GetRowCount(); ++row)
+        texts.append(model.GetText(row, column));
+    return texts;
+}
+
+} // namespace
+
+TEST(ListModel, PassesModelTesterThroughEveryKindOfChange)
+{
+    testerWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CollectWarnings);
+    {
+        CListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        Fill(model, {"c", "a", "b"});
+        model.InsertColumn(1, "middle", Gadra::HDF_CENTER);
+        model.InsertRow(0, "first", 2, 7);
+        model.SetTextAndImage(2, 2, "x", 1);
+        model.SetColumnFormat(0, Gadra::HDF_RIGHT | Gadra::HDF_SORTUP);
+        model.SetSelected(1, true);
+        model.SortRows([&](int a, int b) { return QString::compare(model.GetText(a, 0), model.GetText(b, 0)); });
+        model.DeleteRow(1);
+        model.DeleteColumn(0);
+        model.SetSubItemImages(true);
+        model.DeleteAllRows();
+        model.InsertRow(5, "again", -1, 0);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(testerWarnings.isEmpty()) << testerWarnings.join('\n').toStdString();
+}
+
+TEST(ListModel, WritesSignalOnlyTheCellThatChanged)
+{
+    CListModel model;
+    Fill(model, {"a", "b"});
+    QSignalSpy spy(&model, &QAbstractItemModel::dataChanged);
+
+    model.SetText(1, 1, "1"); // unchanged
+    model.SetImage(1, 1, -1); // unchanged
+    EXPECT_EQ(spy.count(), 0);
+
+    model.SetText(1, 0, "B");
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0][0].toModelIndex(), model.index(1, 0));
+    EXPECT_EQ(spy[0][1].toModelIndex(), model.index(1, 0));
+    EXPECT_EQ(spy[0][2].value<QList<int>>(), QList<int>{Qt::DisplayRole});
+
+    model.SetTextAndImage(0, 1, "0", 3);
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy[1][2].value<QList<int>>(), QList<int>{Qt::DecorationRole});
+}
+
+TEST(ListModel, SortMovesItemDataSelectionMarkAndPersistentIndexesWithTheirRows)
+{
+    CListModel model;
+    Fill(model, {"d", "b", "a", "b", "c"});
+    model.SetSelected(0, true); // "d"
+    model.SetSelected(3, true); // the second "b"
+    model.SetSelectionMark(3);
+    const QPersistentModelIndex held(model.index(4, 1)); // "c"
+    QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+    QSignalSpy data(&model, &QAbstractItemModel::dataChanged);
+
+    model.SortRows([&](int a, int b) { return QString::compare(model.GetText(a, 0), model.GetText(b, 0)); });
+
+    EXPECT_EQ(Column(model, 0), QStringList({"a", "b", "b", "c", "d"}));
+    // Equal rows keep their order: the first "b" (row 1) stays before the second.
+    EXPECT_EQ(Column(model, 1), QStringList({"2", "1", "3", "4", "0"}));
+    EXPECT_EQ(model.GetItemData(2), 103);
+    EXPECT_FALSE(model.IsSelected(1));
+    EXPECT_TRUE(model.IsSelected(2));
+    EXPECT_TRUE(model.IsSelected(4));
+    EXPECT_EQ(model.GetSelectedCount(), 2);
+    EXPECT_EQ(model.GetSelectionMark(), 2);
+    EXPECT_EQ(held.row(), 3);
+    EXPECT_EQ(held.column(), 1);
+    EXPECT_EQ(layout.count(), 1);
+    EXPECT_EQ(data.count(), 0);
+}
+
+TEST(ListModel, SelectionBookkeepingFollowsInsertsAndDeletes)
+{
+    struct Case {
+        const char* name;
+        int mark;
+        std::function<void(CListModel&)> change;
+        int expectedMark;
+        int expectedSelected;
+    };
+    const Case cases[] = {
+        {"insert before the mark", 2, [](CListModel& m) { m.InsertRow(0, "new", -1, 0); }, 3, 2},
+        {"insert after the mark", 2, [](CListModel& m) { m.InsertRow(3, "new", -1, 0); }, 2, 2},
+        {"delete before the mark", 2, [](CListModel& m) { m.DeleteRow(0); }, 1, 2},
+        {"delete the marked row", 2, [](CListModel& m) { m.DeleteRow(2); }, -1, 1},
+        {"delete a selected row", 2, [](CListModel& m) { m.DeleteRow(3); }, 2, 1},
+        {"delete all", 2, [](CListModel& m) { m.DeleteAllRows(); }, -1, 0},
+        {"select all", -1, [](CListModel& m) { m.SetSelected(-1, true); }, -1, 5},
+        {"deselect all", -1, [](CListModel& m) { m.SetSelected(-1, false); }, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CListModel model;
+        Fill(model, {"a", "b", "c", "d", "e"});
+        model.SetSelected(2, true);
+        model.SetSelected(3, true);
+        model.SetSelectionMark(c.mark);
+        c.change(model);
+        EXPECT_EQ(model.GetSelectionMark(), c.expectedMark);
+        EXPECT_EQ(model.GetSelectedCount(), c.expectedSelected);
+        int counted = 0;
+        for (int row = model.GetNextSelected(-1); row != -1; row = model.GetNextSelected(row))
+            ++counted;
+        EXPECT_EQ(counted, c.expectedSelected);
+    }
+}
+
+TEST(ListModel, SubItemImagesShowOnlyWhenSwitchedOn)
+{
+    CListModel model;
+    Fill(model, {"a"});
+    QPixmap pixmap(4, 4);
+    pixmap.fill(Qt::red);
+    model.SetImages({QIcon(pixmap)});
+    model.SetImage(0, 0, 0);
+    model.SetImage(0, 1, 0);
+    EXPECT_TRUE(model.data(model.index(0, 0), Qt::DecorationRole).isValid());
+    EXPECT_FALSE(model.data(model.index(0, 1), Qt::DecorationRole).isValid());
+    model.SetSubItemImages(true);
+    EXPECT_TRUE(model.data(model.index(0, 1), Qt::DecorationRole).isValid());
+    model.SetImage(0, 1, 5); // no such image
+    EXPECT_FALSE(model.data(model.index(0, 1), Qt::DecorationRole).isValid());
+}
+
+TEST(ListModel, OutOfRangeAccessIsAnInternalError)
+{
+    CListModel model;
+    Fill(model, {"a"});
+    EXPECT_THROW(model.GetText(1, 0), KObj::CInternalError);
+    EXPECT_THROW(model.SetText(0, 2, "x"), KObj::CInternalError);
+    EXPECT_THROW(model.DeleteRow(-1), KObj::CInternalError);
+    EXPECT_THROW(model.InsertColumn(3, "x", 0), KObj::CInternalError);
+    EXPECT_THROW(model.SetSelectionMark(1), KObj::CInternalError);
+}
