@@ -1,0 +1,93 @@
+#include "BackgroundTasksManagerClient.h"
+
+namespace Remoting {
+
+BackgroundTasksManagerClient::BackgroundTasksManagerClient()
+    : RemotingClient(RemotingConnection::CR_TasksManager), notifier(std::make_shared<RemotingNotifier>()),
+      listGeneration(std::make_shared<KObj::uint64>(0))
+{
+}
+
+BackgroundTasksManagerClient::~BackgroundTasksManagerClient()
+{
+    // The watch thread must be gone before the members it uses.
+    if (watch)
+        watch->Stop();
+    notifier->Reset();
+}
+
+void BackgroundTasksManagerClient::GetTasks(KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>>& tasks)
+{
+    auto list = std::make_shared<pb::TaskList>();
+    pb::Empty request;
+    Link().Call([&](grpc::ClientContext& context) { return Link().TasksManager().GetTasks(&context, request, list.get()); });
+
+    const KObj::uint64 generation = ++*listGeneration;
+    QHash<KObj::CGuid, KObj::CPtr<BackgroundTask>> listed;
+    listed.reserve(list->tasks_size());
+    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> result;
+    result.reserve(list->tasks_size());
+    for (const pb::Task& message : list->tasks()) {
+        if (message.id().size() != 16)
+            RemotingError::ThrowBadReply(Link().GetServiceText(), Link().GetAddress(),
+                                         QStringLiteral("a task id is not 16 bytes long"));
+        const KObj::CGuid id = KObj::CGuid::FromBytes(message.id().data(), 16);
+        if (listed.contains(id))
+            continue; // listed twice: keep the first
+        KObj::CPtr<BackgroundTask> task = knownTasks.value(id);
+        if (!task)
+            task = std::make_shared<BackgroundTask>(id, SharedLink(), listGeneration);
+        // The task points into the list and keeps the whole list alive.
+        task->Adopt(std::shared_ptr<const pb::Task>(list, &message), generation);
+        listed.insert(id, task);
+        result.append(task);
+    }
+    knownTasks.swap(listed);
+    tasks.swap(result);
+}
+
+void BackgroundTasksManagerClient::Subscribe(Quellar::IRemotingClientNotifySink* sink, KObj::int32 flags)
+{
+    notifier->Subscribe(sink);
+}
+
+void BackgroundTasksManagerClient::Unsubscribe(Quellar::IRemotingClientNotifySink* sink)
+{
+    notifier->Unsubscribe(sink);
+}
+
+void BackgroundTasksManagerClient::OnConnected()
+{
+    const KObj::uint64 epoch = notifier->NextEpoch();
+    std::shared_ptr<pb::BackgroundTasksManager::Stub> stub = Link().SharedTasksManager();
+    std::shared_ptr<grpc::Channel> channel = Link().GetChannel();
+    std::weak_ptr<RemotingNotifier> weakNotifier = notifier;
+    watch = std::make_unique<RemotingWatch>(
+        [stub, channel](grpc::ClientContext* context, const pb::WatchRequest& request, grpc::CompletionQueue* queue) {
+            return stub->PrepareAsyncWatch(context, request, queue);
+        },
+        [weakNotifier, epoch] {
+            if (std::shared_ptr<RemotingNotifier> target = weakNotifier.lock())
+                target->PostClosed(epoch);
+        },
+        RemotingWatch::GetHeartbeatMs(), RemotingWatch::GetSilenceMs());
+    watch->Start();
+}
+
+void BackgroundTasksManagerClient::OnClosing()
+{
+    if (watch) {
+        watch->Stop();
+        watch.reset();
+    }
+    // Queued deliveries of this connection are dropped.
+    notifier->NextEpoch();
+    knownTasks.clear();
+}
+
+void BackgroundTasksManagerClient::OnDisconnected()
+{
+    notifier->Reset();
+}
+
+} // namespace Remoting

@@ -1,0 +1,245 @@
+#include "RemotingConnection.h"
+
+#include "RemotingAddress.h"
+#include "RemotingConfig.h"
+
+#include <grpcpp/create_channel.h>
+#include <grpcpp/security/credentials.h>
+#include <grpcpp/support/channel_arguments.h>
+
+namespace Remoting {
+
+namespace {
+
+QString RoleText(pb::ServiceRole role)
+{
+    switch (role) {
+    case pb::SERVICE_ROLE_PROCESSING_SERVER:
+        return QStringLiteral("a processing server");
+    case pb::SERVICE_ROLE_PROCESSING_STATION:
+        return QStringLiteral("a processing station");
+    case pb::SERVICE_ROLE_USER_SERVICE:
+        return QStringLiteral("a user's background task service");
+    default:
+        return QStringLiteral("an unknown service");
+    }
+}
+
+QString ExpectedText(RemotingConnection::TClientRole role)
+{
+    switch (role) {
+    case RemotingConnection::CR_Server:
+        return QStringLiteral("a processing server");
+    case RemotingConnection::CR_Station:
+        return QStringLiteral("a processing station");
+    default:
+        return QStringLiteral("a background tasks manager");
+    }
+}
+
+} // namespace
+
+RemotingConnection::RemotingConnection(TClientRole clientRole)
+    : role(clientRole), callTimeoutMs(RemotingConfig::GetCallTimeoutMs())
+{
+}
+
+KObj::CUnicodeString RemotingConnection::GetServiceText() const
+{
+    switch (remoteRole) {
+    case pb::SERVICE_ROLE_PROCESSING_SERVER:
+        return QStringLiteral("The processing server");
+    case pb::SERVICE_ROLE_PROCESSING_STATION:
+        return QStringLiteral("The processing station");
+    case pb::SERVICE_ROLE_USER_SERVICE:
+        return QStringLiteral("The user's background task service");
+    default:
+        break;
+    }
+    switch (role) {
+    case CR_Server:
+        return QStringLiteral("The processing server");
+    case CR_Station:
+        return QStringLiteral("The processing station");
+    default:
+        return QStringLiteral("The background tasks manager");
+    }
+}
+
+std::shared_ptr<grpc::Channel> RemotingConnection::CreateChannel(const KObj::CUnicodeString& target,
+                                                                 KObj::int32 protocol) const
+{
+    if (protocol == RemotingConfig::ProtocolTls)
+        throw KObj::CException(QStringLiteral("Cannot connect to %1: the TLS transport (protocol value 2) is not "
+                                              "available in this version")
+                                   .arg(target));
+    if (protocol != RemotingConfig::ProtocolPlain)
+        throw KObj::CException(QStringLiteral("Cannot connect to %1: unknown protocol value %2").arg(target).arg(protocol));
+
+    grpc::ChannelArguments args;
+    // Every client gets its own connection, so Disconnect really closes it
+    // and one client's broken transport does not leak into another's.
+    args.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+    // Notice a dead peer while a call or the watch is open.
+    args.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, 5000);
+    args.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 2000);
+    args.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
+    // A service that comes back is reachable again within a second.
+    args.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 200);
+    args.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS, 200);
+    args.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 1000);
+    // Whole lists come in one message: 50,000 tasks exceed gRPC's 4 MB default.
+    args.SetMaxReceiveMessageSize(512 * 1024 * 1024);
+    // The calls are not idempotent (start, stop, add); never resend one.
+    args.SetInt(GRPC_ARG_ENABLE_RETRIES, 0);
+    return grpc::CreateCustomChannel(target.toStdString(), grpc::InsecureChannelCredentials(), args);
+}
+
+grpc::Status RemotingConnection::Hello(const std::shared_ptr<grpc::Channel>& candidate, pb::HelloReply& reply,
+                                       KObj::int32 timeoutMs)
+{
+    pb::HelloRequest request;
+    request.set_client_name("ravelin");
+    request.set_protocol_version(1);
+    grpc::ClientContext context;
+    context.set_deadline(std::chrono::system_clock::now() + std::chrono::milliseconds(timeoutMs));
+    ++roundTrips;
+    switch (role) {
+    case CR_Server:
+        return pb::ProcessingServer::NewStub(candidate)->Hello(&context, request, &reply);
+    case CR_Station:
+        return pb::ProcessingStation::NewStub(candidate)->Hello(&context, request, &reply);
+    default:
+        return pb::BackgroundTasksManager::NewStub(candidate)->Hello(&context, request, &reply);
+    }
+}
+
+void RemotingConnection::CheckRole(const KObj::CUnicodeString& target, const pb::HelloReply& reply) const
+{
+    const pb::ServiceRole got = reply.role();
+    bool fits = false;
+    switch (role) {
+    case CR_Server:
+        fits = got == pb::SERVICE_ROLE_PROCESSING_SERVER;
+        break;
+    case CR_Station:
+        fits = got == pb::SERVICE_ROLE_PROCESSING_STATION;
+        break;
+    case CR_TasksManager:
+        fits = got == pb::SERVICE_ROLE_PROCESSING_SERVER || got == pb::SERVICE_ROLE_PROCESSING_STATION ||
+               got == pb::SERVICE_ROLE_USER_SERVICE;
+        break;
+    }
+    if (!fits)
+        throw KObj::CException(QStringLiteral("The service at %1 is %2, not %3")
+                                   .arg(target, RoleText(got), ExpectedText(role)));
+}
+
+void RemotingConnection::Adopt(const std::shared_ptr<grpc::Channel>& candidate, const KObj::CUnicodeString& target,
+                               const pb::HelloReply& reply)
+{
+    channel = candidate;
+    address = target;
+    remoteRole = reply.role();
+    serverStub = pb::ProcessingServer::NewStub(channel);
+    stationStub = pb::ProcessingStation::NewStub(channel);
+    tasksStub = pb::BackgroundTasksManager::NewStub(channel);
+}
+
+void RemotingConnection::Open(const KObj::CUnicodeString& addressText, KObj::int32 protocol)
+{
+    Close();
+    callTimeoutMs = RemotingConfig::GetCallTimeoutMs();
+    const RemotingAddress parsed = RemotingAddress::Parse(addressText);
+    if (!parsed.IsValid())
+        throw KObj::CException(
+            QStringLiteral("\"%1\" is not a valid address: %2").arg(addressText.trimmed(), parsed.GetError()));
+
+    // Without a port, a tasks manager may be a server's or a station's: try
+    // the server's port first, then the station's.
+    QList<int> ports;
+    if (parsed.HasPort())
+        ports << parsed.GetPort();
+    else if (role == CR_Server)
+        ports << RemotingConfig::ServerPort;
+    else if (role == CR_Station)
+        ports << RemotingConfig::StationPort;
+    else
+        ports << RemotingConfig::ServerPort << RemotingConfig::StationPort;
+
+    const KObj::int32 connectTimeoutMs = RemotingConfig::GetConnectTimeoutMs();
+    grpc::Status firstFailure;
+    QString firstTarget;
+    for (int port : ports) {
+        const QString target = parsed.GetTarget(port);
+        std::shared_ptr<grpc::Channel> candidate = CreateChannel(target, protocol);
+        pb::HelloReply reply;
+        const grpc::Status status = Hello(candidate, reply, connectTimeoutMs);
+        if (status.ok()) {
+            CheckRole(target, reply);
+            Adopt(candidate, target, reply);
+            return;
+        }
+        if (firstTarget.isEmpty()) {
+            firstFailure = status;
+            firstTarget = target;
+        }
+        if (status.error_code() != grpc::StatusCode::UNAVAILABLE)
+            break;
+    }
+    if (firstFailure.error_code() == grpc::StatusCode::UNIMPLEMENTED)
+        throw KObj::CException(QStringLiteral("The service at %1 is not %2").arg(firstTarget, ExpectedText(role)));
+    RemotingError::Throw(firstFailure, GetServiceText(), firstTarget, connectTimeoutMs);
+}
+
+void RemotingConnection::OpenLocal(const KObj::CUnicodeString& endpoint)
+{
+    Close();
+    callTimeoutMs = RemotingConfig::GetCallTimeoutMs();
+    const QString path = endpoint.isEmpty() ? RemotingConfig::GetUserEndpoint() : endpoint;
+    const QString target = QStringLiteral("unix:") + path;
+    const KObj::int32 connectTimeoutMs = RemotingConfig::GetConnectTimeoutMs();
+    std::shared_ptr<grpc::Channel> candidate = CreateChannel(target, RemotingConfig::ProtocolPlain);
+    pb::HelloReply reply;
+    const grpc::Status status = Hello(candidate, reply, connectTimeoutMs);
+    if (!status.ok()) {
+        if (status.error_code() == grpc::StatusCode::UNIMPLEMENTED)
+            throw KObj::CException(QStringLiteral("The service at %1 is not %2").arg(target, ExpectedText(role)));
+        RemotingError::Throw(status, QStringLiteral("The user's background task service"), target, connectTimeoutMs);
+    }
+    CheckRole(target, reply);
+    Adopt(candidate, target, reply);
+}
+
+void RemotingConnection::Close()
+{
+    serverStub.reset();
+    stationStub.reset();
+    tasksStub.reset();
+    channel.reset();
+    address.clear();
+    remoteRole = pb::SERVICE_ROLE_UNSPECIFIED;
+}
+
+pb::ProcessingServer::Stub& RemotingConnection::Server()
+{
+    if (!serverStub)
+        RemotingError::ThrowNotConnected(GetServiceText());
+    return *serverStub;
+}
+
+pb::ProcessingStation::Stub& RemotingConnection::Station()
+{
+    if (!stationStub)
+        RemotingError::ThrowNotConnected(GetServiceText());
+    return *stationStub;
+}
+
+pb::BackgroundTasksManager::Stub& RemotingConnection::TasksManager()
+{
+    if (!tasksStub)
+        RemotingError::ThrowNotConnected(GetServiceText());
+    return *tasksStub;
+}
+
+} // namespace Remoting

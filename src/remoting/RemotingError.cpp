@@ -1,0 +1,104 @@
+#include "RemotingError.h"
+
+namespace Remoting {
+
+namespace {
+
+QString StatusName(grpc::StatusCode code)
+{
+    switch (code) {
+    case grpc::StatusCode::INVALID_ARGUMENT:
+        return QStringLiteral("the request was refused as invalid");
+    case grpc::StatusCode::NOT_FOUND:
+        return QStringLiteral("the object does not exist");
+    case grpc::StatusCode::ALREADY_EXISTS:
+        return QStringLiteral("the object exists already");
+    case grpc::StatusCode::PERMISSION_DENIED:
+    case grpc::StatusCode::UNAUTHENTICATED:
+        return QStringLiteral("access was denied");
+    case grpc::StatusCode::FAILED_PRECONDITION:
+        return QStringLiteral("the operation is not possible in the current state");
+    case grpc::StatusCode::OUT_OF_RANGE:
+        return QStringLiteral("a value is out of range");
+    case grpc::StatusCode::UNIMPLEMENTED:
+        return QStringLiteral("the service does not offer this operation");
+    case grpc::StatusCode::RESOURCE_EXHAUSTED:
+        return QStringLiteral("the service or the message limit is exhausted");
+    case grpc::StatusCode::ABORTED:
+        return QStringLiteral("the operation was aborted");
+    case grpc::StatusCode::INTERNAL:
+    case grpc::StatusCode::DATA_LOSS:
+        return QStringLiteral("the service failed internally");
+    default:
+        return QStringLiteral("the operation failed");
+    }
+}
+
+} // namespace
+
+bool RemotingError::IsTransportFailure(grpc::StatusCode code)
+{
+    return code == grpc::StatusCode::UNAVAILABLE || code == grpc::StatusCode::DEADLINE_EXCEEDED ||
+           code == grpc::StatusCode::CANCELLED;
+}
+
+KObj::CUnicodeString RemotingError::DescribeTransportFailure(const grpc::Status& status, KObj::int32 timeoutMs)
+{
+    const QString detail = QString::fromStdString(status.error_message());
+    switch (status.error_code()) {
+    case grpc::StatusCode::DEADLINE_EXCEEDED:
+        return QStringLiteral("no answer within %1 seconds").arg(timeoutMs / 1000.0, 0, 'g', 3);
+    case grpc::StatusCode::CANCELLED:
+        return QStringLiteral("the connection was closed");
+    default:
+        break;
+    }
+    if (detail.contains(QLatin1String("refused"), Qt::CaseInsensitive))
+        return QStringLiteral("connection refused");
+    if (detail.contains(QLatin1String("No such file"), Qt::CaseInsensitive))
+        return QStringLiteral("nothing listens at that socket");
+    if (detail.contains(QLatin1String("DNS"), Qt::CaseInsensitive) ||
+        detail.contains(QLatin1String("resolve"), Qt::CaseInsensitive))
+        return QStringLiteral("the host name could not be resolved");
+    if (detail.contains(QLatin1String("reset"), Qt::CaseInsensitive) ||
+        detail.contains(QLatin1String("Socket closed"), Qt::CaseInsensitive) ||
+        detail.contains(QLatin1String("EOF"), Qt::CaseInsensitive) ||
+        detail.contains(QLatin1String("GOAWAY"), Qt::CaseInsensitive) ||
+        detail.contains(QLatin1String("Broken pipe"), Qt::CaseInsensitive))
+        return QStringLiteral("the connection was dropped");
+    if (detail.contains(QLatin1String("unreachable"), Qt::CaseInsensitive))
+        return QStringLiteral("the network is unreachable");
+    if (detail.contains(QLatin1String("timed out"), Qt::CaseInsensitive) ||
+        detail.contains(QLatin1String("timeout"), Qt::CaseInsensitive))
+        return QStringLiteral("the connection timed out");
+    if (detail.contains(QLatin1String("Permission denied"), Qt::CaseInsensitive))
+        return QStringLiteral("access to the socket was denied");
+    return QStringLiteral("the service is not available");
+}
+
+void RemotingError::Throw(const grpc::Status& status, const KObj::CUnicodeString& service,
+                          const KObj::CUnicodeString& address, KObj::int32 timeoutMs)
+{
+    if (IsTransportFailure(status.error_code())) {
+        throw KorvoNet::CKorvoNetException(QStringLiteral("%1 at %2 is not reachable: %3")
+                                               .arg(service, address, DescribeTransportFailure(status, timeoutMs)));
+    }
+    // The daemons put a sentence for people into the message; show it as it is.
+    QString cause = QString::fromStdString(status.error_message()).trimmed();
+    if (cause.isEmpty())
+        cause = StatusName(status.error_code());
+    throw KObj::CException(QStringLiteral("%1 at %2 reports: %3").arg(service, address, cause));
+}
+
+void RemotingError::ThrowNotConnected(const KObj::CUnicodeString& service)
+{
+    throw KorvoNet::CKorvoNetException(QStringLiteral("%1 is not connected").arg(service));
+}
+
+void RemotingError::ThrowBadReply(const KObj::CUnicodeString& service, const KObj::CUnicodeString& address,
+                                  const KObj::CUnicodeString& what)
+{
+    throw KObj::CException(QStringLiteral("%1 at %2 sent an answer that cannot be used: %3").arg(service, address, what));
+}
+
+} // namespace Remoting
