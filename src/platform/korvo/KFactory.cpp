@@ -1,4 +1,5 @@
 #include "KFactory.h"
+#include "KFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -108,22 +109,24 @@ bool LoadModule(const CUnicodeString& moduleName)
     return true;
 }
 
-CUnicodeString GetEXEDir()
+CUnicodeString GetEXEFileName()
 {
-    QString dir;
+    QString path;
     if (QCoreApplication::instance()) {
-        dir = QCoreApplication::applicationDirPath();
+        path = QCoreApplication::applicationFilePath();
     } else {
 #if defined(Q_OS_LINUX)
-        dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-        dir = QFileInfo(dir).absolutePath();
-#else
-        dir = QDir::currentPath();
+        path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 #endif
     }
-    dir = QDir::toNativeSeparators(dir);
-    if (!dir.endsWith(QDir::separator()))
-        dir += QDir::separator();
+    return QDir::toNativeSeparators(path);
+}
+
+CUnicodeString GetEXEDir()
+{
+    QString dir = GetDriveAndFolder(GetEXEFileName());
+    if (dir.isEmpty())
+        dir = QDir::toNativeSeparators(QDir::currentPath()) + QDir::separator();
     return dir;
 }
 

@@ -37,6 +37,8 @@ KORVO_EXPORT bool LoadModule(const CUnicodeString& moduleName);
 
 // The folder of the running executable, with a trailing separator.
 KORVO_EXPORT CUnicodeString GetEXEDir();
+// The full path of the running executable.
+KORVO_EXPORT CUnicodeString GetEXEFileName();
 
 } // namespace KObj
 
