@@ -21,6 +21,34 @@ Qt::Alignment AlignmentOf(int format)
         return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
+// A bottom-up merge sort of the row indexes. Owners' comparisons need not be
+// a strict order (numbers and texts mixed in one column are not), and the
+// standard algorithms may run off their range with such a comparison; this
+// one stays within it whatever the answers, and keeps equal rows in order.
+std::vector<int> StableOrder(int count, const std::function<int(int, int)>& compare)
+{
+    std::vector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<int> buffer(count);
+    for (int width = 1; width < count; width *= 2) {
+        for (int left = 0; left < count; left += 2 * width) {
+            const int middle = std::min(left + width, count);
+            const int right = std::min(left + 2 * width, count);
+            int a = left;
+            int b = middle;
+            int out = left;
+            while (a < middle && b < right)
+                buffer[out++] = compare(order[b], order[a]) < 0 ? order[b++] : order[a++];
+            while (a < middle)
+                buffer[out++] = order[a++];
+            while (b < right)
+                buffer[out++] = order[b++];
+        }
+        order.swap(buffer);
+    }
+    return order;
+}
+
 } // namespace
 
 CListModel::CListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -268,10 +296,8 @@ void CListModel::SortRows(const std::function<int(int, int)>& compare)
 {
     if (rows.size() < 2)
         return;
-    std::vector<int> order(rows.size());
-    std::iota(order.begin(), order.end(), 0);
     // The comparison reads the rows as they are; they move only afterwards.
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
+    const std::vector<int> order = StableOrder(GetRowCount(), compare);
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newPosition(rows.size());

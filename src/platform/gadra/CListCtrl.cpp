@@ -1,0 +1,457 @@
+#include "CListCtrl.h"
+
+#include "KException.h"
+
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLayout>
+#include <QStyleOptionHeader>
+#include <QToolTip>
+#include <QTreeView>
+
+#include <numeric>
+
+namespace Gadra {
+
+namespace {
+const char* const unitName = "CListCtrl";
+}
+
+// The header paints the sort arrows from the header item formats, so they
+// say exactly what the owner set; Qt's own indicator (which flips by itself
+// on a click) stays off.
+class CListHeaderView : public QHeaderView {
+public:
+    CListHeaderView(CListCtrl* owner, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), owner(owner) {}
+
+    CListCtrl* owner;
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        option->sortIndicator = QStyleOptionHeader::None;
+        if (!owner || logicalIndex < 0 || logicalIndex >= owner->model.GetColumnCount())
+            return;
+        const int format = owner->model.GetColumnFormat(logicalIndex);
+        // Qt's styles draw SortDown as the upward arrow and SortUp as the
+        // downward one (their names follow the order, not the picture).
+        if (format & HDF_SORTUP)
+            option->sortIndicator = QStyleOptionHeader::SortDown;
+        else if (format & HDF_SORTDOWN)
+            option->sortIndicator = QStyleOptionHeader::SortUp;
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        if (!owner)
+            return;
+        const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+        const QPoint at = event->globalPos();
+        CListCtrl* o = owner;
+        o->RunNotification([o, keyboard, at] { o->OnContextMenu(keyboard ? -1 : at.x(), keyboard ? -1 : at.y()); });
+    }
+};
+
+class CListTreeView : public QTreeView {
+public:
+    CListTreeView(CListCtrl* owner, QWidget* parent) : QTreeView(parent), owner(owner) {}
+    ~CListTreeView() override
+    {
+        // Still a whole widget here, header and columns included.
+        if (owner)
+            owner->WindowGoing();
+    }
+
+    CListCtrl* owner;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        if (!owner)
+            return;
+        const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+        const QPoint at = event->globalPos();
+        CListCtrl* o = owner;
+        o->RunNotification([o, keyboard, at] { o->OnContextMenu(keyboard ? -1 : at.x(), keyboard ? -1 : at.y()); });
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        QTreeView::mouseDoubleClickEvent(event);
+        if (!owner)
+            return;
+        const int row = indexAt(event->position().toPoint()).row();
+        CListCtrl* o = owner;
+        o->RunNotification([o, row] { o->OnLButtonDblClk(row); });
+    }
+
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip && owner && (owner->extendedStyle & LVS_EX_LABELTIP)) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            if (!owner->ShowLabelTip(help->pos(), help->globalPos()))
+                QToolTip::hideText();
+            return true;
+        }
+        return QTreeView::viewportEvent(event);
+    }
+
+public:
+    // The width a cell needs to show its text and image untruncated.
+    int NeededWidth(const QModelIndex& index) const
+    {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        return itemDelegateForIndex(index)->sizeHint(option, index).width();
+    }
+};
+
+CListCtrl::CListCtrl()
+{
+    QObject::connect(&model, &CListModel::selectionStateChanged, &model,
+                     [this](int first, int last, bool selected) { ModelSelectionChanged(first, last, selected); });
+}
+
+CListCtrl::~CListCtrl()
+{
+    if (view) {
+        // The owner is going; the window may not call back into it.
+        view->owner = nullptr;
+        if (header)
+            header->owner = nullptr;
+        CListTreeView* going = view;
+        view = nullptr;
+        header = nullptr;
+        delete going;
+    }
+}
+
+QTreeView* CListCtrl::GetListView() const
+{
+    return view;
+}
+
+QWidget* CListCtrl::GetHeaderWidget() const
+{
+    return header;
+}
+
+bool CListCtrl::CreateListWindow(QWidget* parent, const QRect& rect, unsigned newStyle)
+{
+    if (view || !(newStyle & LVS_REPORT))
+        return false;
+    style = newStyle;
+    auto* created = new CListTreeView(this, parent);
+    created->setGeometry(rect);
+    created->hide();
+    SetUp(created);
+    return true;
+}
+
+bool CListCtrl::AttachListWidget(QWidget* widget)
+{
+    // A QTreeWidget brings a model of its own; only a plain tree view can
+    // take ours.
+    if (view || !widget || widget->inherits("QTreeWidget") || !widget->inherits("QTreeView"))
+        return false;
+    QWidget* parent = widget->parentWidget();
+    auto* created = new CListTreeView(this, parent);
+    created->setObjectName(widget->objectName());
+    for (const QByteArray& name : widget->dynamicPropertyNames())
+        created->setProperty(name.constData(), widget->property(name.constData()));
+    created->setSizePolicy(widget->sizePolicy());
+    created->setMinimumSize(widget->minimumSize());
+    created->setMaximumSize(widget->maximumSize());
+    created->setGeometry(widget->geometry());
+    created->setEnabled(widget->isEnabled());
+    created->setToolTip(widget->toolTip());
+    created->setFrameShape(static_cast<QTreeView*>(widget)->frameShape());
+    bool placed = false;
+    if (parent && parent->layout())
+        placed = parent->layout()->replaceWidget(widget, created, Qt::FindChildrenRecursively) != nullptr;
+    if (parent && !placed)
+        created->stackUnder(widget);
+    QWidget::setTabOrder(widget, created);
+    created->setVisible(!widget->isHidden());
+    delete widget;
+    style = LVS_REPORT | LVS_SHOWSELALWAYS;
+    SetUp(created);
+    return true;
+}
+
+void CListCtrl::SetUp(CListTreeView* newView)
+{
+    view = newView;
+    destroyed = false;
+    view->setModel(&model);
+    header = new CListHeaderView(this, view);
+    view->setHeader(header);
+    // Essential for large lists: row heights are never measured one by one.
+    view->setUniformRowHeights(true);
+    view->setRootIsDecorated(false);
+    view->setItemsExpandable(false);
+    view->setExpandsOnDoubleClick(false);
+    view->setSortingEnabled(false);
+    view->setAllColumnsShowFocus(true);
+    view->setTextElideMode(Qt::ElideRight);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setContextMenuPolicy(Qt::DefaultContextMenu);
+    // After setSortingEnabled, which also switches header clicks.
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(0);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setSortIndicatorShown(false);
+    ApplyStyles();
+
+    QObject::connect(header, &QHeaderView::sectionClicked, view, [this](int logical) {
+        RunNotification([this, logical] { OnColumnClick(logical); });
+    });
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
+                     [this](const QItemSelection& selected, const QItemSelection& deselected) {
+                         ViewSelectionChanged(selected, deselected);
+                     });
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
+                     [this](const QModelIndex& current, const QModelIndex&) { ViewCurrentChanged(current); });
+}
+
+void CListCtrl::ApplyStyles()
+{
+    model.SetSubItemImages(extendedStyle & LVS_EX_SUBITEMIMAGES);
+    if (!view)
+        return;
+    view->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                   : QAbstractItemView::ExtendedSelection);
+    header->setSectionsMovable(extendedStyle & LVS_EX_HEADERDRAGDROP);
+}
+
+void CListCtrl::ModifyListStyle(unsigned remove, unsigned add)
+{
+    style = (style & ~remove) | add;
+    ApplyStyles();
+}
+
+void CListCtrl::SetExtendedStyle(unsigned styles)
+{
+    extendedStyle = styles;
+    ApplyStyles();
+}
+
+void CListCtrl::DestroyListWindow()
+{
+    if (!view)
+        return;
+    WindowGoing();
+    CListTreeView* going = view;
+    going->owner = nullptr;
+    header->owner = nullptr;
+    view = nullptr;
+    header = nullptr;
+    delete going;
+}
+
+void CListCtrl::WindowGoing()
+{
+    if (destroyed)
+        return;
+    destroyed = true;
+    RunNotification([this] { OnDestroy(); });
+    if (view) {
+        view->owner = nullptr;
+        header->owner = nullptr;
+        view = nullptr;
+        header = nullptr;
+    }
+}
+
+QRect CListCtrl::GetClientRect() const
+{
+    if (!view)
+        return {};
+    return QRect(QPoint(0, 0), view->contentsRect().size());
+}
+
+QRect CListCtrl::GetHeaderScreenRect() const
+{
+    if (!header || header->isHidden())
+        return {};
+    return QRect(header->mapToGlobal(QPoint(0, 0)), header->size());
+}
+
+int CListCtrl::InsertColumn(int position, const CUnicodeString& title, int format, int width)
+{
+    if (position < 0 || position > GetColumnCount())
+        return -1;
+    model.InsertColumn(position, title, format);
+    if (header)
+        header->resizeSection(position, std::max(width, 0));
+    return position;
+}
+
+void CListCtrl::SetColumn(int column, const CUnicodeString& title, int format, int width)
+{
+    model.SetColumnTitle(column, title);
+    model.SetColumnFormat(column, format);
+    SetColumnWidth(column, width);
+}
+
+void CListCtrl::DeleteColumn(int column)
+{
+    model.DeleteColumn(column);
+}
+
+int CListCtrl::GetColumnWidth(int column) const
+{
+    if (column < 0 || column >= GetColumnCount())
+        KORVO_INTERNAL_ERROR(unitName);
+    return header ? header->sectionSize(column) : 0;
+}
+
+void CListCtrl::SetColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= GetColumnCount())
+        KORVO_INTERNAL_ERROR(unitName);
+    if (header)
+        header->resizeSection(column, std::max(width, 0));
+}
+
+CArray<int> CListCtrl::GetColumnOrderArray() const
+{
+    CArray<int> order;
+    order.reserve(GetColumnCount());
+    for (int visual = 0; visual < GetColumnCount(); ++visual)
+        order.append(header ? header->logicalIndex(visual) : visual);
+    return order;
+}
+
+void CListCtrl::SetColumnOrderArray(const CArray<int>& order)
+{
+    if (!header)
+        return;
+    if (order.size() != GetColumnCount())
+        KORVO_INTERNAL_ERROR(unitName);
+    for (int visual = 0; visual < order.size(); ++visual) {
+        const int logical = order[visual];
+        if (logical < 0 || logical >= GetColumnCount())
+            KORVO_INTERNAL_ERROR(unitName);
+        header->moveSection(header->visualIndex(logical), visual);
+    }
+}
+
+int CListCtrl::InsertItem(int row, const CUnicodeString& text, int image, int32 itemData)
+{
+    return model.InsertRow(row, text, image, itemData);
+}
+
+unsigned CListCtrl::GetItemState(int row, unsigned mask) const
+{
+    unsigned state = 0;
+    if ((mask & LVIS_SELECTED) && model.IsSelected(row))
+        state |= LVIS_SELECTED;
+    if ((mask & LVIS_FOCUSED) && view && view->currentIndex().isValid() && view->currentIndex().row() == row)
+        state |= LVIS_FOCUSED;
+    return state;
+}
+
+void CListCtrl::SetItemState(int row, unsigned state, unsigned mask)
+{
+    if (mask & LVIS_SELECTED)
+        model.SetSelected(row, state & LVIS_SELECTED);
+    if ((mask & LVIS_FOCUSED) && view && row >= 0 && row < GetItemCount()) {
+        const bool wasSyncing = syncing;
+        syncing = true;
+        if (state & LVIS_FOCUSED)
+            view->selectionModel()->setCurrentIndex(model.index(row, 0), QItemSelectionModel::NoUpdate);
+        else if (view->currentIndex().row() == row)
+            view->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+        syncing = wasSyncing;
+    }
+}
+
+int CListCtrl::GetNextItem(int start, unsigned flags) const
+{
+    if (flags & LVNI_SELECTED) {
+        int row = start;
+        while ((row = model.GetNextSelected(row)) != -1)
+            if (!(flags & LVNI_FOCUSED) || (GetItemState(row, LVIS_FOCUSED) & LVIS_FOCUSED))
+                return row;
+        return -1;
+    }
+    if (flags & LVNI_FOCUSED) {
+        const int current = view && view->currentIndex().isValid() ? view->currentIndex().row() : -1;
+        return current > start ? current : -1;
+    }
+    return start + 1 < GetItemCount() ? start + 1 : -1;
+}
+
+void CListCtrl::EnsureVisible(int row)
+{
+    if (view && row >= 0 && row < GetItemCount())
+        view->scrollTo(model.index(row, 0), QAbstractItemView::EnsureVisible);
+}
+
+void CListCtrl::ModelSelectionChanged(int firstRow, int lastRow, bool selected)
+{
+    if (!view || model.GetColumnCount() == 0)
+        return;
+    const bool wasSyncing = syncing;
+    syncing = true;
+    const QItemSelection range(model.index(firstRow, 0), model.index(lastRow, model.GetColumnCount() - 1));
+    view->selectionModel()->select(range, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                              QItemSelectionModel::Rows);
+    syncing = wasSyncing;
+}
+
+void CListCtrl::ViewSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (syncing)
+        return;
+    for (const QItemSelectionRange& r : deselected)
+        model.MirrorSelected(r.top(), r.bottom(), false);
+    for (const QItemSelectionRange& r : selected)
+        model.MirrorSelected(r.top(), r.bottom(), true);
+}
+
+void CListCtrl::ViewCurrentChanged(const QModelIndex& current)
+{
+    // A click or a key moves the selection mark with the focus; a
+    // shift-extended selection keeps it at its anchor.
+    if (syncing || !current.isValid())
+        return;
+    if (!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) || model.GetSelectionMark() < 0)
+        model.SetSelectionMark(current.row());
+}
+
+bool CListCtrl::ShowLabelTip(const QPoint& pos, const QPoint& globalPos)
+{
+    const QModelIndex index = view->indexAt(pos);
+    if (!index.isValid())
+        return false;
+    const QRect cell = view->visualRect(index);
+    if (view->NeededWidth(index) <= cell.width())
+        return false;
+    QToolTip::showText(globalPos, model.GetText(index.row(), index.column()), view->viewport(), cell);
+    return true;
+}
+
+void CListCtrl::OnColumnClick(int) {}
+
+void CListCtrl::OnContextMenu(int, int) {}
+
+void CListCtrl::OnLButtonDblClk(int) {}
+
+void CListCtrl::OnDestroy() {}
+
+void CListCtrl::RunNotification(const std::function<void()>& notification)
+{
+    notification();
+}
+
+} // namespace Gadra
