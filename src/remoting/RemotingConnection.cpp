@@ -84,9 +84,9 @@ std::shared_ptr<grpc::Channel> RemotingConnection::CreateChannel(const KObj::CUn
     args.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, 5000);
     args.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 2000);
     args.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
-    // A service that comes back is reachable again within a second.
+    // A service that comes back is reachable again within a second. (The
+    // minimum backoff is also gRPC's connect timeout, so it keeps its default.)
     args.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 200);
-    args.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS, 200);
     args.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 1000);
     // Whole lists come in one message: 50,000 tasks exceed gRPC's 4 MB default.
     args.SetMaxReceiveMessageSize(512 * 1024 * 1024);

@@ -1,0 +1,38 @@
+#pragma once
+// A gRPC server in the test process that misbehaves on purpose: it reports a
+// chosen role, can hang, can send malformed ids, and can stop its watch
+// heartbeats. Only for faults; behaviour is tested against the real daemons.
+
+#include "docuvane_remoting_v1.grpc.pb.h"
+
+#include <grpcpp/server.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class FakeRemotingServer {
+public:
+    struct Behaviour {
+        docuvane::remoting::v1::ServiceRole role = docuvane::remoting::v1::SERVICE_ROLE_PROCESSING_SERVER;
+        bool hangCalls = false;     // every call but Hello and Watch waits until Release
+        bool badIds = false;        // ids in replies are 3 bytes long
+        int tasks = 0;              // tasks in GetTasks
+        int logEntriesSent = -1;    // GetLogEntries sends this many entries (-1: as asked)
+    };
+
+    explicit FakeRemotingServer(Behaviour behaviour);
+    ~FakeRemotingServer();
+
+    std::string Address() const; // "127.0.0.1:<port>"
+    void StopHeartbeats();      // the watch stays open but falls silent
+    void Release();             // ends hanging calls
+    void Shutdown();            // a clean stop (watch streams end)
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl;
+};

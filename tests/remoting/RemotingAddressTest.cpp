@@ -1,0 +1,47 @@
+// Address parsing: every accepted form and the rejected ones.
+
+#include "RemotingAddress.h"
+
+#include <gtest/gtest.h>
+
+using Remoting::RemotingAddress;
+
+TEST(RemotingAddress, AcceptedForms)
+{
+    struct Case {
+        const char* text;
+        const char* target; // with default port 47100
+    };
+    const Case cases[] = {
+        {"server1", "server1:47100"},
+        {"  server1  ", "server1:47100"},
+        {"server1:5000", "server1:5000"},
+        {"http://server1", "server1:47100"},
+        {"HTTPS://server1:443/", "server1:443"},
+        {"10.0.0.7:65535", "10.0.0.7:65535"},
+        {"[::1]:5000", "[::1]:5000"},
+        {"[::1]", "[::1]:47100"},
+        {"http://[fe80::1]:80", "[fe80::1]:80"},
+        {"::1", "[::1]:47100"},
+        {"proc-station_2.example.org", "proc-station_2.example.org:47100"},
+    };
+    for (const Case& c : cases) {
+        const RemotingAddress address = RemotingAddress::Parse(QString::fromLatin1(c.text));
+        ASSERT_TRUE(address.IsValid()) << c.text << ": " << address.GetError().toStdString();
+        EXPECT_EQ(address.GetTarget(47100).toStdString(), c.target) << c.text;
+    }
+}
+
+TEST(RemotingAddress, RejectedForms)
+{
+    const char* cases[] = {
+        "", "   ", "http://", "ftp://server", "server:", "server:0", "server:65536", "server:12ab", "server:-1",
+        "server:+80", "[::1", "[::1]x", "[server]:80", "server/path", "user@server", "serv er", "server:80:90",
+        "-server", "1:2:3:zz", "server?x=1", "unix:/tmp/x.sock",
+    };
+    for (const char* text : cases) {
+        const RemotingAddress address = RemotingAddress::Parse(QString::fromLatin1(text));
+        EXPECT_FALSE(address.IsValid()) << "accepted: \"" << text << "\"";
+        EXPECT_EQ(address.IsValid(), address.GetError().isEmpty()) << text;
+    }
+}
