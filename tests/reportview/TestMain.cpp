@@ -1,5 +1,6 @@
 // Widget tests need a QApplication (offscreen under CTest).
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,10 @@ int main(int argc, char** argv)
     // Test discovery runs the executable outside CTest's environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings go to a store of this run only.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.filePath("user").toLocal8Bit());
+    qputenv("XDG_CONFIG_DIRS", config.filePath("installation").toLocal8Bit());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -248,12 +248,8 @@ void CListCtrl::DestroyListWindow()
 {
     if (!view)
         return;
-    WindowGoing();
     CListTreeView* going = view;
-    going->owner = nullptr;
-    header->owner = nullptr;
-    view = nullptr;
-    header = nullptr;
+    WindowGoing(); // detaches the window from this control
     delete going;
 }
 
