@@ -1,5 +1,7 @@
 #include "RemotingConfig.h"
 
+#include "KSetup.h"
+
 #include <QDir>
 #include <QtGlobal>
 
@@ -16,11 +18,26 @@ KObj::int32 ReadPositiveEnv(const char* name, KObj::int32 fallback)
     return ok && value > 0 ? value : fallback;
 }
 
+// A setting below "Remoting", per-user first, then installation-wide.
+KObj::int32 ReadSetting(const char* name, KObj::int32 fallback)
+{
+    const QString section = QStringLiteral("Remoting");
+    const QString value = QString::fromLatin1(name);
+    for (int store : {KObj::ST_User, KObj::ST_Installation}) {
+        const KObj::int32 read = KObj::CSetup<KObj::int32>(section, value, store, 0).Get();
+        if (read > 0)
+            return read;
+    }
+    return fallback;
+}
+
 } // namespace
 
 KObj::int32 RemotingConfig::GetCallTimeoutMs()
 {
-    return ReadPositiveEnv("RAVELIN_REMOTING_CALL_TIMEOUT_MS", DefaultCallTimeoutMs);
+    // A deadline below 100 ms or above 10 minutes is a typing error, not a wish.
+    const KObj::int32 configured = ReadSetting("CallTimeoutMs", DefaultCallTimeoutMs);
+    return ReadPositiveEnv("RAVELIN_REMOTING_CALL_TIMEOUT_MS", qBound(100, configured, 600000));
 }
 
 KObj::int32 RemotingConfig::GetConnectTimeoutMs()
@@ -30,12 +47,12 @@ KObj::int32 RemotingConfig::GetConnectTimeoutMs()
 
 KObj::int32 RemotingConfig::GetServerProtocol()
 {
-    return ReadPositiveEnv("RAVELIN_REMOTING_SERVER_PROTOCOL", ProtocolPlain);
+    return ReadPositiveEnv("RAVELIN_REMOTING_SERVER_PROTOCOL", ReadSetting("ServerProtocol", ProtocolPlain));
 }
 
 KObj::int32 RemotingConfig::GetStationProtocol()
 {
-    return ReadPositiveEnv("RAVELIN_REMOTING_STATION_PROTOCOL", ProtocolPlain);
+    return ReadPositiveEnv("RAVELIN_REMOTING_STATION_PROTOCOL", ReadSetting("StationProtocol", ProtocolPlain));
 }
 
 KObj::CUnicodeString RemotingConfig::GetUserEndpoint()

@@ -21,12 +21,14 @@ public:
     static constexpr KObj::int32 MaxConnectTimeoutMs = 5000;
 
     // The deadline of every call: RAVELIN_REMOTING_CALL_TIMEOUT_MS when set
-    // (tests), else the default. Read on every connect.
+    // (tests), else the setting Remoting\CallTimeoutMs (per-user, then
+    // installation-wide), else the default. Read on every connect.
     static KObj::int32 GetCallTimeoutMs();
     static KObj::int32 GetConnectTimeoutMs();
 
     // The protocol values for connections to a server and to a station:
-    // RAVELIN_REMOTING_SERVER_PROTOCOL / _STATION_PROTOCOL when set, else plain.
+    // RAVELIN_REMOTING_SERVER_PROTOCOL / _STATION_PROTOCOL when set, else the
+    // settings Remoting\ServerProtocol / StationProtocol, else plain.
     static KObj::int32 GetServerProtocol();
     static KObj::int32 GetStationProtocol();
 

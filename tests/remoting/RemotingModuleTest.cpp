@@ -1,7 +1,10 @@
 // The module through the class-name factory: nothing before loading it, the
 // four classes with all their interfaces after; the value objects copy deeply.
 
+#include "KSetup.h"
 #include "RemotingTestSupport.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -65,4 +68,29 @@ TEST(RemotingModule, CallsBeforeConnectFailAsNetworkErrors)
     EXPECT_THROW(NewTasksClient()->GetTasks(tasks), KorvoNet::CKorvoNetException);
     // Disconnecting what is not connected is harmless.
     As<Quellar::IRemotingClient>(server)->Disconnect();
+}
+
+TEST(RemotingModule, SettingsChooseDeadlineAndProtocols)
+{
+    LoadRemotingModule();
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    EnvGuard user("XDG_CONFIG_HOME", (config.path() + QStringLiteral("/user")).toUtf8());
+    EnvGuard installation("XDG_CONFIG_DIRS", (config.path() + QStringLiteral("/installation")).toUtf8());
+    EnvGuard noOverride("RAVELIN_REMOTING_CALL_TIMEOUT_MS", "");
+    EXPECT_EQ(As<Remoting::IRemotingDiagnostics>(NewServerClient())->GetCallTimeout(), 10000);
+
+    KObj::CSetup<KObj::int32>(QStringLiteral("Remoting"), QStringLiteral("CallTimeoutMs"), KObj::ST_User, 0).Set(1500);
+    KObj::CSetup<KObj::int32>(QStringLiteral("Remoting"), QStringLiteral("StationProtocol"), KObj::ST_Installation, 0)
+        .Set(2);
+    EXPECT_EQ(As<Remoting::IRemotingDiagnostics>(NewServerClient())->GetCallTimeout(), 1500);
+    EXPECT_EQ(NewProtocolSettings()->GetServerProtocol(), 1);
+    EXPECT_EQ(NewProtocolSettings()->GetStationProtocol(), 2);
+    {
+        EnvGuard override("RAVELIN_REMOTING_CALL_TIMEOUT_MS", "300");
+        EXPECT_EQ(As<Remoting::IRemotingDiagnostics>(NewTasksClient())->GetCallTimeout(), 300);
+    }
+    // Nonsense is bounded.
+    KObj::CSetup<KObj::int32>(QStringLiteral("Remoting"), QStringLiteral("CallTimeoutMs"), KObj::ST_User, 0).Set(5);
+    EXPECT_EQ(As<Remoting::IRemotingDiagnostics>(NewServerClient())->GetCallTimeout(), 100);
 }
