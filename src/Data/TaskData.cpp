@@ -1,0 +1,288 @@
+#include "TaskData.h"
+
+#include "KException.h"
+#include "KMessage.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+using namespace KObj;
+using namespace Quellar;
+
+namespace {
+
+constexpr const char* Unit = "TaskData";
+
+// A value outside its table comes from a program defect or a server that
+// speaks a newer protocol; it is reported, and the cell stays empty.
+CUnicodeString ReportBadValue(int line, const char* what, int32 value)
+{
+    CInternalError error(QString::fromLatin1(Unit), line, QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(value));
+    qWarning().noquote() << error.GetText();
+    return {};
+}
+
+} // namespace
+
+bool IsTaskFinished(int32 status)
+{
+    return status == TS_Succeeded || status == TS_Failed || status == TS_Canceled;
+}
+
+uint32 RemovalStartTick()
+{
+    const uint32 tick = GetTickCount();
+    return tick == 0 ? 1 : tick;
+}
+
+TaskData::TaskData(const CPtr<IBackgroundTask>& task_, int32 sequence_) : task(task_), sequence(sequence_)
+{
+    IBackgroundTask& t = Task();
+    id = t.GetId();
+    name = t.GetName();
+    projectPath = t.GetProjectPath();
+    batchName = t.GetBatchName();
+    CPtr<IAccountInfo> account = t.GetCreator();
+    if (!account)
+        KORVO_INTERNAL_ERROR(Unit, QStringLiteral("task without creator"));
+    const CUnicodeString domain = account->GetDomain();
+    creator = domain.isEmpty() ? account->GetUserName() : domain + QLatin1Char('\\') + account->GetUserName();
+}
+
+IBackgroundTask& TaskData::Task() const
+{
+    if (!task)
+        KORVO_INTERNAL_ERROR(Unit, QStringLiteral("no remote task"));
+    return *task;
+}
+
+int32 TaskData::ImageIndexFor(int32 status_, bool errors, bool warnings)
+{
+    switch (status_) {
+    case TS_Suspended:
+    case TS_Pending:
+        return 0;
+    case TS_Running:
+        return 1;
+    case TS_Succeeded:
+        return errors ? 4 : warnings ? 3 : 2;
+    case TS_Failed:
+        return 5;
+    case TS_Canceled:
+        return 6;
+    default:
+        return -1;
+    }
+}
+
+uint32 TaskData::Update(uint32 options)
+{
+    changes = 0;
+    const int32 previousStatus = status;
+    int32 newStatus = status;
+
+    if (!detached) {
+        IBackgroundTask& t = Task();
+        CPtr<IBackgroundTaskState> state;
+        t.GetState(state);
+        if (!state)
+            KORVO_INTERNAL_ERROR(Unit, QStringLiteral("task without state"));
+        leftCount = state->GetLeftCount();
+        stationName = state->GetStationName();
+        startTime = state->GetStartTime();
+        finishTime = state->GetFinishTime();
+        hasErrors = state->HasErrors();
+        hasWarnings = state->HasWarnings();
+        hasInfo = state->HasInfo();
+        if (batchName.isEmpty())
+            batchName = t.GetBatchName();
+
+        newStatus = state->GetStatus();
+        if (newStatus != status) {
+            changes |= TCH_Changed;
+            imageIndex = ImageIndexFor(newStatus, hasErrors, hasWarnings);
+        }
+        const int32 newPriority = state->GetPriority();
+        if (newPriority != priority) {
+            priority = newPriority;
+            changes |= TCH_Changed;
+        }
+        const int32 newDone = state->GetDoneCount();
+        if (newDone != doneCount) {
+            doneCount = newDone;
+            changes |= TCH_Changed;
+        }
+        const int32 newProgress = state->GetProgress();
+        if (newProgress != progress) {
+            progress = newProgress;
+            changes |= TCH_Changed;
+        }
+    }
+
+    // Removal delay. The difference is unsigned so that a delay spanning the
+    // 32-bit wrap of the tick count still ends after ten seconds.
+    const bool keep = (hasErrors && (options & TLF_KeepIfErrors)) || (hasWarnings && (options & TLF_KeepIfWarnings)) ||
+                      (hasInfo && (options & TLF_KeepIfInfo));
+    if (removalTick == 0) {
+        if ((options & TLF_RemoveCompleted) && (newStatus == TS_Succeeded || newStatus == TS_Canceled) && !keep)
+            removalTick = RemovalStartTick();
+    } else if (keep) {
+        removalTick = 0;
+    } else if (uint32(GetTickCount() - removalTick) > RemovalDelayMs) {
+        changes |= TCH_RemoveDue;
+    }
+
+    if (newStatus == TS_Running)
+        changes |= TCH_Running;
+    if (newStatus == TS_Failed)
+        changes |= TCH_Failed;
+
+    if (((options & TLF_BalloonOnStart) && newStatus == TS_Running && previousStatus != TS_Running) ||
+        ((options & TLF_BalloonOnFinish) && newStatus == TS_Succeeded && previousStatus != TS_Succeeded) ||
+        ((options & TLF_BalloonOnError) && newStatus == TS_Failed && previousStatus != TS_Failed))
+        changes |= TCH_Balloon;
+
+    if (detachAllowed && !detached && IsTaskFinished(newStatus)) {
+        if (--detachCountdown <= 0) {
+            detachCountdown = 0;
+            Detach();
+        }
+    }
+
+    status = newStatus;
+    return changes;
+}
+
+void TaskData::Detach()
+{
+    logPage = -1;
+    logCache.clear();
+    FetchLogPage(0, nullptr);
+    task.reset();
+    detached = true;
+}
+
+void TaskData::CancelIfActive()
+{
+    if (!IsTaskFinished(status))
+        Task().Cancel(CUnicodeString());
+}
+
+CUnicodeString TaskData::GetBalloonText() const
+{
+    const char* id_ = nullptr;
+    switch (status) {
+    case TS_Running:
+        id_ = "MSG_ZOL_BALLOON_TASK_STARTED";
+        break;
+    case TS_Succeeded:
+        id_ = hasErrors     ? "MSG_ZOL_BALLOON_TASK_STOPPED_WITH_ERRORS"
+              : hasWarnings ? "MSG_ZOL_BALLOON_TASK_STOPPED_WITH_WARNINGS"
+                            : "MSG_ZOL_BALLOON_TASK_STOPPED";
+        break;
+    case TS_Failed:
+        id_ = "MSG_ZOL_BALLOON_TASK_FAILED";
+        break;
+    default:
+        return {};
+    }
+    return CMessage(id_, name).GetText() + QLatin1Char('\n');
+}
+
+void TaskData::FetchLogPage(int32 page, const CArray<int32>* kinds)
+{
+    if (logCache.size() >= LogPageSize)
+        return;
+    IBackgroundTask& t = Task();
+    CArray<CPtr<ITaskLogEntry>> block;
+    for (;;) {
+        const int32 cached = int32(logCache.size());
+        const int32 wanted = std::min(LogBlockSize, LogPageSize - cached);
+        block.clear();
+        t.GetLogEntries(block, kinds, page * LogPageSize + cached, wanted);
+        // A service that sends more than it was asked for must not grow the
+        // cache beyond its page.
+        const qsizetype taken = std::min<qsizetype>(block.size(), wanted);
+        logCache.append(block.mid(0, taken));
+        if (block.size() < LogBlockSize || logCache.size() >= LogPageSize)
+            break;
+    }
+}
+
+void TaskData::GetLogEntries(int32 page, const CArray<int32>* kinds, CArray<CPtr<ITaskLogEntry>>& entries, int32 first)
+{
+    if (!detached) {
+        if (page != logPage) {
+            logCache.clear();
+            logPage = page;
+            first = 0;
+        }
+        FetchLogPage(page, kinds);
+    }
+    entries.clear();
+    const qsizetype end = std::min<qsizetype>(logCache.size(), LogPageSize);
+    for (qsizetype i = std::max<qsizetype>(first, 0); i < end; ++i)
+        entries.append(logCache.at(i));
+}
+
+int32 TaskData::GetLogEntryCount(const CArray<int32>* kinds)
+{
+    if (detached)
+        return int32(logCache.size());
+    CArray<CPtr<ITaskLogEntry>> none;
+    return Task().GetLogEntries(none, kinds, 0, 0);
+}
+
+CUnicodeString TaskData::GetStartTimeText() const
+{
+    return startTime == ZeroTime ? CUnicodeString() : startTime.UnicodeFormat(QStringLiteral("%c"));
+}
+
+CUnicodeString TaskData::GetFinishTimeText() const
+{
+    return finishTime == ZeroTime ? CUnicodeString() : finishTime.UnicodeFormat(QStringLiteral("%c"));
+}
+
+CUnicodeString TaskData::GetProgressText() const
+{
+    if (status == TS_Failed || status == TS_Canceled)
+        return {};
+    return CMessage("MSG_ZOL_PERCENTAGE", QString::number(progress), QString::number(doneCount),
+                    QString::number(qint64(doneCount) + leftCount))
+        .GetText();
+}
+
+CUnicodeString TaskData::GetStatusText() const
+{
+    switch (status) {
+    case TS_Suspended:
+        return CMessage("MSG_ZOL_STATUS_SUSPENDED");
+    case TS_Pending:
+        return CMessage("MSG_ZOL_STATUS_PENDING");
+    case TS_Running:
+        return CMessage("MSG_ZOL_STATUS_RUNNING");
+    case TS_Succeeded:
+        return CMessage("MSG_ZOL_STATUS_SUCCEEDED");
+    case TS_Failed:
+        return CMessage("MSG_ZOL_STATUS_FAILED");
+    case TS_Canceled:
+        return CMessage("MSG_ZOL_STATUS_CANCELED");
+    default:
+        return ReportBadValue(__LINE__, "task status", status);
+    }
+}
+
+CUnicodeString TaskData::GetPriorityText() const
+{
+    switch (priority) {
+    case TP_High:
+        return CMessage("MSG_ZOL_PRIORITY_HIGH");
+    case TP_Normal:
+        return CMessage("MSG_ZOL_PRIORITY_NORMAL");
+    case TP_Low:
+        return CMessage("MSG_ZOL_PRIORITY_LOW");
+    default:
+        return ReportBadValue(__LINE__, "task priority", priority);
+    }
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The console's record of one background task: the values last read from the
+// remote task, what changed at each update, when a finished task leaves the
+// list, and a cache of the task's log. Owners keep records by value in a map
+// keyed by the task id and call Update once per refresh.
+
+#include "KGuid.h"
+#include "KTime.h"
+#include "MonitorSettings.h"
+#include "Quellar.h"
+
+enum TTaskStatus : KObj::int32 {
+    TS_Suspended = 0,
+    TS_Pending = 1,
+    TS_Running = 2,
+    TS_Succeeded = 3,
+    TS_Failed = 4,
+    TS_Canceled = 5,
+};
+
+enum TTaskPriority : KObj::int32 {
+    TP_High = 0,
+    TP_Normal = 1,
+    TP_Low = 2,
+};
+
+enum TTaskChanges : KObj::uint32 {
+    TCH_Changed = 0x1,
+    TCH_RemoveDue = 0x2,
+    TCH_Balloon = 0x4,
+    TCH_Running = 0x8,
+    TCH_Failed = 0x10,
+};
+
+bool IsTaskFinished(KObj::int32 status);
+
+// The tick count as a removal start; 0 means "no delay running", so a start
+// that falls on tick 0 is taken as tick 1 rather than lost.
+KObj::uint32 RemovalStartTick();
+
+class TaskData {
+public:
+    // Entries per log page and per remote read.
+    static constexpr KObj::int32 LogPageSize = 10000;
+    static constexpr KObj::int32 LogBlockSize = 500;
+    // A finished task leaves the list this long after its delay started.
+    static constexpr KObj::uint32 RemovalDelayMs = 10000;
+    static constexpr KObj::int32 DetachAfterFinishedUpdates = 5;
+
+    TaskData() = default; // an empty slot for containers; not a usable record
+    TaskData(const KObj::CPtr<Quellar::IBackgroundTask>& task, KObj::int32 sequence);
+
+    // Reads the remote state (unless detached) and returns the change bits;
+    // options is a TTaskListFlags word.
+    KObj::uint32 Update(KObj::uint32 options);
+    void Detach();
+    void CancelIfActive();
+
+    KObj::CUnicodeString GetBalloonText() const;
+
+    // Log cache; kinds null means every kind.
+    KObj::int32 GetLogEntryCount(const KObj::CArray<KObj::int32>* kinds);
+    void GetLogEntries(KObj::int32 page, const KObj::CArray<KObj::int32>* kinds,
+                       KObj::CArray<KObj::CPtr<Quellar::ITaskLogEntry>>& entries, KObj::int32 first);
+    void FetchLogPage(KObj::int32 page, const KObj::CArray<KObj::int32>* kinds);
+
+    KObj::CUnicodeString GetStartTimeText() const;
+    KObj::CUnicodeString GetFinishTimeText() const;
+    KObj::CUnicodeString GetProgressText() const;
+    KObj::CUnicodeString GetStatusText() const;
+    KObj::CUnicodeString GetPriorityText() const;
+
+    static KObj::int32 ImageIndexFor(KObj::int32 status, bool hasErrors, bool hasWarnings);
+
+    KObj::CPtr<Quellar::IBackgroundTask> task;
+    KObj::CGuid id;
+    KObj::int32 sequence = 0;
+    KObj::CUnicodeString stationName;
+    KObj::CUnicodeString creator;
+    KObj::CUnicodeString name;
+    KObj::int32 status = TS_Suspended;
+    KObj::int32 priority = TP_Normal;
+    KObj::CTime startTime = KObj::ZeroTime;
+    KObj::CTime finishTime = KObj::ZeroTime;
+    KObj::int32 progress = 0;
+    KObj::int32 doneCount = 0;
+    KObj::int32 leftCount = 0;
+    bool detachAllowed = true;
+    KObj::CUnicodeString projectPath;
+    KObj::CUnicodeString batchName;
+    KObj::uint32 changes = 0;
+    KObj::int32 imageIndex = -1;
+    bool detached = false;
+    KObj::int32 detachCountdown = DetachAfterFinishedUpdates;
+    KObj::CArray<KObj::CPtr<Quellar::ITaskLogEntry>> logCache;
+    KObj::int32 logPage = -1;
+    bool hasErrors = false;
+    bool hasWarnings = false;
+    bool hasInfo = false;
+    KObj::uint32 removalTick = 0;
+
+private:
+    Quellar::IBackgroundTask& Task() const;
+};

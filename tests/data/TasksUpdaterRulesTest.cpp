@@ -1,0 +1,212 @@
+// The tasks updater's bookkeeping over a hand-made tasks manager: arrival
+// numbers, the selection that keeps due records, hidden tasks and their
+// return, and the renumbering of sequences.
+
+#include "DataFakes.h"
+#include "DataTestSupport.h"
+#include "MonitorTasksUpdater.h"
+
+#include <gtest/gtest.h>
+
+using namespace fakes;
+
+namespace {
+
+class TasksUpdaterRulesTest : public ::testing::Test {
+protected:
+    TempSettingsHome home;
+    FakeClock clock;
+    FakeMonitorApp app;
+    CPtr<FakeTasksManager> manager = std::make_shared<FakeTasksManager>();
+    MonitorTasksUpdater updater{manager};
+
+    int32 SequenceOf(const CPtr<FakeTask>& t) { return updater.GetTask(t->id).sequence; }
+    // Finishes the task and lets its removal delay run out over two refreshes.
+    void FinishAndExpire(const std::vector<CPtr<FakeTask>>& finished, const CArray<int32>& selected = {})
+    {
+        for (const auto& t : finished)
+            t->state.status = TS_Succeeded;
+        updater.Refresh(selected);
+        clock.tick += 10001;
+        updater.Refresh(selected);
+    }
+};
+
+TEST_F(TasksUpdaterRulesTest, TasksAreNumberedFromTheEndOfTheList)
+{
+    auto a = manager->Add(QStringLiteral("A"));
+    auto b = manager->Add(QStringLiteral("B"));
+    auto c = manager->Add(QStringLiteral("C"));
+    updater.Refresh({});
+    EXPECT_EQ(SequenceOf(c), 0);
+    EXPECT_EQ(SequenceOf(b), 1);
+    EXPECT_EQ(SequenceOf(a), 2);
+    EXPECT_EQ(updater.addedIds, (CArray<CGuid>{c->id, b->id, a->id}));
+    EXPECT_EQ(updater.taskIds, (CArray<CGuid>{c->id, b->id, a->id}));
+    EXPECT_TRUE(updater.anyChange);
+
+    updater.Refresh({});
+    EXPECT_FALSE(updater.anyChange);
+    EXPECT_TRUE(updater.addedIds.isEmpty());
+
+    auto d = manager->Add(QStringLiteral("D"));
+    updater.Refresh({});
+    EXPECT_EQ(updater.addedIds, CArray<CGuid>{d->id});
+    EXPECT_EQ(SequenceOf(d), 3);
+    EXPECT_EQ(manager->calls, 3) << "one list call per refresh";
+}
+
+TEST_F(TasksUpdaterRulesTest, OptionsComeFromTheSettingsOnEveryRefresh)
+{
+    updater.Refresh({});
+    EXPECT_EQ(updater.options, uint32(TLF_RemoveCompleted | TLF_KeepIfErrors | TLF_KeepIfWarnings));
+    app.settings->removeCompletedTasksFromList.Set(false);
+    app.settings->leaveTaskIfLogContainsInfo.Set(true);
+    updater.Refresh({});
+    EXPECT_EQ(updater.options, uint32(TLF_KeepIfErrors | TLF_KeepIfWarnings | TLF_KeepIfInfo));
+}
+
+TEST_F(TasksUpdaterRulesTest, ADueRecordStaysWhileItsRowIsSelected)
+{
+    auto a = manager->Add(QStringLiteral("A"));
+    auto b = manager->Add(QStringLiteral("B"));
+    updater.Refresh({});
+    const int32 selected = SequenceOf(a);
+    FinishAndExpire({a, b}, {selected});
+    EXPECT_TRUE(updater.tasks.contains(a->id));
+    EXPECT_FALSE(updater.tasks.contains(b->id));
+    EXPECT_TRUE(updater.anyChange);
+    EXPECT_EQ(updater.hiddenIds, CArray<CGuid>{b->id});
+
+    updater.Refresh({selected});
+    EXPECT_TRUE(updater.tasks.contains(a->id));
+    updater.Refresh({});
+    EXPECT_FALSE(updater.tasks.contains(a->id));
+    EXPECT_EQ(updater.hiddenIds, (CArray<CGuid>{b->id, a->id}));
+    EXPECT_EQ(updater.taskIds.size(), 2) << "entries of dropped records stay";
+}
+
+TEST_F(TasksUpdaterRulesTest, HiddenTasksComeBackOnlyAfterTheManagerForgotThem)
+{
+    auto a = manager->Add(QStringLiteral("A"));
+    updater.Refresh({});
+    const int32 first = SequenceOf(a);
+    FinishAndExpire({a});
+    ASSERT_FALSE(updater.tasks.contains(a->id));
+
+    updater.Refresh({});
+    EXPECT_FALSE(updater.tasks.contains(a->id)) << "still reported, still hidden";
+    EXPECT_TRUE(updater.addedIds.isEmpty());
+
+    manager->tasks.clear();
+    updater.Refresh({});
+    EXPECT_TRUE(updater.hiddenIds.isEmpty());
+
+    a->state.status = TS_Pending;
+    manager->tasks.push_back(a);
+    updater.Refresh({});
+    ASSERT_TRUE(updater.tasks.contains(a->id));
+    EXPECT_NE(SequenceOf(a), first) << "it is a new task now";
+    EXPECT_EQ(updater.addedIds, CArray<CGuid>{a->id});
+}
+
+TEST_F(TasksUpdaterRulesTest, WithoutTheRemovalSettingOnlyTheUsersRemovalRunsOut)
+{
+    app.settings->removeCompletedTasksFromList.Set(false);
+    auto a = manager->Add(QStringLiteral("A"));
+    auto b = manager->Add(QStringLiteral("B"));
+    updater.Refresh({});
+    updater.StartTaskRemoval(b->id);
+    FinishAndExpire({a});
+    EXPECT_TRUE(updater.tasks.contains(a->id));
+    EXPECT_FALSE(updater.tasks.contains(b->id)) << "removed by the user while still pending";
+}
+
+TEST_F(TasksUpdaterRulesTest, SequencesAreRenumberedWhenMostNumbersAreStale)
+{
+    auto a = manager->Add(QStringLiteral("A"));
+    auto b = manager->Add(QStringLiteral("B"));
+    auto c = manager->Add(QStringLiteral("C"));
+    updater.Refresh({});
+    FinishAndExpire({b});
+    a->state.status = TS_Succeeded;
+    updater.Refresh({});
+    const uint32 aRemoval = updater.GetTask(a->id).removalTick;
+    ASSERT_NE(aRemoval, 0u);
+
+    updater.nextSequence = MonitorTasksUpdater::SequenceLimit;
+    auto d = manager->Add(QStringLiteral("D"));
+    updater.Refresh({});
+    EXPECT_TRUE(updater.sequencesRestarted);
+    EXPECT_EQ(SequenceOf(c), 0);
+    EXPECT_EQ(SequenceOf(a), 1);
+    EXPECT_EQ(SequenceOf(d), 2);
+    EXPECT_EQ(updater.taskIds, (CArray<CGuid>{c->id, a->id, d->id}));
+    EXPECT_EQ(updater.nextSequence, 3);
+    EXPECT_EQ(updater.hiddenIds, CArray<CGuid>{b->id}) << "hidden tasks stay hidden";
+    EXPECT_FALSE(updater.tasks.contains(b->id));
+    EXPECT_EQ(updater.GetTask(a->id).removalTick, aRemoval) << "the records keep their state";
+
+    updater.Refresh({});
+    EXPECT_FALSE(updater.sequencesRestarted);
+}
+
+TEST_F(TasksUpdaterRulesTest, AFullListIsNotRenumberedOnEveryRefresh)
+{
+    // More live tasks than half the limit: renumbering would change nothing
+    // worth a full rebuild, and finished tasks must still run out.
+    for (int i = 0; i < 30000; ++i)
+        manager->Add(QString());
+    updater.Refresh({});
+    updater.nextSequence = MonitorTasksUpdater::SequenceLimit;
+    manager->tasks.front()->state.status = TS_Succeeded;
+    updater.Refresh({});
+    EXPECT_FALSE(updater.sequencesRestarted);
+    clock.tick += 10001;
+    updater.Refresh({});
+    EXPECT_FALSE(updater.tasks.contains(manager->tasks.front()->id));
+}
+
+TEST_F(TasksUpdaterRulesTest, CommandsAndTheirDefects)
+{
+    auto a = manager->Add(QStringLiteral("A"), TS_Running);
+    updater.Refresh({});
+    updater.SetTaskPriority(a->id, TP_High);
+    updater.ExecuteTaskCommand(a->id);
+    updater.CancelTask(a->id);
+    EXPECT_EQ(a->priorities, std::vector<int32>{TP_High});
+    EXPECT_EQ(a->commands, 1);
+    EXPECT_EQ(a->cancels, 1);
+
+    updater.GetTask(a->id).Detach();
+    updater.SetTaskPriority(a->id, TP_Low);
+    updater.ExecuteTaskCommand(a->id);
+    EXPECT_EQ(a->priorities.size(), 1u) << "a detached record sends nothing";
+    EXPECT_EQ(a->commands, 1);
+
+    const CGuid unknown = CGuid::Generate();
+    EXPECT_THROW(updater.GetTask(unknown), KObj::CInternalError);
+    EXPECT_THROW(updater.CancelTask(unknown), KObj::CInternalError);
+    EXPECT_THROW(updater.StartTaskRemoval(unknown), KObj::CInternalError);
+    EXPECT_THROW(MonitorTasksUpdater(nullptr), KObj::CInternalError);
+}
+
+TEST_F(TasksUpdaterRulesTest, AFailingRefreshAppliesNoRemovals)
+{
+    auto a = manager->Add(QStringLiteral("A"));
+    auto b = manager->Add(QStringLiteral("B"));
+    updater.Refresh({});
+    a->state.status = b->state.status = TS_Succeeded;
+    updater.Refresh({});
+    clock.tick += 10001;
+    a->failGetState = b->failGetState = true;
+    EXPECT_THROW(updater.Refresh({}), KorvoNet::CKorvoNetException);
+    EXPECT_EQ(updater.tasks.size(), 2);
+    EXPECT_TRUE(updater.hiddenIds.isEmpty());
+
+    manager->fail = true;
+    EXPECT_THROW(updater.Refresh({}), KorvoNet::CKorvoNetException);
+    EXPECT_EQ(updater.tasks.size(), 2);
+}
+
+} // namespace
