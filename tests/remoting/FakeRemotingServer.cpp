@@ -8,6 +8,8 @@
 namespace pb = docuvane::remoting::v1;
 
 struct FakeRemotingServer::Impl {
+    explicit Impl(FakeRemotingServer& fake) : owner(fake) {}
+    FakeRemotingServer& owner;
     Behaviour behaviour;
     std::mutex mutex;
     std::condition_variable wake;
@@ -79,7 +81,26 @@ struct FakeRemotingServer::Impl {
         {
             if (impl.behaviour.hangCalls)
                 impl.Hang();
-            reply->add_stations()->set_id(impl.Id());
+            if (impl.owner.stations.stations_size() > 0)
+                *reply = impl.owner.stations;
+            else
+                reply->add_stations()->set_id(impl.Id());
+            return grpc::Status::OK;
+        }
+        grpc::Status GetServerSettings(grpc::ServerContext*, const pb::Empty*, pb::ServerSettings* reply) override
+        {
+            *reply = impl.owner.serverSettings;
+            return grpc::Status::OK;
+        }
+        grpc::Status SetServerSettings(grpc::ServerContext*, const pb::ServerSettings* request, pb::Empty*) override
+        {
+            impl.owner.receivedServerSettings = *request;
+            return grpc::Status::OK;
+        }
+        grpc::Status SetStationSettings(grpc::ServerContext*, const pb::SetStationSettingsRequest* request,
+                                        pb::Empty*) override
+        {
+            impl.owner.receivedStationSettings = *request;
             return grpc::Status::OK;
         }
         grpc::Status AddStation(grpc::ServerContext*, const pb::AddStationRequest* request, pb::Id* reply) override
@@ -110,6 +131,10 @@ struct FakeRemotingServer::Impl {
         {
             if (impl.behaviour.hangCalls)
                 impl.Hang();
+            if (impl.owner.taskList.tasks_size() > 0) {
+                *reply = impl.owner.taskList;
+                return grpc::Status::OK;
+            }
             for (int i = 0; i < impl.behaviour.tasks; ++i) {
                 pb::Task* task = reply->add_tasks();
                 std::string id = impl.Id();
@@ -122,6 +147,7 @@ struct FakeRemotingServer::Impl {
         grpc::Status GetLogEntries(grpc::ServerContext*, const pb::GetLogEntriesRequest* request,
                                    pb::LogEntries* reply) override
         {
+            impl.owner.receivedLogRequest = *request;
             const int count = impl.behaviour.logEntriesSent >= 0 ? impl.behaviour.logEntriesSent : request->max_count();
             for (int i = 0; i < count; ++i)
                 reply->add_entries()->set_text("entry");
@@ -138,7 +164,9 @@ struct FakeRemotingServer::Impl {
     std::unique_ptr<grpc::Server> server;
 };
 
-FakeRemotingServer::FakeRemotingServer(Behaviour behaviour) : impl(std::make_unique<Impl>())
+FakeRemotingServer::FakeRemotingServer() : FakeRemotingServer(Behaviour()) {}
+
+FakeRemotingServer::FakeRemotingServer(Behaviour behaviour) : impl(std::make_unique<Impl>(*this))
 {
     impl->behaviour = behaviour;
     grpc::ServerBuilder builder;

@@ -23,10 +23,20 @@ public:
         int logEntriesSent = -1;    // GetLogEntries sends this many entries (-1: as asked)
     };
 
+    FakeRemotingServer();
     explicit FakeRemotingServer(Behaviour behaviour);
     ~FakeRemotingServer();
 
     std::string Address() const; // "127.0.0.1:<port>"
+
+    // Served by GetServerSettings / GetStations / GetTasks when set; what
+    // SetServerSettings / SetStationSettings received.
+    docuvane::remoting::v1::ServerSettings serverSettings;
+    docuvane::remoting::v1::StationList stations;
+    docuvane::remoting::v1::TaskList taskList;
+    docuvane::remoting::v1::ServerSettings receivedServerSettings;
+    docuvane::remoting::v1::SetStationSettingsRequest receivedStationSettings;
+    docuvane::remoting::v1::GetLogEntriesRequest receivedLogRequest;
     void StopHeartbeats();      // the watch stays open but falls silent
     void Release();             // ends hanging calls
     void Shutdown();            // a clean stop (watch streams end)

@@ -157,7 +157,7 @@ TEST_F(RemotingFault, WrongServiceRoleIsRefusedWithAClearText)
         EXPECT_EQ(tryConnect(NewTasksClient()), c.tasksClientAccepts) << c.role;
     }
     // A service without the station interface at all.
-    FakeRemotingServer fake({});
+    FakeRemotingServer fake;
     try {
         NewStationClient()->Connect(Address(fake), 1);
         ADD_FAILURE() << "a server accepted as a station";
@@ -169,7 +169,7 @@ TEST_F(RemotingFault, WrongServiceRoleIsRefusedWithAClearText)
 
 TEST_F(RemotingFault, ServiceRefusalCarriesItsOwnText)
 {
-    FakeRemotingServer fake({});
+    FakeRemotingServer fake;
     auto server = NewServerClient();
     server->Connect(Address(fake), 1);
     try {
@@ -229,7 +229,7 @@ TEST_F(RemotingFault, WatchNoticesSilenceAndCleanStop)
 {
     EnvGuard silence("RAVELIN_REMOTING_WATCH_SILENCE_MS", "800");
     for (bool cleanStop : {false, true}) {
-        FakeRemotingServer fake({});
+        FakeRemotingServer fake;
         auto tasks = NewTasksClient();
         tasks->Connect(Address(fake), 1);
         CountingSink sink;
@@ -257,7 +257,7 @@ TEST_F(RemotingFault, NoDeliveryAfterUnsubscribeOrDisconnect)
 {
     EnvGuard silence("RAVELIN_REMOTING_WATCH_SILENCE_MS", "600");
     for (int way = 0; way < 3; ++way) {
-        FakeRemotingServer fake({});
+        FakeRemotingServer fake;
         auto tasks = NewTasksClient();
         tasks->Connect(Address(fake), 1);
         CountingSink kept;
@@ -282,7 +282,7 @@ TEST_F(RemotingFault, NoDeliveryAfterUnsubscribeOrDisconnect)
 
 TEST_F(RemotingFault, DestroyingAConnectedClientStopsItsWatch)
 {
-    FakeRemotingServer fake({});
+    FakeRemotingServer fake;
     CountingSink sink;
     {
         auto tasks = NewTasksClient();

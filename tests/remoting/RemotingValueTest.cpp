@@ -1,0 +1,259 @@
+// What the client makes of the messages and what it sends back: every field
+// in both directions, deep copies, and the task objects of the list calls.
+// A fake service gives exact control of the messages.
+
+#include "FakeRemotingServer.h"
+#include "RemotingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace RemotingTest;
+namespace pb = docuvane::remoting::v1;
+
+namespace {
+
+std::string Bytes(char fill)
+{
+    return std::string(16, fill);
+}
+
+} // namespace
+
+class RemotingValue : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LoadRemotingModule();
+        server = NewServerClient();
+        tasks = NewTasksClient();
+        auto* settings = &fake.serverSettings;
+        settings->set_name("Main server");
+        settings->set_description("Scans ünd more");
+        settings->set_app_server("apps:8080");
+        for (auto [name, enabled, test] : {std::tuple{"Invoices", true, false}, std::tuple{"Trial", false, true}}) {
+            auto* folder = settings->add_hot_folders();
+            folder->set_project_name(name);
+            folder->set_enabled(enabled);
+            folder->set_test_project(test);
+        }
+        auto* station = fake.stations.add_stations();
+        station->set_id(Bytes('\x11'));
+        station->set_status(pb::STATION_STATUS_STOPPING);
+        station->set_status_details("finishing 2 tasks");
+        station->set_allowed_executors(3);
+        auto* stationSettings = station->mutable_settings();
+        stationSettings->set_name("scan-01");
+        stationSettings->set_location("10.0.0.5");
+        stationSettings->set_max_executors(4);
+        stationSettings->set_priority(0x8000);
+        stationSettings->set_auto_start(true);
+        stationSettings->set_numeric_option(77);
+        stationSettings->add_allowed_task_types(3);
+        stationSettings->add_allowed_task_types(14);
+        server->Connect(QString::fromStdString(fake.Address()), 1);
+        As<Quellar::IRemotingClient>(tasks)->Connect(QString::fromStdString(fake.Address()), 1);
+    }
+
+    pb::Task* AddTask(char idByte, const char* name, pb::TaskStatus status)
+    {
+        pb::Task* task = fake.taskList.add_tasks();
+        task->set_id(Bytes(idByte));
+        task->set_name(name);
+        task->mutable_state()->set_status(status);
+        return task;
+    }
+
+    FakeRemotingServer fake;
+    KObj::CPtr<Quellar::IDVProcessingServerClient> server;
+    KObj::CPtr<Quellar::IBackgroundTasksManagerClient> tasks;
+};
+
+TEST_F(RemotingValue, ServerSettingsBothWaysAndDeepCopies)
+{
+    auto live = server->GetServerSettings();
+    EXPECT_EQ(live->GetName(), QStringLiteral("Main server"));
+    EXPECT_EQ(live->GetDescription(), QStringLiteral("Scans ünd more"));
+    EXPECT_EQ(live->GetAppServer(), QStringLiteral("apps:8080"));
+    KObj::CArray<KObj::CPtr<Quellar::IHotFolder>> folders;
+    live->GetHotFolders(folders);
+    ASSERT_EQ(folders.size(), 2);
+    EXPECT_EQ(folders[0]->GetProjectName(), QStringLiteral("Invoices"));
+    EXPECT_TRUE(folders[0]->IsEnabled());
+    EXPECT_FALSE(folders[0]->IsTestProject());
+    EXPECT_FALSE(folders[1]->IsEnabled());
+    EXPECT_TRUE(folders[1]->IsTestProject());
+
+    auto copy = KObj::DuplicateAs(live);
+    copy->SetName(QStringLiteral("Renamed"));
+    KObj::CArray<KObj::CPtr<Quellar::IHotFolder>> copiedFolders;
+    copy->GetHotFolders(copiedFolders);
+    ASSERT_EQ(copiedFolders.size(), 2);
+    EXPECT_NE(copiedFolders[0], folders[0]);
+    // A folder handed out by the copy is part of it: switching it changes what is sent.
+    copiedFolders[1]->SetEnabled(true);
+    EXPECT_FALSE(folders[1]->IsEnabled());
+    EXPECT_EQ(live->GetName(), QStringLiteral("Main server"));
+
+    const auto before = RoundTrips(server);
+    server->SetServerSettings(copy);
+    EXPECT_EQ(RoundTrips(server) - before, 1);
+    const pb::ServerSettings& sent = fake.receivedServerSettings;
+    EXPECT_EQ(sent.name(), "Renamed");
+    EXPECT_EQ(sent.description(), "Scans ünd more");
+    EXPECT_EQ(sent.app_server(), "apps:8080");
+    ASSERT_EQ(sent.hot_folders_size(), 2);
+    EXPECT_EQ(sent.hot_folders(1).project_name(), "Trial");
+    EXPECT_TRUE(sent.hot_folders(1).enabled());
+    EXPECT_TRUE(sent.hot_folders(1).test_project());
+}
+
+TEST_F(RemotingValue, StationsBothWaysAndDeepCopies)
+{
+    KObj::CArray<KObj::CPtr<Quellar::IStationInfo>> stations;
+    server->GetStations(stations);
+    ASSERT_EQ(stations.size(), 1);
+    const auto& info = stations[0];
+    EXPECT_EQ(info->GetId().ToByteArray(), QByteArray(16, '\x11'));
+    EXPECT_EQ(info->GetStatus(), 2);
+    EXPECT_EQ(info->GetStatusDetails(), QStringLiteral("finishing 2 tasks"));
+    EXPECT_EQ(info->GetAllowedExecutors(), 3);
+    auto settings = info->GetSettings();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(info->GetSettings(), settings); // the live object, not a copy
+    EXPECT_EQ(settings->GetName(), QStringLiteral("scan-01"));
+    EXPECT_EQ(settings->GetLocation(), QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(settings->GetMaxExecutors(), 4);
+    EXPECT_EQ(settings->GetPriority(), Quellar::PriorityAboveNormal);
+    EXPECT_TRUE(settings->GetAutoStart());
+    EXPECT_EQ(settings->GetNumericOption(), 77);
+    KObj::CArray<KObj::int32> types;
+    settings->GetAllowedTaskTypes(types);
+    EXPECT_EQ(types, (KObj::CArray<KObj::int32>{3, 14}));
+
+    auto infoCopy = KObj::DuplicateAs(info);
+    infoCopy->SetAllowedExecutors(1);
+    infoCopy->GetSettings()->SetName(QStringLiteral("other"));
+    EXPECT_EQ(info->GetAllowedExecutors(), 3);
+    EXPECT_EQ(settings->GetName(), QStringLiteral("scan-01"));
+    EXPECT_EQ(infoCopy->GetId(), info->GetId());
+
+    auto edited = KObj::DuplicateAs(settings);
+    edited->SetMaxExecutors(-1);
+    edited->SetPriority(Quellar::PriorityBelowNormal);
+    edited->SetAutoStart(false);
+    edited->SetNumericOption(5);
+    edited->SetAllowedTaskTypes({});
+    server->SetStationSettings(info->GetId(), edited);
+    const auto& sent = fake.receivedStationSettings;
+    EXPECT_EQ(sent.id(), Bytes('\x11'));
+    EXPECT_EQ(sent.settings().name(), "scan-01");
+    EXPECT_EQ(sent.settings().location(), "10.0.0.5");
+    EXPECT_EQ(sent.settings().max_executors(), -1);
+    EXPECT_EQ(sent.settings().priority(), 0x4000);
+    EXPECT_FALSE(sent.settings().auto_start());
+    EXPECT_EQ(sent.settings().numeric_option(), 5);
+    EXPECT_EQ(sent.settings().allowed_task_types_size(), 0);
+}
+
+TEST_F(RemotingValue, TaskFieldsComeFromTheList)
+{
+    pb::Task* task = AddTask('\x21', "Batch 7", pb::TASK_STATUS_RUNNING);
+    task->set_project_path("/projects/invoices");
+    task->set_batch_name("B-7");
+    task->mutable_creator()->set_user_name("anna");
+    task->mutable_creator()->set_domain("OFFICE");
+    pb::TaskState* state = task->mutable_state();
+    state->set_priority(pb::TASK_PRIORITY_LOW);
+    state->set_start_time(132000000000000000LL);
+    state->set_finish_time(132000000010000000LL);
+    state->set_station_name("scan-01");
+    state->set_progress(40);
+    state->set_done_count(4);
+    state->set_left_count(6);
+    state->set_has_errors(true);
+    state->set_has_info(true);
+
+    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> list;
+    const auto before = RoundTrips(tasks);
+    tasks->GetTasks(list);
+    ASSERT_EQ(list.size(), 1);
+    auto& t = list[0];
+    EXPECT_EQ(t->GetId().ToByteArray(), QByteArray(16, '\x21'));
+    EXPECT_EQ(t->GetName(), QStringLiteral("Batch 7"));
+    EXPECT_EQ(t->GetProjectPath(), QStringLiteral("/projects/invoices"));
+    EXPECT_EQ(t->GetBatchName(), QStringLiteral("B-7"));
+    EXPECT_EQ(t->GetCreator()->GetUserName(), QStringLiteral("anna"));
+    EXPECT_EQ(t->GetCreator()->GetDomain(), QStringLiteral("OFFICE"));
+    KObj::CPtr<Quellar::IBackgroundTaskState> s;
+    t->GetState(s);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->GetStatus(), 2);
+    EXPECT_EQ(s->GetPriority(), 2);
+    EXPECT_EQ(s->GetStartTime().GetValue(), 132000000000000000LL);
+    EXPECT_EQ(s->GetFinishTime().GetValue(), 132000000010000000LL);
+    EXPECT_EQ(s->GetStationName(), QStringLiteral("scan-01"));
+    EXPECT_EQ(s->GetProgress(), 40);
+    EXPECT_EQ(s->GetDoneCount(), 4);
+    EXPECT_EQ(s->GetLeftCount(), 6);
+    EXPECT_TRUE(s->HasErrors());
+    EXPECT_FALSE(s->HasWarnings());
+    EXPECT_TRUE(s->HasInfo());
+    // All of it from the one list call.
+    EXPECT_EQ(RoundTrips(tasks) - before, 1);
+}
+
+TEST_F(RemotingValue, TaskObjectsAreReusedAndAnswerFromTheLatestList)
+{
+    AddTask('\x01', "one", pb::TASK_STATUS_PENDING);
+    AddTask('\x02', "two", pb::TASK_STATUS_PENDING);
+    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> first;
+    tasks->GetTasks(first);
+    ASSERT_EQ(first.size(), 2);
+
+    fake.taskList.mutable_tasks(0)->mutable_state()->set_status(pb::TASK_STATUS_RUNNING);
+    fake.taskList.mutable_tasks()->RemoveLast(); // "two" is gone
+    AddTask('\x03', "three", pb::TASK_STATUS_PENDING);
+    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> second;
+    const auto before = RoundTrips(tasks);
+    tasks->GetTasks(second);
+    ASSERT_EQ(second.size(), 2);
+    EXPECT_EQ(second[0], first[0]); // same id, same object
+    KObj::CPtr<Quellar::IBackgroundTaskState> state;
+    first[0]->GetState(state);
+    EXPECT_EQ(state->GetStatus(), 2); // the object kept by the caller sees the new list
+    second[1]->GetState(state);
+    EXPECT_EQ(state->GetStatus(), 1);
+    EXPECT_EQ(RoundTrips(tasks) - before, 1);
+
+    // "two" was not in the latest list: it asks the service for itself, which
+    // no longer knows it.
+    EXPECT_THROW(first[1]->GetState(state), KObj::CException);
+    EXPECT_EQ(RoundTrips(tasks) - before, 2);
+    // Its name still answers from the list it came with.
+    EXPECT_EQ(first[1]->GetName(), QStringLiteral("two"));
+}
+
+TEST_F(RemotingValue, LogRequestCarriesKindsRangeAndAllKinds)
+{
+    AddTask('\x05', "logged", pb::TASK_STATUS_SUCCEEDED);
+    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> list;
+    tasks->GetTasks(list);
+    ASSERT_EQ(list.size(), 1);
+    KObj::CArray<KObj::CPtr<Quellar::ITaskLogEntry>> entries;
+    const KObj::CArray<KObj::int32> kinds{0, 2};
+    const auto before = RoundTrips(tasks);
+    EXPECT_EQ(list[0]->GetLogEntries(entries, &kinds, 500, 20), 20);
+    EXPECT_EQ(RoundTrips(tasks) - before, 1);
+    const auto& asked = fake.receivedLogRequest;
+    EXPECT_EQ(asked.id(), Bytes('\x05'));
+    EXPECT_FALSE(asked.all_kinds());
+    ASSERT_EQ(asked.kinds_size(), 2);
+    EXPECT_EQ(asked.kinds(0), pb::LOG_KIND_ERROR);
+    EXPECT_EQ(asked.kinds(1), pb::LOG_KIND_INFO);
+    EXPECT_EQ(asked.first(), 500);
+    EXPECT_EQ(asked.max_count(), 20);
+    EXPECT_EQ(entries.size(), 20);
+    list[0]->GetLogEntries(entries, nullptr, 0, 0);
+    EXPECT_TRUE(fake.receivedLogRequest.all_kinds());
+    EXPECT_TRUE(entries.isEmpty());
+}
