@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace KObj;
 
@@ -60,6 +61,35 @@ int FormatOf(TColumnAlign alignment)
     default:
         return Gadra::HDF_LEFT;
     }
+}
+
+// A cell text as the default comparison sees it.
+struct TCellKey {
+    const CUnicodeString* text = nullptr;
+    int32 number = 0;
+    bool isNumber = false;
+};
+
+TCellKey MakeKey(const CUnicodeString& text)
+{
+    TCellKey key;
+    key.text = &text;
+    key.isNumber = Value(text, key.number);
+    return key;
+}
+
+// Numbers when both are numbers, else code units; -1, 0 or 1.
+int CompareKeys(const TCellKey& first, const TCellKey& second, bool descending)
+{
+    int result;
+    if (first.isNumber && second.isNumber) {
+        // Compared, not subtracted: the difference of two 32-bit values can overflow.
+        result = first.number < second.number ? -1 : (first.number > second.number ? 1 : 0);
+    } else {
+        const int c = QStringView(*first.text).compare(QStringView(*second.text), Qt::CaseSensitive);
+        result = c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    return descending ? -result : result;
 }
 
 } // namespace
@@ -368,7 +398,16 @@ void CReportView::Sort(int column, bool descending, bool updateArrows)
     sortColumn = column;
     sortDescending = descending;
     const TSortParams params{column, this, descending ? 1 : 0};
-    SortItemsEx([compare, &params](int a, int b) { return compare(a, b, params); });
+    if (compare == &CReportView::CompareItems) {
+        // The default comparison converts both texts on every call; convert
+        // each row once instead, from the control as it is now.
+        std::vector<TCellKey> keys(GetItemCount());
+        for (int row = 0; row < GetItemCount(); ++row)
+            keys[row] = MakeKey(GetItemText(row, column));
+        SortItemsEx([&keys, descending](int a, int b) { return CompareKeys(keys[a], keys[b], descending); });
+    } else {
+        SortItemsEx([compare, &params](int a, int b) { return compare(a, b, params); });
+    }
     if (updateArrows)
         UpdateSortIndicator(column, descending);
 }
@@ -381,19 +420,8 @@ int CReportView::CompareItems(int row1, int row2, const TSortParams& params)
     view->CheckRow(row1);
     view->CheckRow(row2);
     view->CheckColumn(params.column);
-    const CUnicodeString& first = view->GetItemText(row1, params.column);
-    const CUnicodeString& second = view->GetItemText(row2, params.column);
-    int result;
-    int32 a = 0;
-    int32 b = 0;
-    if (Value(first, a) && Value(second, b)) {
-        // Compared, not subtracted: the difference of two 32-bit values can overflow.
-        result = a < b ? -1 : (a > b ? 1 : 0);
-    } else {
-        const int c = QStringView(first).compare(QStringView(second), Qt::CaseSensitive);
-        result = c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    return params.descending ? -result : result;
+    return CompareKeys(MakeKey(view->GetItemText(row1, params.column)),
+                       MakeKey(view->GetItemText(row2, params.column)), params.descending != 0);
 }
 
 void CReportView::OnColumnClick(int column)

@@ -2,7 +2,9 @@
 
 #include "KException.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
+#include <QScrollBar>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QHeaderView>
@@ -98,6 +100,28 @@ protected:
             return true;
         }
         return QTreeView::viewportEvent(event);
+    }
+
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override
+    {
+        // QTreeView looks every changed row up in its list of items, a scan
+        // per change; a flat list of uniform rows only needs a repaint, and
+        // only when the change is on screen. Row 0 may change the uniform
+        // row height, and assistive tools want every change: both go the
+        // long way.
+        if (!topLeft.isValid() || topLeft.row() == 0 || QAccessible::isActive()) {
+            QTreeView::dataChanged(topLeft, bottomRight, roles);
+            return;
+        }
+        if (!isVisible())
+            return;
+        // Per-item scrolling: the scroll bar's value is the top row. Rows are
+        // at least a font high, so this range holds every row on screen.
+        const int first = verticalScrollBar()->value();
+        const int last = first + viewport()->height() / std::max(1, fontMetrics().height()) + 1;
+        if (bottomRight.row() < first || topLeft.row() > last)
+            return;
+        viewport()->update();
     }
 
 public:
@@ -201,6 +225,7 @@ void CListCtrl::SetUp(CListTreeView* newView)
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     view->setContextMenuPolicy(Qt::DefaultContextMenu);
     // After setSortingEnabled, which also switches header clicks.
     header->setSectionsClickable(true);

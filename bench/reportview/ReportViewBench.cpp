@@ -1,0 +1,215 @@
+// A report view of 50,000 rows and ten columns, shown (offscreen unless a
+// display is set): filling, sorting by a text and by a numeric column, an
+// in-place update of 1% of the cells, the export, and the memory of the list.
+
+#include "GadraPrompt.h"
+#include "ReportView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+namespace {
+
+constexpr int rowCount = 50000;
+constexpr int columnCount = 10;
+
+class SaveTo : public Gadra::IPromptService {
+public:
+    QString path;
+    int MessageBox(Gadra::CWnd*, const QString&, const QString&, unsigned) override { return 1; }
+    int MessageBoxWithCheck(Gadra::CWnd*, const QString&, const QString&, unsigned, const QString&, bool&) override
+    {
+        return 1;
+    }
+    bool GetSaveFileName(Gadra::CWnd*, const Gadra::TSaveFileRequest&, QString& chosen) override
+    {
+        chosen = path;
+        return true;
+    }
+};
+
+// Bytes the program holds from the allocator (freed memory that the
+// allocator keeps does not count, unlike the resident size).
+double AllocatedBytes()
+{
+    return static_cast<double>(mallinfo2().uordblks);
+}
+
+// Column 0 a name, 1 a number, the rest short texts.
+QString CellText(int row, int column, quint32 salt)
+{
+    switch (column) {
+    case 0:
+        return QStringLiteral("Task %1").arg((row * 7919u + salt) % 100000u);
+    case 1:
+        return QString::number((row * 104729u + salt) % 1000000u);
+    default:
+        return QStringLiteral("value %1-%2").arg(column).arg((row + salt) % 977);
+    }
+}
+
+struct List {
+    QWidget parent;
+    CReportView view;
+
+    List()
+    {
+        parent.resize(1200, 800);
+        view.CreateListWindow(&parent, QRect(0, 0, 1200, 800), Gadra::LVS_REPORT | Gadra::LVS_SHOWSELALWAYS);
+        view.SetExtendedStyle(Gadra::LVS_EX_FULLROWSELECT | Gadra::LVS_EX_HEADERDRAGDROP | Gadra::LVS_EX_SUBITEMIMAGES);
+        for (int c = 0; c < columnCount; ++c)
+            view.AddColumn(c, QStringLiteral("Column %1").arg(c), CA_Left, 0.1);
+        view.GetListView()->show();
+        parent.show();
+        QCoreApplication::processEvents();
+    }
+
+    void Fill(const QList<QStringList>& texts)
+    {
+        for (int row = 0; row < rowCount; ++row) {
+            const int r = view.InsertItem(view.GetItemCount(), {}, -1, row);
+            for (int c = 0; c < columnCount; ++c)
+                view.SetCellText(r, c, texts[row][c]);
+        }
+    }
+};
+
+// The cell texts of a fill, made outside the timed part.
+const QList<QStringList>& Texts()
+{
+    static const QList<QStringList> texts = [] {
+        QList<QStringList> rows;
+        rows.reserve(rowCount);
+        for (int row = 0; row < rowCount; ++row) {
+            QStringList cells;
+            for (int c = 0; c < columnCount; ++c)
+                cells.append(CellText(row, c, 0));
+            rows.append(cells);
+        }
+        return rows;
+    }();
+    return texts;
+}
+
+void Settle()
+{
+    // Let the view do the work it queued (layout, repaint) inside the timing.
+    QCoreApplication::processEvents();
+}
+
+void BM_Fill(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<List>();
+        state.ResumeTiming();
+        list->Fill(Texts());
+        Settle();
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rowCount;
+}
+BENCHMARK(BM_Fill)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Sort(benchmark::State& state)
+{
+    const int column = static_cast<int>(state.range(0));
+    List list;
+    list.Fill(Texts());
+    Settle();
+    bool descending = false;
+    for (auto _ : state) {
+        list.view.Sort(column, descending, true);
+        Settle();
+        descending = !descending;
+    }
+}
+BENCHMARK(BM_Sort)->Arg(0)->ArgName("textColumn")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Sort)->Arg(1)->ArgName("numericColumn")->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_UpdateOnePercentOfCells(benchmark::State& state)
+{
+    List list;
+    list.Fill(Texts());
+    list.view.Sort(0, false, true);
+    Settle();
+    QRandomGenerator random(42);
+    const int cells = rowCount * columnCount / 100;
+    quint32 salt = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        struct Change {
+            int row, column;
+            QString text;
+        };
+        QList<Change> changes;
+        for (int i = 0; i < cells; ++i) {
+            const int row = static_cast<int>(random.bounded(rowCount));
+            const int column = static_cast<int>(random.bounded(columnCount));
+            changes.append({row, column, CellText(row, column, salt)});
+        }
+        state.ResumeTiming();
+        for (const Change& c : changes)
+            list.view.SetCellText(c.row, c.column, c.text);
+        Settle();
+        ++salt;
+    }
+    state.counters["cells"] = cells;
+}
+BENCHMARK(BM_UpdateOnePercentOfCells)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Export(benchmark::State& state)
+{
+    List list;
+    list.Fill(Texts());
+    QTemporaryDir dir;
+    SaveTo script;
+    script.path = dir.filePath("export.txt");
+    Gadra::IPromptService* previous = Gadra::SetPromptService(&script);
+    for (auto _ : state)
+        list.view.ExportToTextFile(-1, {}, {});
+    Gadra::SetPromptService(previous);
+    state.counters["bytes"] = static_cast<double>(QFile(script.path).size());
+}
+BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Memory(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const double before = AllocatedBytes();
+        List list;
+        // Texts of their own, not shared with the prepared ones.
+        for (int row = 0; row < rowCount; ++row) {
+            const int r = list.view.InsertItem(list.view.GetItemCount(), {}, -1, row);
+            for (int c = 0; c < columnCount; ++c)
+                list.view.SetCellText(r, c, CellText(row, c, 0));
+        }
+        Settle();
+        const double after = AllocatedBytes();
+        state.counters["listMiB"] = (after - before) / (1024.0 * 1024.0);
+        state.counters["bytesPerCell"] = (after - before) / (rowCount * columnCount);
+    }
+}
+BENCHMARK(BM_Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
