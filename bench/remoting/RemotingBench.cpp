@@ -1,0 +1,214 @@
+// Refresh costs through the remoting module against real daemons: GetTasks of
+// 1,000 / 10,000 / 50,000 tasks (each task's state read as a refresh does),
+// GetStations of 1,000 stations, and a 10,000-entry log read in blocks of 500.
+// Counters: round trips per refresh (must be 1) and the list size.
+
+#include "DaemonProcess.h"
+#include "KException.h"
+#include "KFactory.h"
+#include "Quellar.h"
+#include "RemotingDiagnostics.h"
+
+#include "docuvane_remoting_v1.grpc.pb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+#include <grpcpp/create_channel.h>
+
+#include <cstdio>
+#include <map>
+
+namespace pb = docuvane::remoting::v1;
+using KObj::CArray;
+using KObj::CPtr;
+
+namespace {
+
+template <class I> CPtr<I> Create(const char* className)
+{
+    return std::dynamic_pointer_cast<I>(KObj::DoCreateObject(QString::fromLatin1(className)));
+}
+
+KObj::int64 RoundTrips(const CPtr<KObj::CObject>& client)
+{
+    return std::dynamic_pointer_cast<Remoting::IRemotingDiagnostics>(client)->GetRoundTrips();
+}
+
+// Submits tasks straight through the protocol (the module has no submit call).
+bool Submit(const std::string& target, int count, const pb::SyntheticWork& work)
+{
+    auto stub = pb::BackgroundTasksManager::NewStub(grpc::CreateChannel(target, grpc::InsecureChannelCredentials()));
+    for (int i = 0; i < count; ++i) {
+        pb::SubmitTaskRequest request;
+        request.set_name("bench task " + std::to_string(i));
+        request.set_project_path("/bench/project");
+        request.set_batch_name("batch " + std::to_string(i / 100));
+        request.mutable_creator()->set_user_name("bench");
+        request.set_priority(pb::TASK_PRIORITY_NORMAL);
+        *request.mutable_synthetic() = work;
+        pb::Id reply;
+        grpc::ClientContext context;
+        context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(10));
+        if (!stub->SubmitTask(&context, request, &reply).ok())
+            return false;
+    }
+    return true;
+}
+
+// One server daemon per task count, started on first use and kept for the run.
+DaemonProcess* ServerWithTasks(int count)
+{
+    static std::map<int, std::unique_ptr<DaemonProcess>> servers;
+    auto& slot = servers[count];
+    if (!slot) {
+        slot = std::make_unique<DaemonProcess>(DaemonProcess::DR_Server);
+        if (!slot->Start()) {
+            std::fprintf(stderr, "%s\n", slot->GetError().toLocal8Bit().constData());
+            return nullptr;
+        }
+        // Without stations the tasks stay pending: the list does not change under the benchmark.
+        pb::SyntheticWork work;
+        work.set_pages(10);
+        if (!Submit(slot->GetAddress().toStdString(), count, work))
+            return nullptr;
+    }
+    return slot.get();
+}
+
+void BM_GetTasks(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    DaemonProcess* server = ServerWithTasks(count);
+    if (!server) {
+        state.SkipWithError("no server");
+        return;
+    }
+    auto tasks = Create<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
+    std::dynamic_pointer_cast<Quellar::IRemotingClient>(tasks)->Connect(server->GetAddress(), 1);
+    CArray<CPtr<Quellar::IBackgroundTask>> list;
+    const KObj::int64 before = RoundTrips(tasks);
+    for (auto _ : state) {
+        tasks->GetTasks(list);
+        for (const auto& task : list) {
+            CPtr<Quellar::IBackgroundTaskState> taskState;
+            task->GetState(taskState);
+            benchmark::DoNotOptimize(taskState->GetStatus());
+        }
+    }
+    state.counters["round_trips_per_refresh"] =
+        static_cast<double>(RoundTrips(tasks) - before) / static_cast<double>(state.iterations());
+    state.counters["tasks"] = static_cast<double>(list.size());
+    std::dynamic_pointer_cast<Quellar::IRemotingClient>(tasks)->Disconnect();
+}
+BENCHMARK(BM_GetTasks)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_GetStations(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    static std::unique_ptr<DaemonProcess> daemon;
+    auto server = Create<Quellar::IDVProcessingServerClient>(Quellar::ServerClientClass);
+    if (!daemon) {
+        daemon = std::make_unique<DaemonProcess>(DaemonProcess::DR_Server);
+        if (!daemon->Start()) {
+            state.SkipWithError(daemon->GetError().toLocal8Bit().constData());
+            return;
+        }
+        server->Connect(daemon->GetAddress(), 1);
+        for (int i = 0; i < count; ++i)
+            server->AddStation(QStringLiteral("bench-station-%1").arg(i, 4, 10, QLatin1Char('0')), 0);
+    } else {
+        server->Connect(daemon->GetAddress(), 1);
+    }
+    CArray<CPtr<Quellar::IStationInfo>> stations;
+    const KObj::int64 before = RoundTrips(server);
+    for (auto _ : state) {
+        server->GetStations(stations);
+        for (const auto& station : stations)
+            benchmark::DoNotOptimize(station->GetSettings()->GetName());
+    }
+    state.counters["round_trips_per_refresh"] =
+        static_cast<double>(RoundTrips(server) - before) / static_cast<double>(state.iterations());
+    state.counters["stations"] = static_cast<double>(stations.size());
+}
+BENCHMARK(BM_GetStations)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadLog(benchmark::State& state)
+{
+    const int entries = static_cast<int>(state.range(0));
+    const int block = 500;
+    static std::unique_ptr<DaemonProcess> daemon;
+    if (!daemon) {
+        daemon = std::make_unique<DaemonProcess>(DaemonProcess::DR_UserService);
+        if (!daemon->Start()) {
+            state.SkipWithError(daemon->GetError().toLocal8Bit().constData());
+            return;
+        }
+        pb::SyntheticWork work;
+        work.set_pages(entries);
+        work.set_page_millis(0);
+        work.set_infos_per_100_pages(100);
+        if (!Submit("unix:" + daemon->GetAddress().toStdString(), 1, work)) {
+            state.SkipWithError("submit failed");
+            return;
+        }
+    }
+    auto tasks = Create<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
+    std::dynamic_pointer_cast<Quellar::IRemotingClient>(tasks)->ConnectLocal({}, daemon->GetAddress(), 32);
+    CArray<CPtr<Quellar::IBackgroundTask>> list;
+    // Wait until the task has written its whole log.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        tasks->GetTasks(list);
+        CPtr<Quellar::IBackgroundTaskState> taskState;
+        if (!list.isEmpty()) {
+            list[0]->GetState(taskState);
+            if (taskState->GetStatus() >= 3)
+                break;
+        }
+        if (waited.elapsed() > 60000) {
+            state.SkipWithError("the task did not finish");
+            return;
+        }
+        QThread::msleep(50);
+    }
+    const KObj::int64 before = RoundTrips(tasks);
+    int read = 0;
+    for (auto _ : state) {
+        read = 0;
+        CArray<CPtr<Quellar::ITaskLogEntry>> got;
+        for (;;) {
+            list[0]->GetLogEntries(got, nullptr, read, block);
+            read += static_cast<int>(got.size());
+            if (got.size() < block)
+                break;
+        }
+    }
+    state.counters["entries"] = read;
+    state.counters["round_trips_per_read"] =
+        static_cast<double>(RoundTrips(tasks) - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ReadLog)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (!KObj::LoadModule(QStringLiteral("RPCClientWrappers.dll"))) {
+        std::fprintf(stderr, "cannot load RPCClientWrappers\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    try {
+        benchmark::RunSpecifiedBenchmarks();
+    } catch (const KObj::CException& e) {
+        std::fprintf(stderr, "%s\n", e.GetText().toLocal8Bit().constData());
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

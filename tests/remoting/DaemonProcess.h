@@ -1,0 +1,47 @@
+#pragma once
+// A reference daemon (docuvaned from the bin folder) as a child process on a
+// free loopback port or on a socket in a temporary folder, for tests and
+// benchmarks. Start waits until the daemon answers Hello.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class DaemonProcess {
+public:
+    enum TRole { DR_Server, DR_Station, DR_UserService };
+
+    explicit DaemonProcess(TRole role, QStringList extraArgs = {});
+    ~DaemonProcess();
+    DaemonProcess(const DaemonProcess&) = delete;
+    DaemonProcess& operator=(const DaemonProcess&) = delete;
+
+    // Starts the daemon and waits (up to 10 s) until it answers; false with
+    // the daemon's output in GetError otherwise.
+    bool Start();
+    // SIGTERM and wait; SIGKILL.
+    void Stop();
+    void Kill();
+    bool IsRunning() const;
+
+    // "127.0.0.1:<port>" for the TCP roles, the socket path for the user service.
+    const QString& GetAddress() const { return address; }
+    int GetPort() const { return port; }
+    const QString& GetError() const { return error; }
+    // A folder of the daemon's own (state, sockets), removed with the object.
+    QString GetDataDir() const { return dataDir.path(); }
+
+private:
+    bool WaitUntilAnswering(int timeoutMs);
+
+    TRole role;
+    QStringList extraArgs;
+    QTemporaryDir dataDir;
+    std::unique_ptr<QProcess> process;
+    QString address;
+    int port = 0;
+    QString error;
+};
