@@ -6,7 +6,9 @@
 
 namespace KObj {
 
-CException::CException(CUnicodeString text) : text(std::move(text)) {}
+CException::CException(CUnicodeString text) : text(std::move(text))
+{
+}
 
 CException::~CException() = default;
 
@@ -25,7 +27,9 @@ const char* CException::what() const noexcept
     return utf8.constData();
 }
 
-CError::CError(CUnicodeString id, CArray<CUnicodeString> params) : id(std::move(id)), params(std::move(params)) {}
+CError::CError(CUnicodeString id, CArray<CUnicodeString> params) : id(std::move(id)), params(std::move(params))
+{
+}
 
 CUnicodeString CError::GetText() const
 {
@@ -58,7 +62,9 @@ void RaiseInternalError(const char* unit, int line, const CUnicodeString& detail
     throw error;
 }
 
-CMemoryException::CMemoryException() : CException(QStringLiteral("Out of memory")) {}
+CMemoryException::CMemoryException() : CException(QStringLiteral("Out of memory"))
+{
+}
 
 static std::atomic<TWarningHandler> warningHandler{nullptr};
 
@@ -81,6 +87,8 @@ void Warning(const CException& exception)
 
 namespace KorvoNet {
 
-CKorvoNetException::CKorvoNetException(KObj::CUnicodeString text) : KObj::CException(std::move(text)) {}
+CKorvoNetException::CKorvoNetException(KObj::CUnicodeString text) : KObj::CException(std::move(text))
+{
+}
 
 } // namespace KorvoNet

@@ -8,8 +8,6 @@
 #include <QLibrary>
 #include <QMutex>
 
-#include <cstdio>
-
 namespace KObj {
 
 namespace {
@@ -18,6 +16,7 @@ struct Registry {
     QMutex mutex;
     QHash<QString, TObjectCreator> creators;
     QHash<QString, QLibrary*> modules; // loaded modules stay loaded until exit
+    QString lastModuleError;
 };
 
 Registry& GetRegistry()
@@ -84,8 +83,11 @@ static QString PlatformModuleFileName(const QString& moduleName)
 
 bool LoadModule(const CUnicodeString& moduleName)
 {
-    if (moduleName.isEmpty())
+    if (moduleName.isEmpty()) {
+        QMutexLocker lock(&GetRegistry().mutex);
+        GetRegistry().lastModuleError = QStringLiteral("no module name");
         return false;
+    }
     const QString path = GetEXEDir() + PlatformModuleFileName(moduleName);
     using TInit = void (*)();
     TInit init = nullptr;
@@ -96,7 +98,7 @@ bool LoadModule(const CUnicodeString& moduleName)
             return true;
         auto* library = new QLibrary(path);
         if (!library->load()) {
-            std::fprintf(stderr, "cannot load module %s: %s\n", qPrintable(path), qPrintable(library->errorString()));
+            registry.lastModuleError = library->errorString();
             delete library;
             return false;
         }
@@ -107,6 +109,13 @@ bool LoadModule(const CUnicodeString& moduleName)
     if (init)
         init();
     return true;
+}
+
+CUnicodeString GetModuleLoadError()
+{
+    Registry& registry = GetRegistry();
+    QMutexLocker lock(&registry.mutex);
+    return registry.lastModuleError;
 }
 
 CUnicodeString GetEXEFileName()

@@ -34,6 +34,8 @@ template <class I> CPtr<I> CreateObjectAs(const CUnicodeString& className)
 // exported C function "KorvoModuleInit" (if any) is called; it registers the
 // module's classes. Returns false when the module cannot be loaded.
 KORVO_EXPORT bool LoadModule(const CUnicodeString& moduleName);
+// Why the last LoadModule that failed did (the loader's text).
+KORVO_EXPORT CUnicodeString GetModuleLoadError();
 
 // The folder of the running executable, with a trailing separator.
 KORVO_EXPORT CUnicodeString GetEXEDir();

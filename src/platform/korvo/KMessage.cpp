@@ -4,7 +4,9 @@
 
 namespace KObj {
 
-CMessage::CMessage(const char* id) : id(id) {}
+CMessage::CMessage(const char* id) : id(id)
+{
+}
 
 CMessage& CMessage::AddParam(const CUnicodeString& param)
 {

@@ -37,8 +37,7 @@ void AddResourcePrefix(const CUnicodeString& prefix, const CUnicodeString& folde
     if (!info.isFile())
         throw CException(QStringLiteral("The resource module %1 is missing.").arg(QDir::toNativeSeparators(path)));
     if (!QResource::registerResource(info.absoluteFilePath(), QLatin1Char('/') + prefix))
-        throw CException(
-            QStringLiteral("The resource module %1 cannot be read.").arg(QDir::toNativeSeparators(path)));
+        throw CException(QStringLiteral("The resource module %1 cannot be read.").arg(QDir::toNativeSeparators(path)));
     prefixes.registered.append(prefix);
 }
 

@@ -62,7 +62,8 @@ CUnicodeString GetSetupRoot()
 CUnicodeString GetSetupLocation(int setupType)
 {
 #if defined(Q_OS_WIN)
-    return (setupType == ST_Installation ? QStringLiteral("HKEY_LOCAL_MACHINE\\") : QStringLiteral("HKEY_CURRENT_USER\\")) +
+    return (setupType == ST_Installation ? QStringLiteral("HKEY_LOCAL_MACHINE\\")
+                                         : QStringLiteral("HKEY_CURRENT_USER\\")) +
            GetSetupRoot();
 #else
     QString dir;
@@ -132,8 +133,8 @@ void CSetupBase::WriteText(const CUnicodeString& text) const
     if (settings->status() != QSettings::NoError) {
         // QSettings keeps an error status for good: start afresh next time.
         stores.open.remove(GetSetupLocation(setupType));
-        throw CException(QStringLiteral("Cannot write the setting %1\\%2 to %3")
-                             .arg(section, name, GetSetupLocation(setupType)));
+        throw CException(
+            QStringLiteral("Cannot write the setting %1\\%2 to %3").arg(section, name, GetSetupLocation(setupType)));
     }
 }
 

@@ -59,16 +59,31 @@ private:
 
 // Conversions between values and their stored text; a text that does not
 // parse gives false.
-inline bool SetupFromText(const CUnicodeString& text, bool& value) { return Value(text, value); }
-inline bool SetupFromText(const CUnicodeString& text, int32& value) { return Value(text, value); }
+inline bool SetupFromText(const CUnicodeString& text, bool& value)
+{
+    return Value(text, value);
+}
+inline bool SetupFromText(const CUnicodeString& text, int32& value)
+{
+    return Value(text, value);
+}
 inline bool SetupFromText(const CUnicodeString& text, CUnicodeString& value)
 {
     value = text;
     return true;
 }
-inline CUnicodeString SetupToText(bool value) { return UnicodeStr(value); }
-inline CUnicodeString SetupToText(int32 value) { return UnicodeStr(value); }
-inline CUnicodeString SetupToText(const CUnicodeString& value) { return value; }
+inline CUnicodeString SetupToText(bool value)
+{
+    return UnicodeStr(value);
+}
+inline CUnicodeString SetupToText(int32 value)
+{
+    return UnicodeStr(value);
+}
+inline CUnicodeString SetupToText(const CUnicodeString& value)
+{
+    return value;
+}
 
 template <class T> class CSetup : public CSetupBase {
 public:

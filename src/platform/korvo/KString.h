@@ -13,7 +13,7 @@ KORVO_EXPORT bool Value(const CUnicodeString& text, int32& value);
 // The text form of a boolean ("true"/"false", any letter case; "1"/"0" too).
 KORVO_EXPORT bool Value(const CUnicodeString& text, bool& value);
 
-KORVO_EXPORT CUnicodeString UnicodeStr(bool value); // "true" or "false"
+KORVO_EXPORT CUnicodeString UnicodeStr(bool value);  // "true" or "false"
 KORVO_EXPORT CUnicodeString UnicodeStr(int32 value); // decimal
 KORVO_EXPORT CUnicodeString UnicodeStr(int64 value); // decimal
 

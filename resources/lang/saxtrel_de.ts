@@ -1,0 +1,24 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name></name>
+    <message id="MSG_EN_BP_LORIMAR">
+        <source>Docuvane Monitor</source>
+        <translation>Docuvane Monitor</translation>
+    </message>
+    <message id="ERR_ZOL_INVALID_COMMAND_LINE">
+        <source>The command line is not valid.</source>
+        <translation>Die Befehlszeile ist ungültig. Starten Sie das Programm ohne Argumente oder mit /stationType:server, /stationType:proc oder /stationType:user als erstem Argument.</translation>
+    </message>
+    <message id="MSG_ZOL_CONFIRM_QUIT">
+        <source>Do you want to quit?</source>
+        <translation>Möchten Sie das Programm beenden?</translation>
+    </message>
+    <message id="MSG_ZOL_CONNECTION_LOST">
+        <source>The connection to server %1 has been lost.</source>
+        <translation>Die Verbindung zum Server %1 ist unterbrochen.
+</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,80 @@
+#include "StartupSteps.h"
+
+#include "AppSettings.h"
+#include "KFactory.h"
+#include "KFile.h"
+#include "KLanguage.h"
+#include "KMessage.h"
+#include "KResource.h"
+
+using namespace KObj;
+
+TStartupState StartupSteps::Run(const CArray<CUnicodeString>& args)
+{
+    TStartupState state;
+    RegisterResources();
+    state.languageCode = SelectInterfaceLanguage();
+    state.appTitle = GetAppTitle();
+    LoadRemotingModule();
+    state.runMode = ParseRunMode(args);
+    ChooseHelp(state.runMode, state.helpFile, state.helpTopic);
+    return state;
+}
+
+void StartupSteps::RegisterResources()
+{
+    AddResourcePrefix(QStringLiteral("Saxtrel"), GetDriveAndFolder(GetEXEFileName()));
+}
+
+int32 StartupSteps::SelectInterfaceLanguage()
+{
+    const CSetup<int32> userLanguage = AppSettings::UserInterfaceLanguage();
+    int32 code = userLanguage.Get();
+    if (code == -1) {
+        code = AppSettings::InstallationInterfaceLanguage().Get();
+        userLanguage.Set(code);
+    }
+    if (FindLanguageIndex(code) == -1)
+        code = 0;
+    SetCurrentLanguageCode(code);
+    return code;
+}
+
+CUnicodeString StartupSteps::GetAppTitle()
+{
+    return CMessage("MSG_EN_BP_LORIMAR");
+}
+
+void StartupSteps::LoadRemotingModule()
+{
+    LoadModule(QStringLiteral("RPCClientWrappers") + QStringLiteral(".dll"));
+}
+
+void StartupSteps::ChooseHelp(TRunMode runMode, CUnicodeString& helpFile, CUnicodeString& helpTopic)
+{
+    CUnicodeString baseName = QStringLiteral("DocuvaneDistributed");
+    switch (runMode) {
+    case RM_User: {
+        helpTopic = QStringLiteral("Operator_work/bg_task_manager");
+        // Exact, case-sensitive: only these two spellings mean a stand-alone installation.
+        const CUnicodeString stationType = AppSettings::InstallationStationType().Get();
+        if (stationType == QLatin1String("Admin") || stationType == QLatin1String("Operator"))
+            baseName = QStringLiteral("DocuvaneStandAlone");
+        break;
+    }
+    case RM_Proc:
+        helpTopic = QStringLiteral("Architecture/ProcStation");
+        break;
+    case RM_Server:
+    default:
+        helpTopic = QStringLiteral("Architecture/ProcServer");
+        break;
+    }
+    helpFile = MergePath(GetEXEDir(), baseName + QString::number(GetCurrentLanguageCode()) + QStringLiteral(".chm"));
+}
+
+CUnicodeString StartupSteps::GetCommandLineSyntax()
+{
+    return QStringLiteral("Usage: ravelin [/stationType:server|proc|user]\n"
+                          "  (also -stationType:<mode>, -stationType=<mode>, --stationType=<mode>)");
+}

@@ -1,0 +1,74 @@
+// Every message identifier that the sources use in a string literal has an
+// English text in the compiled catalogue of the resource module.
+
+#include "KException.h"
+#include "KFactory.h"
+#include "KLanguage.h"
+#include "KMessage.h"
+#include "KResource.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// identifier -> first place it is used
+std::map<QString, QString> ScanSources(const QString& root)
+{
+    static const QRegularExpression literal(QStringLiteral("\"((?:MSG_ZOL|ERR_ZOL|MSG_GADRA|MSG_EN)_[A-Z0-9_]+)\""));
+    std::map<QString, QString> found;
+    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        int lineNumber = 0;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine());
+            ++lineNumber;
+            for (auto match = literal.globalMatch(line); match.hasNext();) {
+                const QString id = match.next().captured(1);
+                found.emplace(id, QStringLiteral("%1:%2").arg(path.mid(root.size() + 1)).arg(lineNumber));
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(MessageCatalogue, EveryIdentifierInTheSourcesHasAnEnglishText)
+{
+    const std::map<QString, QString> used = ScanSources(QStringLiteral(RAVELIN_SOURCE_DIR));
+    ASSERT_TRUE(used.count(QStringLiteral("ERR_ZOL_INVALID_COMMAND_LINE"))) << "the scan finds nothing";
+
+    QStringList missing;
+    for (const auto& [id, where] : used) {
+        const QString text = KObj::FormatMessage(id.toUtf8().constData());
+        if (text == id || text.trimmed().isEmpty())
+            missing << QStringLiteral("%1 (%2)").arg(id, where);
+    }
+    EXPECT_TRUE(missing.isEmpty()) << "no English text in resources/lang/saxtrel_en.ts for:\n  "
+                                   << missing.join(QStringLiteral("\n  ")).toStdString();
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    try {
+        KObj::AddResourcePrefix(QStringLiteral("Saxtrel"), KObj::GetEXEDir());
+    } catch (const KObj::CException& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    KObj::SetCurrentLanguageCode(KObj::LANG_English);
+    return RUN_ALL_TESTS();
+}
