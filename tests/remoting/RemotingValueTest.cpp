@@ -3,6 +3,7 @@
 // A fake service gives exact control of the messages.
 
 #include "FakeRemotingServer.h"
+#include "KTime.h"
 #include "RemotingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -256,4 +257,46 @@ TEST_F(RemotingValue, LogRequestCarriesKindsRangeAndAllKinds)
     list[0]->GetLogEntries(entries, nullptr, 0, 0);
     EXPECT_TRUE(fake.receivedLogRequest.all_kinds());
     EXPECT_TRUE(entries.isEmpty());
+}
+
+namespace {
+
+// A clock that moves only when told to.
+class ManualClock : public KObj::IClock {
+public:
+    KObj::CTime Now() override { return KObj::CTime(); }
+    KObj::uint32 GetTickCount() override { return tick; }
+    void Sleep(KObj::uint32 milliseconds) override { tick += milliseconds; }
+    KObj::uint32 tick = 0xFFFFFF00u; // close to the wrap-around
+};
+
+} // namespace
+
+TEST_F(RemotingValue, ServerStateIsCachedForAtMostASecond)
+{
+    ManualClock clock;
+    struct Restore {
+        KObj::IClock* previous;
+        ~Restore() { KObj::SetClock(previous); }
+    } restore{KObj::SetClock(&clock)};
+    const auto start = RoundTrips(server);
+    EXPECT_EQ(server->GetServerState(), 0);
+    EXPECT_EQ(server->GetServerState(), 0);
+    EXPECT_EQ(RoundTrips(server) - start, 1);
+    clock.tick += 999; // wraps past zero
+    server->GetServerState();
+    EXPECT_EQ(RoundTrips(server) - start, 1);
+    clock.tick += 1;
+    server->GetServerState();
+    EXPECT_EQ(RoundTrips(server) - start, 2);
+    // A call that changes the state drops the cache, even when it fails.
+    EXPECT_THROW(server->StartServer(), KObj::CException);
+    server->GetServerState();
+    EXPECT_EQ(RoundTrips(server) - start, 4);
+    EXPECT_THROW(server->StopServer(-1), KObj::CException);
+    server->GetServerState();
+    EXPECT_EQ(RoundTrips(server) - start, 6);
+    server->SetServerSettings(server->GetServerSettings());
+    server->GetServerState();
+    EXPECT_EQ(RoundTrips(server) - start, 9);
 }
