@@ -1,0 +1,241 @@
+#include "DaemonCommandLine.h"
+
+#include "DaemonLog.h"
+
+#include <QDir>
+#include <QSysInfo>
+
+#include <unistd.h>
+
+namespace Daemon {
+
+namespace {
+
+bool ParseInt(const QString& text, int min, int max, int& value)
+{
+    bool ok = false;
+    const int parsed = text.toInt(&ok);
+    if (!ok || parsed < min || parsed > max)
+        return false;
+    value = parsed;
+    return true;
+}
+
+} // namespace
+
+QString DaemonCommandLine::DefaultUserSocket()
+{
+    const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtimeDir.isEmpty())
+        return QDir::cleanPath(runtimeDir + QStringLiteral("/docuvane/user-service.sock"));
+    return QDir::cleanPath(QDir::tempPath() + QStringLiteral("/docuvane-%1/user-service.sock").arg(getuid()));
+}
+
+QString DaemonCommandLine::Usage()
+{
+    return QStringLiteral(
+        "usage:\n"
+        "  docuvaned server [--listen HOST:PORT] [--name NAME] [--config FILE] [--project NAME[:test][:off]]...\n"
+        "                   [--station LOCATION]... [--stopped] [--port-file FILE] [--insecure]\n"
+        "  docuvaned station [--listen HOST:PORT] [--name NAME] [--executors N] [--port-file FILE] [--insecure]\n"
+        "  docuvaned user-service [--socket PATH] [--executors N]\n"
+        "  docuvaned workload (--server ADDR | --user-socket PATH) --count N [--pages P] [--page-millis MS]\n"
+        "                   [--error-rate R] [--warning-rate R] [--info-rate R] [--outcome succeed|fail|warnings]\n"
+        "                   [--priority high|normal|low] [--task-type T] [--project PATH] [--batch NAME]\n"
+        "                   [--name PREFIX] [--user NAME] [--domain NAME] [--print-ids]\n"
+        "every subcommand: [--log-level debug|info|warning|error]\n"
+        "default ports: server 47100, station 47101; rates are entries per 100 pages\n");
+}
+
+bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& options, QString& error)
+{
+    if (arguments.isEmpty()) {
+        error = QStringLiteral("no subcommand given");
+        return false;
+    }
+    const QString command = arguments.first();
+    if (command == QLatin1String("server"))
+        options.role = DR_Server;
+    else if (command == QLatin1String("station"))
+        options.role = DR_Station;
+    else if (command == QLatin1String("user-service"))
+        options.role = DR_UserService;
+    else if (command == QLatin1String("workload"))
+        options.role = DR_Workload;
+    else {
+        error = QStringLiteral("unknown subcommand \"%1\"").arg(command);
+        return false;
+    }
+
+    WorkloadOptions& work = options.workload;
+    work.request.set_priority(pb::TASK_PRIORITY_NORMAL);
+    pb::SyntheticWork& synthetic = *work.request.mutable_synthetic();
+    synthetic.set_pages(10);
+    synthetic.set_page_millis(200);
+    synthetic.set_infos_per_100_pages(100);
+    QString configFile;
+
+    const TDaemonRole role = options.role;
+    const bool listens = role == DR_Server || role == DR_Station;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString option = arguments[i];
+        // Every option takes a value except these switches.
+        if (option == QLatin1String("--insecure") && listens) {
+            options.insecure = true;
+            continue;
+        }
+        if (option == QLatin1String("--stopped") && role == DR_Server) {
+            options.server.startStopped = true;
+            continue;
+        }
+        if (option == QLatin1String("--print-ids") && role == DR_Workload) {
+            work.printIds = true;
+            continue;
+        }
+        if (i + 1 >= arguments.size()) {
+            error = QStringLiteral("%1 needs a value").arg(option);
+            return false;
+        }
+        const QString value = arguments[++i];
+        int number = 0;
+        auto intValue = [&](int min, int max) {
+            if (ParseInt(value, min, max, number))
+                return true;
+            error = QStringLiteral("%1 takes a number from %2 to %3, not \"%4\"").arg(option).arg(min).arg(max).arg(value);
+            return false;
+        };
+        if (option == QLatin1String("--log-level")) {
+            TLogLevel level = LL_Info;
+            if (!DaemonLog::ParseLevel(value, level)) {
+                error = QStringLiteral("unknown log level \"%1\"").arg(value);
+                return false;
+            }
+            DaemonLog::SetLevel(level);
+        } else if (option == QLatin1String("--listen") && listens) {
+            options.listen = value;
+        } else if (option == QLatin1String("--port-file") && listens) {
+            options.portFile = value;
+        } else if (option == QLatin1String("--name") && listens) {
+            options.name = value;
+        } else if (option == QLatin1String("--executors") && (role == DR_Station || role == DR_UserService)) {
+            if (!intValue(1, 64))
+                return false;
+            options.executors = number;
+        } else if (option == QLatin1String("--socket") && role == DR_UserService) {
+            options.socketPath = value;
+        } else if (option == QLatin1String("--config") && role == DR_Server) {
+            configFile = value;
+        } else if (option == QLatin1String("--project") && role == DR_Server) {
+            if (!options.server.AddProject(value, error))
+                return false;
+        } else if (option == QLatin1String("--station") && role == DR_Server) {
+            options.server.AddStation(value);
+        } else if (role == DR_Workload && option == QLatin1String("--server")) {
+            work.serverAddress = value;
+        } else if (role == DR_Workload && option == QLatin1String("--user-socket")) {
+            work.userSocket = value;
+        } else if (role == DR_Workload && option == QLatin1String("--count")) {
+            if (!intValue(1, 10000000))
+                return false;
+            work.count = number;
+        } else if (role == DR_Workload && option == QLatin1String("--pages")) {
+            if (!intValue(1, 1000000))
+                return false;
+            synthetic.set_pages(number);
+        } else if (role == DR_Workload && option == QLatin1String("--page-millis")) {
+            if (!intValue(0, 600000))
+                return false;
+            synthetic.set_page_millis(number);
+        } else if (role == DR_Workload && option == QLatin1String("--error-rate")) {
+            if (!intValue(0, 10000))
+                return false;
+            synthetic.set_errors_per_100_pages(number);
+        } else if (role == DR_Workload && option == QLatin1String("--warning-rate")) {
+            if (!intValue(0, 10000))
+                return false;
+            synthetic.set_warnings_per_100_pages(number);
+        } else if (role == DR_Workload && option == QLatin1String("--info-rate")) {
+            if (!intValue(0, 10000))
+                return false;
+            synthetic.set_infos_per_100_pages(number);
+        } else if (role == DR_Workload && option == QLatin1String("--outcome")) {
+            if (value == QLatin1String("succeed"))
+                synthetic.set_outcome(pb::SyntheticWork::OUTCOME_SUCCEED);
+            else if (value == QLatin1String("fail"))
+                synthetic.set_outcome(pb::SyntheticWork::OUTCOME_FAIL);
+            else if (value == QLatin1String("warnings"))
+                synthetic.set_outcome(pb::SyntheticWork::OUTCOME_SUCCEED_WITH_WARNINGS);
+            else {
+                error = QStringLiteral("--outcome is succeed, fail or warnings, not \"%1\"").arg(value);
+                return false;
+            }
+        } else if (role == DR_Workload && option == QLatin1String("--priority")) {
+            if (value == QLatin1String("high"))
+                work.request.set_priority(pb::TASK_PRIORITY_HIGH);
+            else if (value == QLatin1String("normal"))
+                work.request.set_priority(pb::TASK_PRIORITY_NORMAL);
+            else if (value == QLatin1String("low"))
+                work.request.set_priority(pb::TASK_PRIORITY_LOW);
+            else {
+                error = QStringLiteral("--priority is high, normal or low, not \"%1\"").arg(value);
+                return false;
+            }
+        } else if (role == DR_Workload && option == QLatin1String("--task-type")) {
+            if (!intValue(0, 14))
+                return false;
+            work.request.set_task_type(number);
+        } else if (role == DR_Workload && option == QLatin1String("--project")) {
+            work.request.set_project_path(value.toStdString());
+        } else if (role == DR_Workload && option == QLatin1String("--batch")) {
+            work.request.set_batch_name(value.toStdString());
+        } else if (role == DR_Workload && option == QLatin1String("--name")) {
+            work.namePrefix = value;
+        } else if (role == DR_Workload && option == QLatin1String("--user")) {
+            work.request.mutable_creator()->set_user_name(value.toStdString());
+        } else if (role == DR_Workload && option == QLatin1String("--domain")) {
+            work.request.mutable_creator()->set_domain(value.toStdString());
+        } else {
+            error = QStringLiteral("unknown option \"%1\" for %2").arg(option, command);
+            return false;
+        }
+    }
+
+    switch (role) {
+    case DR_Server:
+        if (options.listen.isEmpty())
+            options.listen = QStringLiteral("127.0.0.1:%1").arg(DefaultServerPort);
+        options.server.name = options.name;
+        if (!configFile.isEmpty() && !options.server.Load(configFile, error))
+            return false;
+        if (options.server.name.isEmpty())
+            options.server.name = QSysInfo::machineHostName();
+        return options.server.Validate(error);
+    case DR_Station:
+        if (options.listen.isEmpty())
+            options.listen = QStringLiteral("127.0.0.1:%1").arg(DefaultStationPort);
+        if (options.name.isEmpty())
+            options.name = QSysInfo::machineHostName();
+        return true;
+    case DR_UserService:
+        if (options.socketPath.isEmpty())
+            options.socketPath = DefaultUserSocket();
+        if (options.executors == 0)
+            options.executors = 2;
+        return true;
+    case DR_Workload:
+        if (work.serverAddress.isEmpty() == work.userSocket.isEmpty()) {
+            error = QStringLiteral("workload needs exactly one of --server ADDR and --user-socket PATH");
+            return false;
+        }
+        if (work.count <= 0) {
+            error = QStringLiteral("workload needs --count N");
+            return false;
+        }
+        if (!work.request.creator().user_name().size())
+            work.request.mutable_creator()->set_user_name(qEnvironmentVariable("USER", QStringLiteral("user")).toStdString());
+        return true;
+    }
+    return true;
+}
+
+} // namespace Daemon

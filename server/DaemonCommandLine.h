@@ -1,0 +1,53 @@
+#pragma once
+// The daemon's command line:
+//   docuvaned server       [--listen HOST:PORT] [--name N] [--config FILE] [--project NAME[:test][:off]]...
+//                          [--station LOCATION]... [--stopped] [--port-file FILE] [--insecure]
+//   docuvaned station      [--listen HOST:PORT] [--name N] [--executors N] [--port-file FILE] [--insecure]
+//   docuvaned user-service [--socket PATH] [--executors N]
+//   docuvaned workload     (--server ADDR | --user-socket PATH) --count N [work options]
+// Every subcommand takes --log-level debug|info|warning|error.
+
+#include "ServerConfig.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace Daemon {
+
+enum TDaemonRole { DR_Server, DR_Station, DR_UserService, DR_Workload };
+
+struct WorkloadOptions {
+    QString serverAddress;  // host[:port] of a processing server
+    QString userSocket;     // or the user service's socket
+    int count = 0;
+    pb::SubmitTaskRequest request;  // the template of every task
+    QString namePrefix = QStringLiteral("Workload task");
+    bool printIds = false;
+};
+
+struct DaemonOptions {
+    TDaemonRole role = DR_Server;
+    QString listen;     // "host:port"; empty for the role's default
+    QString name;       // server or station name; empty for the computer name
+    QString portFile;   // receives the port actually listened on
+    QString socketPath; // user service; empty for the default endpoint
+    bool insecure = false;
+    int executors = 0;  // station: what "undefined" means; user service: parallel tasks
+    ServerConfig server;
+    WorkloadOptions workload;
+};
+
+class DaemonCommandLine {
+public:
+    static constexpr int DefaultServerPort = 47100;
+    static constexpr int DefaultStationPort = 47101;
+
+    // arguments without the program name; false with a readable error.
+    static bool Parse(const QStringList& arguments, DaemonOptions& options, QString& error);
+    static QString Usage();
+    // The user service's socket when none is given: $XDG_RUNTIME_DIR/docuvane/user-service.sock,
+    // or <temp>/docuvane-<uid>/user-service.sock.
+    static QString DefaultUserSocket();
+};
+
+} // namespace Daemon

@@ -1,0 +1,64 @@
+#pragma once
+// A tasks manager that runs its tasks itself: the user's service (tasks
+// submitted to it, run by its own executors in priority order) and a station
+// (tasks its server streams to it, run on the calling thread).
+
+#include "CancelToken.h"
+#include "SyntheticJob.h"
+#include "TaskTable.h"
+#include "TasksBackend.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace Daemon {
+
+class LocalTasksManager : public TasksBackend {
+public:
+    // executors: worker threads for submitted tasks; 0 refuses submissions
+    // (a station's tasks come from its server).
+    LocalTasksManager(const QString& runnerName, int executors);
+    ~LocalTasksManager() override;
+
+    // Cancels what runs, ends the executors and waits for them.
+    void Shutdown();
+    void SetRunnerName(const QString& name);
+
+    // Runs a task handed over from outside on the calling thread; every
+    // progress and log event also goes to forward. abortCheck is polled while
+    // the work sleeps (a stream whose client went away).
+    pb::TaskStatus RunExternal(const pb::Task& task, const pb::SyntheticWork& work, const SyntheticJob::Sink& forward,
+                               std::function<bool()> abortCheck);
+    int RunningCount();
+    // Cancels every running task (the station was released or stops).
+    void CancelAllRunning();
+
+    grpc::Status GetTasks(pb::TaskList* reply) override;
+    grpc::Status GetTask(const std::string& id, pb::Task* reply) override;
+    grpc::Status SetTaskPriority(const std::string& id, int priority) override;
+    grpc::Status CancelTask(const std::string& id, const std::string& reason) override;
+    grpc::Status ExecuteTaskCommand(const std::string& id) override;
+    grpc::Status GetLogEntries(const pb::GetLogEntriesRequest& request, pb::LogEntries* reply) override;
+    grpc::Status RefreshLog(const std::string& id) override;
+    grpc::Status SubmitTask(const pb::SubmitTaskRequest& request, pb::Id* reply) override;
+
+private:
+    void WorkerLoop();
+    pb::TaskStatus Execute(const std::string& id, const pb::SyntheticWork& work, CancelToken& token,
+                           const SyntheticJob::Sink* forward);
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    TaskTable table;
+    std::unordered_map<std::string, std::shared_ptr<CancelToken>> running;
+    std::string runnerName;
+    const int executorCount;
+    bool stopping = false;
+    std::vector<std::thread> workers;
+};
+
+} // namespace Daemon

@@ -1,0 +1,131 @@
+#pragma once
+// The processing server: its state machine, settings and hot folders, its
+// stations and their links to the station daemons, and its tasks, which a
+// dispatcher hands to started stations that allow their type and have a free
+// executor. One mutex guards all of it; no remote call is made while it is held.
+
+#include "ServerConfig.h"
+#include "TaskTable.h"
+#include "TasksBackend.h"
+#include "ThreadTracker.h"
+#include "WatchHub.h"
+
+#include "docuvane_remoting_v1.grpc.pb.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace Daemon {
+
+class ProcessingServerCore : public TasksBackend {
+public:
+    static constexpr int DefaultStationPort = 47101;
+    static constexpr int MaxStations = 10000;
+
+    ProcessingServerCore(const ServerConfig& config, WatchHub& watchHub);
+    ~ProcessingServerCore() override;
+
+    // Starts the dispatcher and the auto-start supervisor, and the stations that
+    // start automatically; called once the services listen.
+    void Begin();
+    void Shutdown();
+    pb::HelloReply HelloReply();
+
+    grpc::Status GetServerSettings(pb::ServerSettings* reply);
+    grpc::Status SetServerSettings(const pb::ServerSettings& settings);
+    grpc::Status StartServer();
+    grpc::Status StopServer(int timeout);
+    grpc::Status GetServerState(pb::ServerStateReply* reply);
+
+    grpc::Status AddStation(const pb::AddStationRequest& request, pb::Id* reply);
+    grpc::Status RemoveStation(const std::string& id);
+    grpc::Status StartStation(const std::string& id);
+    grpc::Status StopStation(const std::string& id, int timeout);
+    grpc::Status GetStations(pb::StationList* reply);
+    grpc::Status SetStationSettings(const pb::SetStationSettingsRequest& request);
+
+    grpc::Status GetTasks(pb::TaskList* reply) override;
+    grpc::Status GetTask(const std::string& id, pb::Task* reply) override;
+    grpc::Status SetTaskPriority(const std::string& id, int priority) override;
+    grpc::Status CancelTask(const std::string& id, const std::string& reason) override;
+    grpc::Status ExecuteTaskCommand(const std::string& id) override;
+    grpc::Status GetLogEntries(const pb::GetLogEntriesRequest& request, pb::LogEntries* reply) override;
+    grpc::Status RefreshLog(const std::string& id) override;
+    grpc::Status SubmitTask(const pb::SubmitTaskRequest& request, pb::Id* reply) override;
+
+    // The gRPC target of a station location ("host" gets the default port).
+    static std::string StationTarget(const std::string& location);
+
+private:
+    struct StationLink {
+        std::shared_ptr<grpc::Channel> channel;
+        std::unique_ptr<pb::ProcessingStation::Stub> stub;
+        std::shared_ptr<grpc::ClientContext> watchContext;
+    };
+    struct Station {
+        std::string id;
+        pb::StationSettings settings;
+        pb::StationStatus status = pb::STATION_STATUS_STOPPED;
+        QString details;
+        int allowedExecutors = 0;
+        std::set<std::string> running;  // task ids
+        bool userStopped = false;       // stopped by a client: no automatic restart
+        bool probing = false;
+        quint64 generation = 0;         // a new one for every start; old links are ignored
+        std::shared_ptr<StationLink> link;
+    };
+    struct Assignment {
+        pb::Task task;
+        pb::SyntheticWork work;
+        std::string stationId;
+        QString stationName;
+        std::shared_ptr<StationLink> link;
+    };
+
+    grpc::Status FindStation(const std::string& id, Station*& station);
+    Station* StationById(const std::string& id);
+    bool NameTaken(const std::string& name, const std::string& location, const Station* except) const;
+
+    void DispatchLoop();
+    void SupervisorLoop();
+    std::vector<Assignment> PlanDispatch();
+    void RunOnStation(const Assignment& assignment);
+    void BeginStart(Station& station, pb::StationStatus status);
+    void ConnectStation(const std::string& id, quint64 generation);
+    void WatchStation(const std::string& id, quint64 generation, std::shared_ptr<StationLink> link);
+    void Reconfigure(const std::string& id, quint64 generation);
+    static std::shared_ptr<StationLink> MakeLink(const std::string& location);
+
+    // Locked helpers.
+    void WantDispatch();
+    void StationLost(Station& station, const QString& reason);
+    void TaskLeftStation(const std::string& stationId, const std::string& taskId);
+    void CancelRunningTask(TaskRecord& record, const QString& why);
+    void FinishStops();
+    void ReleaseStation(Station& station);
+
+    WatchHub& watchHub;
+    const ServerConfig startConfig;
+
+    std::mutex mutex;
+    std::condition_variable wake;            // the dispatcher
+    std::condition_variable supervisorWake;  // the auto-start supervisor
+    bool shuttingDown = false;
+    bool dispatchWanted = false;
+    pb::ServerState state = pb::SERVER_STATE_STARTED;
+    pb::ServerSettings settings;
+    std::vector<std::unique_ptr<Station>> stations;
+    TaskTable table;
+    std::unordered_map<std::string, std::shared_ptr<grpc::ClientContext>> calls;  // running task streams
+
+    std::thread dispatcher;
+    std::thread supervisor;
+    ThreadTracker helpers;
+};
+
+} // namespace Daemon

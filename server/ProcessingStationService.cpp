@@ -1,0 +1,179 @@
+#include "ProcessingStationService.h"
+
+#include "DaemonLog.h"
+#include "DaemonTime.h"
+#include "RequestRules.h"
+
+#include <QSysInfo>
+#include <QThread>
+
+namespace Daemon {
+
+ProcessingStationService::ProcessingStationService(const QString& stationName, int executors, WatchHub& hub)
+    : watchHub(hub), tasks(stationName, 0), defaultName(stationName),
+      undefinedExecutors(executors > 0 ? executors : qMax(1, QThread::idealThreadCount()))
+{
+}
+
+pb::HelloReply ProcessingStationService::HelloReply()
+{
+    pb::HelloReply reply;
+    reply.set_role(pb::SERVICE_ROLE_PROCESSING_STATION);
+    reply.set_protocol_version(1);
+    reply.set_instance_id(watchHub.GetInstanceId());
+    reply.set_computer_name(QSysInfo::machineHostName().toStdString());
+    std::lock_guard lock(mutex);
+    reply.set_service_name(configured ? config.settings().name() : defaultName.toStdString());
+    return reply;
+}
+
+void ProcessingStationService::Shutdown()
+{
+    {
+        std::lock_guard lock(mutex);
+        shuttingDown = true;
+    }
+    tasks.CancelAllRunning();
+}
+
+int ProcessingStationService::AllowedFor(const pb::StationSettings& settings) const
+{
+    return settings.max_executors() < 0 ? undefinedExecutors : settings.max_executors();
+}
+
+grpc::Status ProcessingStationService::Hello(grpc::ServerContext*, const pb::HelloRequest*, pb::HelloReply* reply)
+{
+    *reply = HelloReply();
+    return grpc::Status::OK;
+}
+
+grpc::Status ProcessingStationService::Watch(grpc::ServerContext* context, const pb::WatchRequest* request,
+                                             grpc::ServerWriter<pb::WatchEvent>* writer)
+{
+    return watchHub.Serve(context, request, writer);
+}
+
+grpc::Status ProcessingStationService::GetStationInfo(grpc::ServerContext*, const pb::Empty*, pb::StationInfo* reply)
+{
+    std::lock_guard lock(mutex);
+    if (configured) {
+        reply->set_id(config.station_id());
+        reply->set_status(pb::STATION_STATUS_STARTED);
+        reply->set_allowed_executors(allowedExecutors);
+        *reply->mutable_settings() = config.settings();
+    } else {
+        reply->set_status(pb::STATION_STATUS_STOPPED);
+        reply->mutable_settings()->set_name(defaultName.toStdString());
+        reply->mutable_settings()->set_max_executors(-1);
+        reply->mutable_settings()->set_priority(0x20);
+    }
+    return grpc::Status::OK;
+}
+
+grpc::Status ProcessingStationService::Configure(grpc::ServerContext*, const pb::StationConfig* request,
+                                                 pb::StationConfigReply* reply)
+{
+    grpc::Status status = RequestRules::CheckId(request->station_id(), "station");
+    if (status.ok())
+        status = RequestRules::CheckStationSettings(request->settings());
+    if (status.ok())
+        status = RequestRules::CheckText(request->server_name(), "server name", RequestRules::MaxNameLength, false);
+    if (!status.ok())
+        return status;
+    std::lock_guard lock(mutex);
+    if (shuttingDown)
+        return RequestRules::Fail(grpc::StatusCode::UNAVAILABLE, QStringLiteral("The station is shutting down"));
+    if (!configured || config.server_name() != request->server_name() ||
+        config.station_id() != request->station_id())
+        DaemonLog::Info(QStringLiteral("Configured by the server \"%1\" as \"%2\"")
+                            .arg(RequestRules::Text(request->server_name()),
+                                 RequestRules::Text(request->settings().name())));
+    config = *request;
+    configured = true;
+    allowedExecutors = AllowedFor(request->settings());
+    tasks.SetRunnerName(RequestRules::Text(request->settings().name()));
+    reply->set_allowed_executors(allowedExecutors);
+    reply->set_station_name(request->settings().name());
+    return grpc::Status::OK;
+}
+
+grpc::Status ProcessingStationService::Release(grpc::ServerContext*, const pb::Empty*, pb::Empty*)
+{
+    std::lock_guard lock(mutex);
+    if (configured)
+        DaemonLog::Info(QStringLiteral("Released by the server \"%1\"").arg(RequestRules::Text(config.server_name())));
+    configured = false;
+    allowedExecutors = 0;
+    return grpc::Status::OK;
+}
+
+grpc::Status ProcessingStationService::RunTask(grpc::ServerContext* context, const pb::RunTaskRequest* request,
+                                               grpc::ServerWriter<pb::TaskEvent>* writer)
+{
+    grpc::Status status = RequestRules::CheckId(request->task().id(), "task");
+    if (status.ok())
+        status = RequestRules::CheckSynthetic(request->synthetic());
+    if (status.ok())
+        status = RequestRules::CheckText(request->task().name(), "task name", RequestRules::MaxNameLength, true);
+    if (!status.ok())
+        return status;
+    {
+        std::lock_guard lock(mutex);
+        if (shuttingDown)
+            return RequestRules::Fail(grpc::StatusCode::UNAVAILABLE, QStringLiteral("The station is shutting down"));
+        if (!configured)
+            return RequestRules::Fail(grpc::StatusCode::FAILED_PRECONDITION,
+                                      QStringLiteral("The station is not started by a server"));
+        if (runningCount >= allowedExecutors)
+            return RequestRules::Fail(grpc::StatusCode::RESOURCE_EXHAUSTED,
+                                      QStringLiteral("The station runs %1 tasks already, its limit").arg(runningCount));
+        ++runningCount;
+    }
+
+    std::mutex writeMutex;
+    bool writeFailed = false;
+    auto send = [&](pb::TaskEvent& event) {
+        event.set_time(DaemonTime::Now());
+        std::lock_guard lock(writeMutex);
+        if (!writeFailed && !writer->Write(event))
+            writeFailed = true;
+    };
+    SyntheticJob::Sink forward;
+    forward.progress = [&](int progress, int done, int left) {
+        pb::TaskEvent event;
+        event.mutable_progress()->set_progress(progress);
+        event.mutable_progress()->set_done_count(done);
+        event.mutable_progress()->set_left_count(left);
+        send(event);
+    };
+    forward.log = [&](pb::LogKind kind, const QString& text) {
+        pb::TaskEvent event;
+        event.mutable_log()->set_kind(kind);
+        event.mutable_log()->set_text(text.toStdString());
+        event.mutable_log()->set_time(DaemonTime::Now());
+        send(event);
+    };
+    const pb::TaskStatus result =
+        tasks.RunExternal(request->task(), request->synthetic(), forward, [&] {
+            std::lock_guard lock(writeMutex);
+            return writeFailed || context->IsCancelled();
+        });
+    {
+        std::lock_guard lock(mutex);
+        --runningCount;
+        if (shuttingDown && result == pb::TASK_STATUS_CANCELED)
+            return RequestRules::Fail(grpc::StatusCode::UNAVAILABLE, QStringLiteral("The station is shutting down"));
+    }
+    pb::TaskEvent event;
+    event.mutable_result()->set_status(result);
+    send(event);
+    return grpc::Status::OK;
+}
+
+grpc::Status ProcessingStationService::CancelTask(grpc::ServerContext*, const pb::StationTaskRequest* request,
+                                                  pb::Empty*)
+{
+    return tasks.CancelTask(request->task_id(), std::string());
+}
+
+} // namespace Daemon

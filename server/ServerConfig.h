@@ -1,0 +1,43 @@
+#pragma once
+// What a processing server starts with: its settings, its projects (the hot
+// folders) and its stations, from a JSON configuration file and the command
+// line.
+
+#include "docuvane_remoting_v1.pb.h"
+
+#include <QList>
+#include <QString>
+
+namespace Daemon {
+
+namespace pb = docuvane::remoting::v1;
+
+struct ServerConfig {
+    QString name;
+    QString description;
+    QString appServer;
+    QList<pb::HotFolder> hotFolders;
+    QList<pb::StationSettings> stations;
+    bool startStopped = false;
+    // How often the server looks for auto-start stations that came back.
+    int autoStartIntervalMillis = 500;
+    // The heartbeat the server asks of its stations' watch streams.
+    int stationHeartbeatMillis = 500;
+
+    // Reads a configuration file:
+    // {"name": "...", "description": "...", "app_server": "http://...",
+    //  "projects": [{"name": "Invoices", "enabled": true, "test_project": false}],
+    //  "stations": [{"location": "host:port", "name": "...", "auto_start": true,
+    //                "max_executors": -1, "priority": 32, "numeric_option": 0,
+    //                "allowed_task_types": [0, 1]}]}
+    // Values given already (from the command line) are kept.
+    bool Load(const QString& path, QString& error);
+    // Checks names, lengths, ranges and duplicates.
+    bool Validate(QString& error) const;
+    // A project from the command line: "NAME" or "NAME:test", optionally ":off".
+    bool AddProject(const QString& text, QString& error);
+    // A station from the command line: its location; it starts automatically.
+    void AddStation(const QString& location);
+};
+
+} // namespace Daemon

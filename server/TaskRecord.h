@@ -1,0 +1,35 @@
+#pragma once
+// One task as a tasks manager keeps it: the wire form plus what only the
+// daemon needs (its work, its place in the submission order, where it runs).
+
+#include "docuvane_remoting_v1.pb.h"
+
+#include <QtGlobal>
+
+#include <string>
+
+namespace Daemon {
+
+namespace pb = docuvane::remoting::v1;
+
+struct TaskRecord {
+    pb::Task task;            // id, names, creator, type and the state snapshot
+    pb::SyntheticWork work;   // what a station does for it
+    quint64 sequence = 0;     // submission order, also the dispatch tie-break
+    std::string stationId;    // the server's station that runs it, while running
+    bool cancelRequested = false;
+    int errorCount = 0;
+    int warningCount = 0;
+    int infoCount = 0;
+
+    const std::string& Id() const { return task.id(); }
+    pb::TaskStatus Status() const { return task.state().status(); }
+    bool IsFinished() const
+    {
+        const pb::TaskStatus status = Status();
+        return status == pb::TASK_STATUS_SUCCEEDED || status == pb::TASK_STATUS_FAILED ||
+               status == pb::TASK_STATUS_CANCELED;
+    }
+};
+
+} // namespace Daemon

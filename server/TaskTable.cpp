@@ -1,0 +1,248 @@
+#include "TaskTable.h"
+
+#include "DaemonTime.h"
+
+#include <QUuid>
+
+namespace Daemon {
+
+namespace {
+
+std::string NewId()
+{
+    return QUuid::createUuid().toRfc4122().toStdString();
+}
+
+} // namespace
+
+TaskTable::TaskTable(std::unique_ptr<TaskStore> taskStore) : store(std::move(taskStore)) {}
+
+TaskRecord& TaskTable::Submit(const pb::SubmitTaskRequest& request)
+{
+    TaskRecord record;
+    pb::Task& task = record.task;
+    task.set_id(NewId());
+    task.set_name(request.name());
+    task.set_project_path(request.project_path());
+    task.set_batch_name(request.batch_name());
+    *task.mutable_creator() = request.creator();
+    task.set_task_type(request.task_type());
+    pb::TaskState& state = *task.mutable_state();
+    state.set_priority(request.priority());
+    state.set_status(pb::TASK_STATUS_PENDING);
+    state.set_left_count(request.synthetic().pages());
+    record.work = request.synthetic();
+    record.sequence = nextSequence++;
+    TaskRecord& stored = store->AddTask(std::move(record));
+    Enqueue(stored);
+    return stored;
+}
+
+TaskRecord& TaskTable::AddRunning(const pb::Task& task, const pb::SyntheticWork& work, const std::string& stationName)
+{
+    TaskRecord record;
+    record.task = task;
+    record.work = work;
+    record.sequence = nextSequence++;
+    pb::TaskState& state = *record.task.mutable_state();
+    state.set_status(pb::TASK_STATUS_RUNNING);
+    state.set_start_time(DaemonTime::Now());
+    state.set_finish_time(0);
+    state.set_station_name(stationName);
+    state.set_progress(0);
+    state.set_done_count(0);
+    state.set_left_count(work.pages());
+    state.set_has_errors(false);
+    state.set_has_warnings(false);
+    state.set_has_info(false);
+    ++running;
+    return store->AddTask(std::move(record));
+}
+
+grpc::Status TaskTable::Find(const std::string& id, TaskRecord*& record)
+{
+    grpc::Status status = RequestRules::CheckId(id, "task");
+    if (!status.ok())
+        return status;
+    record = store->FindTask(id);
+    if (!record)
+        return RequestRules::Fail(grpc::StatusCode::NOT_FOUND,
+                                  QStringLiteral("There is no task %1").arg(RequestRules::IdText(id)));
+    return grpc::Status::OK;
+}
+
+void TaskTable::List(pb::TaskList* list) const
+{
+    list->mutable_tasks()->Reserve(store->TaskCount());
+    store->ForEachTask([list](const TaskRecord& record) { *list->add_tasks() = record.task; });
+}
+
+grpc::Status TaskTable::SetPriority(const std::string& id, int priority)
+{
+    grpc::Status status = RequestRules::CheckTaskPriority(priority);
+    TaskRecord* record = nullptr;
+    if (status.ok())
+        status = Find(id, record);
+    if (!status.ok())
+        return status;
+    if (record->IsFinished())
+        return RequestRules::Fail(grpc::StatusCode::FAILED_PRECONDITION,
+                                  QStringLiteral("The task \"%1\" has finished; its priority cannot change")
+                                      .arg(RequestRules::Text(record->task.name())));
+    if (record->task.state().priority() == priority)
+        return grpc::Status::OK;
+    const bool queued = record->Status() == pb::TASK_STATUS_PENDING;
+    if (queued)
+        Dequeue(*record);
+    record->task.mutable_state()->set_priority(static_cast<pb::TaskPriority>(priority));
+    if (queued)
+        Enqueue(*record);
+    store->TaskChanged(*record);
+    return grpc::Status::OK;
+}
+
+grpc::Status TaskTable::ToggleSuspended(const std::string& id)
+{
+    TaskRecord* record = nullptr;
+    grpc::Status status = Find(id, record);
+    if (!status.ok())
+        return status;
+    switch (record->Status()) {
+    case pb::TASK_STATUS_PENDING:
+        Dequeue(*record);
+        record->task.mutable_state()->set_status(pb::TASK_STATUS_SUSPENDED);
+        break;
+    case pb::TASK_STATUS_SUSPENDED:
+        record->task.mutable_state()->set_status(pb::TASK_STATUS_PENDING);
+        Enqueue(*record);
+        break;
+    default:
+        return RequestRules::Fail(grpc::StatusCode::FAILED_PRECONDITION,
+                                  QStringLiteral("The task \"%1\" is neither pending nor suspended")
+                                      .arg(RequestRules::Text(record->task.name())));
+    }
+    store->TaskChanged(*record);
+    return grpc::Status::OK;
+}
+
+grpc::Status TaskTable::GetLogEntries(const pb::GetLogEntriesRequest& request, pb::LogEntries* reply) const
+{
+    grpc::Status status = RequestRules::CheckId(request.id(), "task");
+    if (!status.ok())
+        return status;
+    if (!store->FindTask(request.id()))
+        return RequestRules::Fail(grpc::StatusCode::NOT_FOUND,
+                                  QStringLiteral("There is no task %1").arg(RequestRules::IdText(request.id())));
+    if (request.first() < 0 || request.max_count() < 0)
+        return RequestRules::Fail(grpc::StatusCode::INVALID_ARGUMENT,
+                                  QStringLiteral("The first index and the count must not be negative"));
+    int mask = 0;
+    if (request.all_kinds()) {
+        mask = LKM_All;
+    } else {
+        for (int kind : request.kinds()) {
+            if (kind < pb::LOG_KIND_ERROR || kind > pb::LOG_KIND_INFO)
+                return RequestRules::Fail(grpc::StatusCode::INVALID_ARGUMENT,
+                                          QStringLiteral("%1 is not a log kind (0 error, 1 warning, 2 information)").arg(kind));
+            mask |= 1 << kind;
+        }
+    }
+    reply->set_total(store->CountLog(request.id(), mask));
+    const int maxCount = std::min(request.max_count(), RequestRules::MaxLogEntriesPerCall);
+    store->ReadLog(request.id(), mask, request.first(), maxCount, reply->mutable_entries());
+    return grpc::Status::OK;
+}
+
+void TaskTable::StartRunning(TaskRecord& record, const std::string& stationName)
+{
+    if (record.Status() == pb::TASK_STATUS_PENDING)
+        Dequeue(record);
+    pb::TaskState& state = *record.task.mutable_state();
+    state.set_status(pb::TASK_STATUS_RUNNING);
+    state.set_station_name(stationName);
+    state.set_start_time(DaemonTime::Now());
+    state.set_finish_time(0);
+    ++running;
+    store->TaskChanged(record);
+}
+
+void TaskTable::SetProgress(TaskRecord& record, int progress, int done, int left)
+{
+    if (record.IsFinished())
+        return;
+    pb::TaskState& state = *record.task.mutable_state();
+    state.set_progress(qBound(0, progress, 100));
+    state.set_done_count(qMax(0, done));
+    state.set_left_count(qMax(0, left));
+    store->TaskChanged(record);
+}
+
+void TaskTable::AppendLog(TaskRecord& record, pb::LogKind kind, const QString& text, qint64 time)
+{
+    pb::LogEntry entry;
+    entry.set_kind(kind);
+    entry.set_text(text.left(RequestRules::MaxTextLength).toStdString());
+    entry.set_time(time > 0 ? time : DaemonTime::Now());
+    store->AppendLog(record.Id(), entry);
+    pb::TaskState& state = *record.task.mutable_state();
+    switch (kind) {
+    case pb::LOG_KIND_ERROR:
+        ++record.errorCount;
+        state.set_has_errors(true);
+        break;
+    case pb::LOG_KIND_WARNING:
+        ++record.warningCount;
+        state.set_has_warnings(true);
+        break;
+    default:
+        ++record.infoCount;
+        state.set_has_info(true);
+        break;
+    }
+}
+
+void TaskTable::Finish(TaskRecord& record, pb::TaskStatus status)
+{
+    if (record.IsFinished())
+        return;
+    if (record.Status() == pb::TASK_STATUS_PENDING)
+        Dequeue(record);
+    if (record.Status() == pb::TASK_STATUS_RUNNING)
+        --running;
+    pb::TaskState& state = *record.task.mutable_state();
+    state.set_status(status);
+    state.set_finish_time(DaemonTime::Now());
+    if (status == pb::TASK_STATUS_SUCCEEDED) {
+        state.set_progress(100);
+        state.set_done_count(state.done_count() + state.left_count());
+        state.set_left_count(0);
+    }
+    record.stationId.clear();
+    store->TaskChanged(record);
+}
+
+void TaskTable::Requeue(TaskRecord& record)
+{
+    if (record.Status() != pb::TASK_STATUS_RUNNING)
+        return;
+    --running;
+    pb::TaskState& state = *record.task.mutable_state();
+    state.set_status(pb::TASK_STATUS_PENDING);
+    state.set_station_name(std::string());
+    state.set_start_time(0);
+    record.stationId.clear();
+    Enqueue(record);
+    store->TaskChanged(record);
+}
+
+void TaskTable::Enqueue(const TaskRecord& record)
+{
+    pending.Insert(record.task.task_type(), record.task.state().priority(), record.sequence, record.Id());
+}
+
+void TaskTable::Dequeue(const TaskRecord& record)
+{
+    pending.Erase(record.task.task_type(), record.task.state().priority(), record.sequence);
+}
+
+} // namespace Daemon

@@ -1,0 +1,55 @@
+#pragma once
+// The task bookkeeping every tasks manager shares: submission, the state
+// machine (pending, suspended, running, finished), the dispatch queue, logs and
+// the wire snapshots. Not locked itself: its owner holds its own mutex around
+// every call.
+
+#include "PendingQueue.h"
+#include "RequestRules.h"
+#include "TaskStore.h"
+
+#include <memory>
+
+namespace Daemon {
+
+class TaskTable {
+public:
+    explicit TaskTable(std::unique_ptr<TaskStore> store);
+
+    // A new pending task from a checked request (RequestRules::CheckSubmit).
+    TaskRecord& Submit(const pb::SubmitTaskRequest& request);
+    // A task that arrives already running (a station's task from its server).
+    TaskRecord& AddRunning(const pb::Task& task, const pb::SyntheticWork& work, const std::string& stationName);
+
+    // NOT_FOUND (or INVALID_ARGUMENT for a malformed id) when there is none.
+    grpc::Status Find(const std::string& id, TaskRecord*& record);
+    void List(pb::TaskList* list) const;
+    int Count() const { return store->TaskCount(); }
+
+    grpc::Status SetPriority(const std::string& id, int priority);
+    // Pending -> suspended, suspended -> pending; FAILED_PRECONDITION otherwise.
+    grpc::Status ToggleSuspended(const std::string& id);
+    grpc::Status GetLogEntries(const pb::GetLogEntriesRequest& request, pb::LogEntries* reply) const;
+
+    PendingQueue& Pending() { return pending; }
+    void StartRunning(TaskRecord& record, const std::string& stationName);
+    void SetProgress(TaskRecord& record, int progress, int done, int left);
+    void AppendLog(TaskRecord& record, pb::LogKind kind, const QString& text, qint64 time = 0);
+    // Ends the task with a finished status; a finished task stays as it is.
+    void Finish(TaskRecord& record, pb::TaskStatus status);
+    // A running task that goes back to the queue (its station refused it).
+    void Requeue(TaskRecord& record);
+
+    int RunningCount() const { return running; }
+
+private:
+    void Enqueue(const TaskRecord& record);
+    void Dequeue(const TaskRecord& record);
+
+    std::unique_ptr<TaskStore> store;
+    PendingQueue pending;
+    quint64 nextSequence = 0;
+    int running = 0;
+};
+
+} // namespace Daemon

@@ -1,0 +1,70 @@
+#include "TasksManagerService.h"
+
+#include "RequestRules.h"
+
+namespace Daemon {
+
+TasksManagerService::TasksManagerService(TasksBackend& tasksBackend, WatchHub& hub,
+                                         std::function<pb::HelloReply()> helloReply)
+    : backend(tasksBackend), watchHub(hub), hello(std::move(helloReply))
+{
+}
+
+grpc::Status TasksManagerService::Hello(grpc::ServerContext*, const pb::HelloRequest*, pb::HelloReply* reply)
+{
+    *reply = hello();
+    return grpc::Status::OK;
+}
+
+grpc::Status TasksManagerService::Watch(grpc::ServerContext* context, const pb::WatchRequest* request,
+                                        grpc::ServerWriter<pb::WatchEvent>* writer)
+{
+    return watchHub.Serve(context, request, writer);
+}
+
+grpc::Status TasksManagerService::GetTasks(grpc::ServerContext*, const pb::Empty*, pb::TaskList* reply)
+{
+    return backend.GetTasks(reply);
+}
+
+grpc::Status TasksManagerService::GetTask(grpc::ServerContext*, const pb::Id* request, pb::Task* reply)
+{
+    return backend.GetTask(request->value(), reply);
+}
+
+grpc::Status TasksManagerService::SetTaskPriority(grpc::ServerContext*, const pb::SetTaskPriorityRequest* request,
+                                                  pb::Empty*)
+{
+    return backend.SetTaskPriority(request->id(), request->priority());
+}
+
+grpc::Status TasksManagerService::CancelTask(grpc::ServerContext*, const pb::CancelTaskRequest* request, pb::Empty*)
+{
+    grpc::Status status = RequestRules::CheckText(request->reason(), "cancel reason", RequestRules::MaxTextLength, false);
+    return status.ok() ? backend.CancelTask(request->id(), request->reason()) : status;
+}
+
+grpc::Status TasksManagerService::ExecuteTaskCommand(grpc::ServerContext*, const pb::Id* request, pb::Empty*)
+{
+    return backend.ExecuteTaskCommand(request->value());
+}
+
+grpc::Status TasksManagerService::GetLogEntries(grpc::ServerContext*, const pb::GetLogEntriesRequest* request,
+                                                pb::LogEntries* reply)
+{
+    return backend.GetLogEntries(*request, reply);
+}
+
+grpc::Status TasksManagerService::RefreshLog(grpc::ServerContext*, const pb::Id* request, pb::Empty*)
+{
+    return backend.RefreshLog(request->value());
+}
+
+grpc::Status TasksManagerService::SubmitTask(grpc::ServerContext*, const pb::SubmitTaskRequest* request,
+                                             pb::Id* reply)
+{
+    grpc::Status status = RequestRules::CheckSubmit(*request);
+    return status.ok() ? backend.SubmitTask(*request, reply) : status;
+}
+
+} // namespace Daemon

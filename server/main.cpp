@@ -1,0 +1,61 @@
+// docuvaned: the daemons of a Docuvane installation (processing server,
+// processing station, the user's background task service) and the workload
+// generator. See docs/PROTOCOL.md.
+
+#include "DaemonCommandLine.h"
+#include "DaemonHost.h"
+#include "DaemonLog.h"
+#include "WorkloadCommand.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <csignal>
+#include <pthread.h>
+
+int main(int argc, char* argv[])
+{
+    using namespace Daemon;
+    // Block the stop signals before any thread exists, so that every gRPC
+    // thread inherits the mask and only sigwait below receives them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    if (arguments.value(0) == QLatin1String("--help") || arguments.value(0) == QLatin1String("-h")) {
+        QTextStream(stdout) << DaemonCommandLine::Usage();
+        return 0;
+    }
+
+    DaemonOptions options;
+    QString error;
+    if (!DaemonCommandLine::Parse(arguments, options, error)) {
+        QTextStream(stderr) << "docuvaned: " << error << "\n" << DaemonCommandLine::Usage();
+        return 64;
+    }
+    static const char* const tags[] = {"server", "station", "user-service", "workload"};
+    DaemonLog::SetTag(QStringLiteral("docuvaned %1").arg(QLatin1String(tags[options.role])));
+
+    if (options.role == DR_Workload) {
+        QTextStream out(stdout);
+        return WorkloadCommand::Run(options.workload, out);
+    }
+
+    DaemonHost host(options);
+    if (!host.Start(error)) {
+        DaemonLog::Error(error);
+        return 1;
+    }
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    DaemonLog::Info(QStringLiteral("Signal %1 received").arg(received));
+    host.Stop();
+    DaemonLog::Info(QStringLiteral("Stopped"));
+    return 0;
+}
