@@ -1,6 +1,7 @@
 #include "StartupSteps.h"
 
 #include "AppSettings.h"
+#include "KException.h"
 #include "KFactory.h"
 #include "KFile.h"
 #include "KLanguage.h"
@@ -32,7 +33,12 @@ int32 StartupSteps::SelectInterfaceLanguage()
     int32 code = userLanguage.Get();
     if (code == -1) {
         code = AppSettings::InstallationInterfaceLanguage().Get();
-        userLanguage.Set(code);
+        try {
+            userLanguage.Set(code);
+        } catch (const CException&) {
+            // A store that cannot be written must not keep the console from
+            // starting; the choice is taken over again next time.
+        }
     }
     if (FindLanguageIndex(code) == -1)
         code = 0;

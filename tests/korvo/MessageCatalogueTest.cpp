@@ -11,6 +11,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -42,7 +44,67 @@ std::map<QString, QString> ScanSources(const QString& root)
     return found;
 }
 
+struct Catalogue {
+    std::map<QString, QString> texts; // id -> translation
+    QStringList duplicates;
+    QString error;
+};
+
+Catalogue ReadCatalogue(const QString& path)
+{
+    Catalogue catalogue;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        catalogue.error = file.errorString();
+        return catalogue;
+    }
+    QXmlStreamReader xml(&file);
+    QString id;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("message")) {
+            id = xml.attributes().value(QLatin1String("id")).toString();
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("translation") && !id.isEmpty()) {
+            const QString text = xml.readElementText();
+            if (!catalogue.texts.emplace(id, text).second)
+                catalogue.duplicates << id;
+            id.clear();
+        }
+    }
+    if (xml.hasError())
+        catalogue.error = QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString());
+    return catalogue;
+}
+
+QSet<QString> Placeholders(const QString& text)
+{
+    static const QRegularExpression placeholder(QStringLiteral("%(\\d{1,2})"));
+    QSet<QString> found;
+    for (auto match = placeholder.globalMatch(QString(text).replace(QStringLiteral("%%"), QString())); match.hasNext();)
+        found.insert(match.next().captured(1));
+    return found;
+}
+
 } // namespace
+
+TEST(MessageCatalogue, CataloguesAreWellFormedAndTranslationsKeepTheirParameters)
+{
+    const Catalogue english = ReadCatalogue(QStringLiteral(RAVELIN_LANG_DIR "/saxtrel_en.ts"));
+    ASSERT_TRUE(english.error.isEmpty()) << english.error.toStdString();
+    EXPECT_TRUE(english.duplicates.isEmpty()) << english.duplicates.join(u' ').toStdString();
+    const Catalogue german = ReadCatalogue(QStringLiteral(RAVELIN_LANG_DIR "/saxtrel_de.ts"));
+    ASSERT_TRUE(german.error.isEmpty()) << german.error.toStdString();
+    EXPECT_TRUE(german.duplicates.isEmpty()) << german.duplicates.join(u' ').toStdString();
+
+    for (const auto& [id, text] : german.texts) {
+        const auto it = english.texts.find(id);
+        if (it == english.texts.end()) {
+            ADD_FAILURE() << "German text without an English one: " << id.toStdString();
+            continue;
+        }
+        EXPECT_EQ(Placeholders(text), Placeholders(it->second)) << id.toStdString();
+    }
+}
 
 TEST(MessageCatalogue, EveryIdentifierInTheSourcesHasAnEnglishText)
 {

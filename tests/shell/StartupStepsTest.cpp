@@ -4,8 +4,10 @@
 #include "KFactory.h"
 #include "KLanguage.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -115,10 +117,10 @@ struct RunResult {
     QString err;
 };
 
-RunResult RunRavelin(const QStringList& args)
+RunResult RunRavelin(const QStringList& args, const QString& program = GetEXEDir() + QStringLiteral("ravelin"))
 {
     QProcess process;
-    process.start(GetEXEDir() + QStringLiteral("ravelin"), args);
+    process.start(program, args);
     RunResult result;
     if (!process.waitForFinished(30000)) {
         process.kill();
@@ -156,4 +158,15 @@ TEST(RavelinExecutable, ValidCommandLinesEndQuietly)
         EXPECT_EQ(result.exitCode, 0) << args.join(u' ').toStdString() << result.err.toStdString();
         EXPECT_TRUE(result.out.isEmpty());
     }
+}
+
+TEST(RavelinExecutable, MissingResourceModuleIsReportedNotACrash)
+{
+    // The executable and the foundation library, without Saxtrel.rcc.
+    QTemporaryDir folder;
+    for (const char* file : {"ravelin", "libKorvoObj.so"})
+        ASSERT_TRUE(QFile::copy(GetEXEDir() + QLatin1String(file), folder.filePath(QLatin1String(file)))) << file;
+    const RunResult result = RunRavelin({}, folder.filePath(QStringLiteral("ravelin")));
+    EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(folder.filePath(QStringLiteral("Saxtrel.rcc")))) << result.err.toStdString();
 }
