@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the project and runs every benchmark executable (bench/*), by hand.
+# Extra arguments go to each benchmark (e.g. --benchmark_filter=Uncached).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+build_dir=${RAVELIN_BUILD_DIR:-build}
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVELIN_BUILD_BENCH=ON
+cmake --build "$build_dir" -j "$(nproc)"
+for bench in "$build_dir"/bin/*Bench "$build_dir"/bin/bench_*; do
+  [ -x "$bench" ] || continue
+  echo "== $(basename "$bench")"
+  (cd "$build_dir/bin" && "./$(basename "$bench")" "$@")
+done
