@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTcpServer>
+#include <QFile>
 #include <QThread>
 
 #include <grpcpp/create_channel.h>
@@ -15,15 +15,6 @@
 namespace pb = docuvane::remoting::v1;
 
 namespace {
-
-int FreeLoopbackPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int found = probe.serverPort();
-    probe.close();
-    return found;
-}
 
 QString DaemonPath()
 {
@@ -53,21 +44,34 @@ bool DaemonProcess::Start()
         args << QStringLiteral("user-service");
         break;
     }
+    const QString portFile = dataDir.path() + QStringLiteral("/port");
     if (role == DR_UserService) {
-        address = dataDir.path() + QStringLiteral("/user.sock");
+        address = socketPath.isEmpty() ? dataDir.path() + QStringLiteral("/user.sock") : socketPath;
         args << QStringLiteral("--socket") << address;
     } else {
-        port = FreeLoopbackPort();
-        address = QStringLiteral("127.0.0.1:%1").arg(port);
-        args << QStringLiteral("--listen") << address;
+        // The daemon picks a free port and writes it down: no race for the port.
+        QFile::remove(portFile);
+        args << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:0") << QStringLiteral("--port-file") << portFile;
     }
-    args << QStringLiteral("--data") << dataDir.path() << extraArgs;
+    args << QStringLiteral("--log-level") << QStringLiteral("warning") << extraArgs;
     process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->start(DaemonPath(), args);
     if (!process->waitForStarted(5000)) {
         error = QStringLiteral("%1 did not start: %2").arg(DaemonPath(), process->errorString());
         return false;
+    }
+    if (role != DR_UserService) {
+        QElapsedTimer timer;
+        timer.start();
+        while (port == 0 && timer.elapsed() < 10000 && process->state() == QProcess::Running) {
+            QFile file(portFile);
+            if (file.open(QIODevice::ReadOnly))
+                port = QString::fromLatin1(file.readAll()).trimmed().toInt();
+            if (port == 0)
+                QThread::msleep(20);
+        }
+        address = QStringLiteral("127.0.0.1:%1").arg(port);
     }
     if (!WaitUntilAnswering(10000)) {
         process->kill();
@@ -83,13 +87,16 @@ bool DaemonProcess::WaitUntilAnswering(int timeoutMs)
 {
     const std::string target =
         role == DR_UserService ? "unix:" + address.toStdString() : address.toStdString();
-    auto channel = grpc::CreateChannel(target, grpc::InsecureChannelCredentials());
-    auto stub = pb::BackgroundTasksManager::NewStub(channel);
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeoutMs) {
         if (process->state() != QProcess::Running)
             return false;
+        // A fresh channel each time: a failed one waits out gRPC's reconnect backoff.
+        grpc::ChannelArguments args;
+        args.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+        auto stub = pb::BackgroundTasksManager::NewStub(
+            grpc::CreateCustomChannel(target, grpc::InsecureChannelCredentials(), args));
         grpc::ClientContext context;
         context.set_deadline(std::chrono::system_clock::now() + std::chrono::milliseconds(500));
         pb::HelloRequest request;
@@ -110,6 +117,12 @@ void DaemonProcess::Stop()
         process->kill();
         process->waitForFinished(2000);
     }
+}
+
+void DaemonProcess::Terminate()
+{
+    if (IsRunning())
+        ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
 }
 
 void DaemonProcess::Kill()

@@ -22,8 +22,11 @@ public:
     // Starts the daemon and waits (up to 10 s) until it answers; false with
     // the daemon's output in GetError otherwise.
     bool Start();
-    // SIGTERM and wait; SIGKILL.
+    // The user service's socket, instead of one in the daemon's own folder.
+    void SetSocketPath(const QString& path) { socketPath = path; }
+    // SIGTERM and wait; SIGTERM only; SIGKILL (kill -9) and wait.
     void Stop();
+    void Terminate();
     void Kill();
     bool IsRunning() const;
 
@@ -41,6 +44,7 @@ private:
     QStringList extraArgs;
     QTemporaryDir dataDir;
     std::unique_ptr<QProcess> process;
+    QString socketPath;
     QString address;
     int port = 0;
     QString error;
