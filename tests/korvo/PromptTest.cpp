@@ -41,6 +41,9 @@ TEST(DefaultPrompt, AnswersWithTheSafeButtonOnStderr)
         {MB_YESNO | MB_ICONQUESTION, IDNO},
         {MB_YESNO | MB_ICONWARNING, IDNO},
         {MB_OKCANCEL, IDCANCEL},
+        {0x3, IDCANCEL}, // Yes/No/Cancel
+        {0x5, IDCANCEL}, // Retry/Cancel
+        {0x2, 3},        // Abort/Retry/Ignore: Abort
     };
     for (const Case& c : cases) {
         ::testing::internal::CaptureStderr();

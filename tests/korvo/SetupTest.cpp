@@ -64,7 +64,7 @@ TEST_F(Setup, ValuesRoundTripAsText)
     const CSetup<CUnicodeString> text(section, QStringLiteral("Text"), ST_User, {});
     flag.Set(false);
     number.Set(-2147483647 - 1);
-    const QString odd = QStringLiteral("a=b; [c] \\d\" ü %1 \n second line");
+    const QString odd = QStringLiteral("a=b, c; [d] \\e\" ü %1 \n second line");
     text.Set(odd);
     EXPECT_FALSE(flag.Get());
     EXPECT_EQ(number.Get(), -2147483647 - 1);
@@ -77,6 +77,20 @@ TEST_F(Setup, ValuesRoundTripAsText)
     text.Remove();
     EXPECT_FALSE(text.Exists());
     EXPECT_EQ(text.Get(), QString());
+}
+
+TEST_F(Setup, HandEditedFileIsReadAsText)
+{
+    CSetup<int32>(section, QStringLiteral("Seed"), ST_User, 0).Set(1); // creates the file
+    const QString path = GetSetupLocation(ST_User);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append | QIODevice::Text));
+    file.write("\n[HandEdited]\nAddress=host1, host2\nNumber= 42\nFlag=TRUE\n");
+    file.close();
+    EXPECT_EQ(CSetup<CUnicodeString>(QStringLiteral("HandEdited"), QStringLiteral("Address"), ST_User, {}).Get(),
+              QStringLiteral("host1, host2"));
+    EXPECT_EQ(CSetup<int32>(QStringLiteral("HandEdited"), QStringLiteral("Number"), ST_User, 0).Get(), 42);
+    EXPECT_TRUE(CSetup<bool>(QStringLiteral("HandEdited"), QStringLiteral("Flag"), ST_User, false).Get());
 }
 
 TEST_F(Setup, StoresAreSeparateFilesUnderTheXdgFolders)

@@ -39,7 +39,11 @@ private:
         case MB_YESNO:
             return IDNO;
         case MB_OKCANCEL:
+        case 0x3: // Yes/No/Cancel
+        case 0x5: // Retry/Cancel
             return IDCANCEL;
+        case 0x2:     // Abort/Retry/Ignore
+            return 3; // Abort
         default:
             return IDOK;
         }

@@ -3,7 +3,8 @@
 // English, 1031 German, ...). Code 0 means the system's language, falling
 // back to English. A language is available when its catalogue is in a
 // registered resource module (English always is: it is the fallback).
-// Installing the catalogues needs a QCoreApplication.
+// Installing the catalogues needs a QCoreApplication; register the resource
+// modules first, selecting a language installs the catalogues they hold then.
 
 #include "KTypes.h"
 #include "KorvoExport.h"

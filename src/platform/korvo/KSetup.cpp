@@ -119,7 +119,9 @@ bool CSetupBase::ReadText(CUnicodeString& text) const
     const QVariant stored = settings->value(SettingsKey(section, name));
     if (!stored.isValid())
         return false;
-    text = stored.toString();
+    // An unquoted "a, b" typed into the file by hand reads as a list.
+    text = stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(QStringLiteral(", "))
+                                                     : stored.toString();
     return true;
 }
 
