@@ -198,5 +198,21 @@
         <source>Task %1 has been canceled.</source>
         <translation>Task %1 has been canceled.</translation>
     </message>
+    <message id="MSG_ZOL_TEXT_FILES">
+        <source>Text files</source>
+        <translation>Text files</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_COLUMNS">
+        <source>Columns</source>
+        <translation>Columns</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_CUSTOMIZE_COLUMNS">
+        <source>&amp;Customize Columns...</source>
+        <translation>&amp;Customize Columns...</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_RESET_SORT">
+        <source>&amp;Reset Sort Order</source>
+        <translation>&amp;Reset Sort Order</translation>
+    </message>
 </context>
 </TS>
