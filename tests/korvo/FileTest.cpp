@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using namespace KObj;
 
 namespace {
@@ -49,19 +53,27 @@ TEST(FileWriteText, FailureNamesThePathAndKeepsTheOldFile)
     EXPECT_THROW(CFile::WriteText(QString(), QStringLiteral("x")), CException);
     EXPECT_THROW(CFile::WriteText(dir.path(), QStringLiteral("x")), CException); // a folder
 
-    // A read-only folder: the existing file stays as it was.
-    const QString locked = dir.filePath(QStringLiteral("locked"));
-    ASSERT_TRUE(QDir().mkpath(locked));
-    const QString path = locked + QStringLiteral("/keep.txt");
+    // A write that fails half-way (the file size limit of the process):
+    // the existing file stays as it was and no temporary is left behind.
+    const QString path = dir.filePath(QStringLiteral("keep.txt"));
     CFile::WriteText(path, QStringLiteral("original"));
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFile(locked + QStringLiteral("/probe")).open(QIODevice::WriteOnly)) {
-        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool thrown = false;
+    try {
+        CFile::WriteText(path, QString(100000, u'x'));
+    } catch (const CException& e) {
+        thrown = e.GetText().contains(QDir::toNativeSeparators(path));
     }
-    EXPECT_THROW(CFile::WriteText(path, QStringLiteral("replacement")), CException);
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(thrown);
     EXPECT_EQ(ReadAll(path), QByteArray("original"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.txt"});
 }
 
 TEST(Path, DriveAndFolderAndMerge)
