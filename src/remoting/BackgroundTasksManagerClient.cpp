@@ -1,6 +1,19 @@
 #include "BackgroundTasksManagerClient.h"
 
+#include <google/protobuf/arena.h>
+
 namespace Remoting {
+
+namespace {
+
+// One list call's reply on an arena: tens of thousands of tasks are parsed
+// and freed in a few large blocks instead of one allocation per string.
+struct TaskListSnapshot {
+    google::protobuf::Arena arena;
+    pb::TaskList* list = google::protobuf::Arena::CreateMessage<pb::TaskList>(&arena);
+};
+
+} // namespace
 
 BackgroundTasksManagerClient::BackgroundTasksManagerClient()
     : RemotingClient(RemotingConnection::CR_TasksManager), notifier(std::make_shared<RemotingNotifier>()),
@@ -18,9 +31,10 @@ BackgroundTasksManagerClient::~BackgroundTasksManagerClient()
 
 void BackgroundTasksManagerClient::GetTasks(KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>>& tasks)
 {
-    auto list = std::make_shared<pb::TaskList>();
+    auto snapshot = std::make_shared<TaskListSnapshot>();
+    pb::TaskList* list = snapshot->list;
     pb::Empty request;
-    Link().Call([&](grpc::ClientContext& context) { return Link().TasksManager().GetTasks(&context, request, list.get()); });
+    Link().Call([&](grpc::ClientContext& context) { return Link().TasksManager().GetTasks(&context, request, list); });
 
     const KObj::uint64 generation = ++*listGeneration;
     QHash<KObj::CGuid, KObj::CPtr<BackgroundTask>> listed;
@@ -38,7 +52,7 @@ void BackgroundTasksManagerClient::GetTasks(KObj::CArray<KObj::CPtr<Quellar::IBa
         if (!task)
             task = std::make_shared<BackgroundTask>(id, SharedLink(), listGeneration);
         // The task points into the list and keeps the whole list alive.
-        task->Adopt(std::shared_ptr<const pb::Task>(list, &message), generation);
+        task->Adopt(std::shared_ptr<const pb::Task>(snapshot, &message), generation);
         listed.insert(id, task);
         result.append(task);
     }
