@@ -94,9 +94,8 @@ void BackgroundTask::Cancel(const KObj::CUnicodeString& reason)
     request.set_id(IdBytes(id));
     request.set_reason(reason.toStdString());
     pb::Empty reply;
-    connection->Call([&](grpc::ClientContext& context) {
-        return connection->TasksManager().CancelTask(&context, request, &reply);
-    });
+    connection->Call(
+        [&](grpc::ClientContext& context) { return connection->TasksManager().CancelTask(&context, request, &reply); });
 }
 
 void BackgroundTask::ExecuteCommand()
@@ -114,9 +113,8 @@ void BackgroundTask::RefreshLog()
     pb::Id request;
     request.set_value(IdBytes(id));
     pb::Empty reply;
-    connection->Call([&](grpc::ClientContext& context) {
-        return connection->TasksManager().RefreshLog(&context, request, &reply);
-    });
+    connection->Call(
+        [&](grpc::ClientContext& context) { return connection->TasksManager().RefreshLog(&context, request, &reply); });
 }
 
 KObj::int32 BackgroundTask::GetLogEntries(KObj::CArray<KObj::CPtr<Quellar::ITaskLogEntry>>& entries,

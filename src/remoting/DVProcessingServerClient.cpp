@@ -16,13 +16,16 @@ std::string IdBytes(const KObj::CGuid& id)
 
 } // namespace
 
-DVProcessingServerClient::DVProcessingServerClient() : RemotingClient(RemotingConnection::CR_Server) {}
+DVProcessingServerClient::DVProcessingServerClient() : RemotingClient(RemotingConnection::CR_Server)
+{
+}
 
 KObj::CPtr<Quellar::IProcessingServerSettings> DVProcessingServerClient::GetServerSettings()
 {
     pb::Empty request;
     pb::ServerSettings reply;
-    Link().Call([&](grpc::ClientContext& context) { return Link().Server().GetServerSettings(&context, request, &reply); });
+    Link().Call(
+        [&](grpc::ClientContext& context) { return Link().Server().GetServerSettings(&context, request, &reply); });
     return std::make_shared<ProcessingServerSettings>(reply);
 }
 
@@ -34,7 +37,8 @@ void DVProcessingServerClient::SetServerSettings(const KObj::CPtr<Quellar::IProc
     ProcessingServerSettings::ToMessage(*settings, request);
     pb::Empty reply;
     stateCached = false;
-    Link().Call([&](grpc::ClientContext& context) { return Link().Server().SetServerSettings(&context, request, &reply); });
+    Link().Call(
+        [&](grpc::ClientContext& context) { return Link().Server().SetServerSettings(&context, request, &reply); });
 }
 
 void DVProcessingServerClient::StartServer()
@@ -62,7 +66,8 @@ KObj::int32 DVProcessingServerClient::GetServerState()
     pb::Empty request;
     pb::ServerStateReply reply;
     stateCached = false;
-    Link().Call([&](grpc::ClientContext& context) { return Link().Server().GetServerState(&context, request, &reply); });
+    Link().Call(
+        [&](grpc::ClientContext& context) { return Link().Server().GetServerState(&context, request, &reply); });
     cachedState = reply.state();
     cachedTick = now;
     stateCached = true;

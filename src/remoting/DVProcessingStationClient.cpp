@@ -4,13 +4,16 @@
 
 namespace Remoting {
 
-DVProcessingStationClient::DVProcessingStationClient() : RemotingClient(RemotingConnection::CR_Station) {}
+DVProcessingStationClient::DVProcessingStationClient() : RemotingClient(RemotingConnection::CR_Station)
+{
+}
 
 KObj::CPtr<Quellar::IStationInfo> DVProcessingStationClient::GetStationInfo()
 {
     pb::Empty request;
     pb::StationInfo reply;
-    Link().Call([&](grpc::ClientContext& context) { return Link().Station().GetStationInfo(&context, request, &reply); });
+    Link().Call(
+        [&](grpc::ClientContext& context) { return Link().Station().GetStationInfo(&context, request, &reply); });
     // A station that was never configured by a server has no id yet.
     if (reply.id().empty())
         reply.set_id(std::string(16, '\0'));

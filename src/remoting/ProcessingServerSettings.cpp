@@ -52,8 +52,8 @@ KObj::CPtr<KObj::CObject> ProcessingServerSettings::Duplicate() const
     copy->appServer = appServer;
     copy->hotFolders.reserve(hotFolders.size());
     for (const auto& folder : hotFolders)
-        copy->hotFolders.append(std::make_shared<HotFolder>(folder->GetProjectName(), folder->IsEnabled(),
-                                                            folder->IsTestProject()));
+        copy->hotFolders.append(
+            std::make_shared<HotFolder>(folder->GetProjectName(), folder->IsEnabled(), folder->IsTestProject()));
     return copy;
 }
 

@@ -74,7 +74,8 @@ std::shared_ptr<grpc::Channel> RemotingConnection::CreateChannel(const KObj::CUn
                                               "available in this version")
                                    .arg(target));
     if (protocol != RemotingConfig::ProtocolPlain)
-        throw KObj::CException(QStringLiteral("Cannot connect to %1: unknown protocol value %2").arg(target).arg(protocol));
+        throw KObj::CException(
+            QStringLiteral("Cannot connect to %1: unknown protocol value %2").arg(target).arg(protocol));
 
     grpc::ChannelArguments args;
     // Every client gets its own connection, so Disconnect really closes it
@@ -131,8 +132,8 @@ void RemotingConnection::CheckRole(const KObj::CUnicodeString& target, const pb:
         break;
     }
     if (!fits)
-        throw KObj::CException(QStringLiteral("The service at %1 is %2, not %3")
-                                   .arg(target, RoleText(got), ExpectedText(role)));
+        throw KObj::CException(
+            QStringLiteral("The service at %1 is %2, not %3").arg(target, RoleText(got), ExpectedText(role)));
 }
 
 void RemotingConnection::Adopt(const std::shared_ptr<grpc::Channel>& candidate, const KObj::CUnicodeString& target,

@@ -98,7 +98,8 @@ void RemotingError::ThrowNotConnected(const KObj::CUnicodeString& service)
 void RemotingError::ThrowBadReply(const KObj::CUnicodeString& service, const KObj::CUnicodeString& address,
                                   const KObj::CUnicodeString& what)
 {
-    throw KObj::CException(QStringLiteral("%1 at %2 sent an answer that cannot be used: %3").arg(service, address, what));
+    throw KObj::CException(
+        QStringLiteral("%1 at %2 sent an answer that cannot be used: %3").arg(service, address, what));
 }
 
 } // namespace Remoting

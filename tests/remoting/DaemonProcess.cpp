@@ -23,7 +23,9 @@ QString DaemonPath()
 
 } // namespace
 
-DaemonProcess::DaemonProcess(TRole daemonRole, QStringList args) : role(daemonRole), extraArgs(std::move(args)) {}
+DaemonProcess::DaemonProcess(TRole daemonRole, QStringList args) : role(daemonRole), extraArgs(std::move(args))
+{
+}
 
 DaemonProcess::~DaemonProcess()
 {
@@ -51,7 +53,8 @@ bool DaemonProcess::Start()
     } else {
         // The daemon picks a free port and writes it down: no race for the port.
         QFile::remove(portFile);
-        args << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:0") << QStringLiteral("--port-file") << portFile;
+        args << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:0") << QStringLiteral("--port-file")
+             << portFile;
     }
     args << QStringLiteral("--log-level") << QStringLiteral("warning") << extraArgs;
     process = std::make_unique<QProcess>();
@@ -85,8 +88,7 @@ bool DaemonProcess::Start()
 
 bool DaemonProcess::WaitUntilAnswering(int timeoutMs)
 {
-    const std::string target =
-        role == DR_UserService ? "unix:" + address.toStdString() : address.toStdString();
+    const std::string target = role == DR_UserService ? "unix:" + address.toStdString() : address.toStdString();
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeoutMs) {

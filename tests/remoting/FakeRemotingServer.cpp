@@ -164,7 +164,9 @@ struct FakeRemotingServer::Impl {
     std::unique_ptr<grpc::Server> server;
 };
 
-FakeRemotingServer::FakeRemotingServer() : FakeRemotingServer(Behaviour()) {}
+FakeRemotingServer::FakeRemotingServer() : FakeRemotingServer(Behaviour())
+{
+}
 
 FakeRemotingServer::FakeRemotingServer(Behaviour behaviour) : impl(std::make_unique<Impl>(*this))
 {

@@ -17,10 +17,10 @@ class FakeRemotingServer {
 public:
     struct Behaviour {
         docuvane::remoting::v1::ServiceRole role = docuvane::remoting::v1::SERVICE_ROLE_PROCESSING_SERVER;
-        bool hangCalls = false;     // every call but Hello and Watch waits until Release
-        bool badIds = false;        // ids in replies are 3 bytes long
-        int tasks = 0;              // tasks in GetTasks
-        int logEntriesSent = -1;    // GetLogEntries sends this many entries (-1: as asked)
+        bool hangCalls = false;  // every call but Hello and Watch waits until Release
+        bool badIds = false;     // ids in replies are 3 bytes long
+        int tasks = 0;           // tasks in GetTasks
+        int logEntriesSent = -1; // GetLogEntries sends this many entries (-1: as asked)
     };
 
     FakeRemotingServer();
@@ -37,9 +37,9 @@ public:
     docuvane::remoting::v1::ServerSettings receivedServerSettings;
     docuvane::remoting::v1::SetStationSettingsRequest receivedStationSettings;
     docuvane::remoting::v1::GetLogEntriesRequest receivedLogRequest;
-    void StopHeartbeats();      // the watch stays open but falls silent
-    void Release();             // ends hanging calls
-    void Shutdown();            // a clean stop (watch streams end)
+    void StopHeartbeats(); // the watch stays open but falls silent
+    void Release();        // ends hanging calls
+    void Shutdown();       // a clean stop (watch streams end)
 
     struct Impl;
 

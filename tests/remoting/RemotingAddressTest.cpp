@@ -35,9 +35,27 @@ TEST(RemotingAddress, AcceptedForms)
 TEST(RemotingAddress, RejectedForms)
 {
     const char* cases[] = {
-        "", "   ", "http://", "ftp://server", "server:", "server:0", "server:65536", "server:12ab", "server:-1",
-        "server:+80", "[::1", "[::1]x", "[server]:80", "server/path", "user@server", "serv er", "server:80:90",
-        "-server", "1:2:3:zz", "server?x=1", "unix:/tmp/x.sock",
+        "",
+        "   ",
+        "http://",
+        "ftp://server",
+        "server:",
+        "server:0",
+        "server:65536",
+        "server:12ab",
+        "server:-1",
+        "server:+80",
+        "[::1",
+        "[::1]x",
+        "[server]:80",
+        "server/path",
+        "user@server",
+        "serv er",
+        "server:80:90",
+        "-server",
+        "1:2:3:zz",
+        "server?x=1",
+        "unix:/tmp/x.sock",
     };
     for (const char* text : cases) {
         const RemotingAddress address = RemotingAddress::Parse(QString::fromLatin1(text));

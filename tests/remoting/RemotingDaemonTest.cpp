@@ -96,9 +96,9 @@ protected:
 
 TEST_F(RemotingDaemon, ServerSettingsAndState)
 {
-    DaemonProcess daemon(DaemonProcess::DR_Server, {QStringLiteral("--name"), QStringLiteral("Main"),
-                                                     QStringLiteral("--project"), QStringLiteral("Invoices"),
-                                                     QStringLiteral("--project"), QStringLiteral("Trial:test:off")});
+    DaemonProcess daemon(DaemonProcess::DR_Server,
+                         {QStringLiteral("--name"), QStringLiteral("Main"), QStringLiteral("--project"),
+                          QStringLiteral("Invoices"), QStringLiteral("--project"), QStringLiteral("Trial:test:off")});
     StartDaemon(daemon);
     auto server = NewServerClient();
     server->Connect(daemon.GetAddress(), 1);
@@ -153,8 +153,7 @@ TEST_F(RemotingDaemon, StationsThroughTheServer)
     const KObj::CGuid id = server->AddStation(stationDaemon.GetAddress(), 0);
     EXPECT_FALSE(id.IsNull());
     // A second station of that name is refused with the daemon's reason, not as a network failure.
-    const QString duplicate =
-        TextOf<KObj::CException>([&] { server->AddStation(stationDaemon.GetAddress(), 0); });
+    const QString duplicate = TextOf<KObj::CException>([&] { server->AddStation(stationDaemon.GetAddress(), 0); });
     EXPECT_TRUE(duplicate.contains(daemon.GetAddress())) << duplicate.toStdString();
     EXPECT_FALSE(IsNetError([&] { server->AddStation(stationDaemon.GetAddress(), 0); }));
 

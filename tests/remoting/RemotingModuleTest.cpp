@@ -14,13 +14,14 @@ TEST(RemotingModule, ClassesExistOnlyAfterLoading)
 {
     // Runs in a process of its own (CTest runs every test alone), so the
     // module is not loaded yet.
-    for (const char* name : {Quellar::ServerClientClass, Quellar::StationClientClass,
-                             Quellar::TasksManagerClientClass, Quellar::ProtocolSettingsClass}) {
+    for (const char* name : {Quellar::ServerClientClass, Quellar::StationClientClass, Quellar::TasksManagerClientClass,
+                             Quellar::ProtocolSettingsClass}) {
         try {
             KObj::DoCreateObject(QString::fromLatin1(name));
             ADD_FAILURE() << name << " exists before the module is loaded";
         } catch (const KObj::CInternalError& e) {
-            EXPECT_TRUE(e.GetText().contains(QString::fromLatin1(name)) || e.GetDetail().contains(QString::fromLatin1(name)))
+            EXPECT_TRUE(e.GetText().contains(QString::fromLatin1(name)) ||
+                        e.GetDetail().contains(QString::fromLatin1(name)))
                 << e.GetText().toStdString();
         }
     }

@@ -103,10 +103,9 @@ void ListTasks(Quellar::IBackgroundTasksManagerClient& tasks, bool quiet)
     for (int s = 0; s < 6; ++s)
         if (counts[s])
             summary << QStringLiteral("%1 %2").arg(counts[s]).arg(QString::fromLatin1(TaskStatusNames[s]));
-    Print(QStringLiteral("tasks: %1%2").arg(list.size()).arg(summary.isEmpty() ? QString()
-                                                                               : QStringLiteral(" (") +
-                                                                                     summary.join(QStringLiteral(", ")) +
-                                                                                     u')'));
+    Print(QStringLiteral("tasks: %1%2")
+              .arg(list.size())
+              .arg(summary.isEmpty() ? QString() : QStringLiteral(" (") + summary.join(QStringLiteral(", ")) + u')'));
     for (const QString& line : lines)
         Print(line);
 }
@@ -151,8 +150,8 @@ int Run(const QStringList& args)
         std::dynamic_pointer_cast<Quellar::IRemotingClient>(tasks)->Connect(address, protocols->GetServerProtocol());
         const auto settings = server->GetServerSettings();
         Print(QStringLiteral("server %1 at %2: %3")
-                  .arg(settings->GetName(), std::dynamic_pointer_cast<Remoting::IRemotingDiagnostics>(server)
-                                                ->GetConnectedAddress(),
+                  .arg(settings->GetName(),
+                       std::dynamic_pointer_cast<Remoting::IRemotingDiagnostics>(server)->GetConnectedAddress(),
                        QString::fromLatin1(Name(ServerStateNames, server->GetServerState()))));
     } else if (mode == Station) {
         station = Create<Quellar::IDVProcessingStationClient>(Quellar::StationClientClass);
