@@ -14,6 +14,8 @@ function(ravelin_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock ravelin_warnings)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${RAVELIN_OUTPUT_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    # Tests never see the user's own settings: each executable gets a
+    # settings home of its own below the build folder.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/config;XDG_CONFIG_DIRS=${CMAKE_BINARY_DIR}/test-home/${name}/etc"
     DISCOVERY_TIMEOUT 60)
 endfunction()
