@@ -1,0 +1,127 @@
+// Refresh cost through the real remoting client against a reference server
+// daemon filled by its workload generator: time and round trips per
+// refresh, and the memory the records and their remote objects take.
+
+#include "DaemonProcess.h"
+#include "DaemonTestSupport.h"
+#include "DataTestSupport.h"
+#include "MonitorParser.h"
+#include "MonitorStationsUpdater.h"
+#include "MonitorTasksUpdater.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+namespace {
+
+using KObj::CPtr;
+
+size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+bool FillWithTasks(const DaemonProcess& server, int count, QString& error)
+{
+    QProcess workload;
+    workload.setProcessChannelMode(QProcess::MergedChannels);
+    workload.start(QCoreApplication::applicationDirPath() + QStringLiteral("/docuvaned"),
+                   {QStringLiteral("workload"), QStringLiteral("--server"), server.GetAddress(),
+                    QStringLiteral("--count"), QString::number(count), QStringLiteral("--pages"), QStringLiteral("1")});
+    if (!workload.waitForFinished(300000) || workload.exitCode() != 0) {
+        error = QString::fromLocal8Bit(workload.readAll());
+        return false;
+    }
+    return true;
+}
+
+// range(0): tasks; range(1): every n-th record's task gets a new priority
+// before each refresh (0: nothing changes).
+void BM_DaemonTasksRefresh(benchmark::State& state)
+{
+    TempSettingsHome home;
+    FakeMonitorApp app;
+    const int count = int(state.range(0));
+    const int step = int(state.range(1));
+    DaemonProcess server(DaemonProcess::DR_Server, {QStringLiteral("--log-level"), QStringLiteral("warning")});
+    QString error;
+    if (!server.Start() || !FillWithTasks(server, count, error)) {
+        state.SkipWithError((server.GetError() + error).toStdString().c_str());
+        return;
+    }
+    auto client = KObj::CreateObjectAs<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
+    client->Connect(server.GetAddress(), GetRemotingProtocol(0));
+    const size_t before = HeapInUse();
+    {
+        MonitorTasksUpdater updater(client);
+        updater.Refresh({});
+        const size_t after = HeapInUse();
+        if (updater.tasks.size() != count)
+            state.SkipWithError("the manager did not report every task");
+
+        std::vector<CPtr<Quellar::IBackgroundTask>> changing;
+        if (step)
+            for (qsizetype i = 0; i < updater.taskIds.size(); i += step)
+                changing.push_back(updater.GetTask(updater.taskIds[i]).task);
+        int round = 0;
+        KObj::int64 trips = 0;
+        for (auto _ : state) {
+            if (step) {
+                state.PauseTiming();
+                const KObj::int32 priority = ++round % 2 ? TP_Low : TP_Normal;
+                for (const auto& task : changing)
+                    task->SetPriority(priority);
+                state.ResumeTiming();
+            }
+            const KObj::int64 tripsBefore = daemontest::RoundTrips(client);
+            updater.Refresh({});
+            trips += daemontest::RoundTrips(client) - tripsBefore;
+            if (step && !updater.anyChange)
+                state.SkipWithError("no change seen");
+        }
+        state.counters["roundTrips/refresh"] = double(trips) / double(state.iterations());
+        state.counters["bytes/10k records"] = double(after - before) * 10000.0 / count;
+    }
+}
+BENCHMARK(BM_DaemonTasksRefresh)
+    ->ArgNames({"tasks", "changeEvery"})
+    ->Args({10000, 0})
+    ->Args({10000, 100})
+    ->Args({10000, 1})
+    ->Args({50000, 0})
+    ->Args({50000, 100})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_DaemonStationsRefresh(benchmark::State& state)
+{
+    TempSettingsHome home;
+    FakeMonitorApp app;
+    DaemonProcess server(DaemonProcess::DR_Server, {QStringLiteral("--log-level"), QStringLiteral("warning")});
+    if (!server.Start()) {
+        state.SkipWithError(server.GetError().toStdString().c_str());
+        return;
+    }
+    auto client = KObj::CreateObjectAs<Quellar::IDVProcessingServerClient>(Quellar::ServerClientClass);
+    client->Connect(server.GetAddress(), GetRemotingProtocol(0));
+    for (int i = 0; i < state.range(0); ++i)
+        client->AddStation(QStringLiteral("station-%1.example:47101").arg(i), 0);
+    MonitorStationsUpdater updater(client);
+    updater.Refresh();
+    KObj::int64 trips = 0;
+    for (auto _ : state) {
+        const KObj::int64 tripsBefore = daemontest::RoundTrips(client);
+        benchmark::DoNotOptimize(updater.Refresh());
+        trips += daemontest::RoundTrips(client) - tripsBefore;
+    }
+    state.counters["roundTrips/refresh"] = double(trips) / double(state.iterations());
+    state.counters["stations"] = double(updater.stations.size());
+}
+BENCHMARK(BM_DaemonStationsRefresh)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+} // namespace
