@@ -199,6 +199,10 @@ void RemotingConnection::OpenLocal(const KObj::CUnicodeString& endpoint)
     callTimeoutMs = RemotingConfig::GetCallTimeoutMs();
     const QString path = endpoint.isEmpty() ? RemotingConfig::GetUserEndpoint() : endpoint;
     const QString target = QStringLiteral("unix:") + path;
+    // sockaddr_un holds 108 bytes with the terminating zero; gRPC would only say "unavailable".
+    if (path.toLocal8Bit().size() >= 108)
+        throw KObj::CException(
+            QStringLiteral("Cannot connect to %1: the socket path is longer than 107 bytes").arg(target));
     const KObj::int32 connectTimeoutMs = RemotingConfig::GetConnectTimeoutMs();
     std::shared_ptr<grpc::Channel> candidate = CreateChannel(target, RemotingConfig::ProtocolPlain);
     pb::HelloReply reply;

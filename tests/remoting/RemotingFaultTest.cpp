@@ -74,6 +74,14 @@ TEST_F(RemotingFault, BadInputIsAnOrdinaryError)
     }
     EXPECT_THROW(As<Quellar::IRemotingClient>(NewTasksClient())->ConnectLocal(QStringLiteral("otherhost"), {}, 32),
                  KObj::CException);
+    try {
+        As<Quellar::IRemotingClient>(NewTasksClient())
+            ->ConnectLocal({}, QStringLiteral("/tmp/") + QString(120, u'x'), 32);
+        ADD_FAILURE() << "a socket path beyond the limit was tried";
+    } catch (const KObj::CException& e) {
+        EXPECT_FALSE(dynamic_cast<const KorvoNet::CKorvoNetException*>(&e));
+        EXPECT_TRUE(e.GetText().contains(QStringLiteral("longer than"))) << e.GetText().toStdString();
+    }
 }
 
 TEST_F(RemotingFault, LocalSocketWithoutServiceIsANetworkError)
