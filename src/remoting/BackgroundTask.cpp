@@ -28,6 +28,13 @@ void BackgroundTask::Adopt(std::shared_ptr<const pb::Task> taskMessage, KObj::ui
     generation = listCall;
 }
 
+void BackgroundTask::Unlist()
+{
+    if (message)
+        message = std::make_shared<pb::Task>(*message);
+    generation = 0;
+}
+
 void BackgroundTask::Fetch()
 {
     pb::Id request;

@@ -24,6 +24,9 @@ public:
 
     // The task came with the list of that generation.
     void Adopt(std::shared_ptr<const docuvane::remoting::v1::Task> message, KObj::uint64 generation);
+    // The latest list did not have it: keep a copy of its own, so that a
+    // caller holding it does not keep a whole old list alive.
+    void Unlist();
 
     const KObj::CGuid& GetId() const override { return id; }
     KObj::CUnicodeString GetName() override;

@@ -56,6 +56,9 @@ void BackgroundTasksManagerClient::GetTasks(KObj::CArray<KObj::CPtr<Quellar::IBa
         listed.insert(id, task);
         result.append(task);
     }
+    for (auto it = knownTasks.cbegin(); it != knownTasks.cend(); ++it)
+        if (!listed.contains(it.key()))
+            it.value()->Unlist();
     knownTasks.swap(listed);
     tasks.swap(result);
 }
@@ -96,6 +99,8 @@ void BackgroundTasksManagerClient::OnClosing()
     }
     // Queued deliveries of this connection are dropped.
     notifier->NextEpoch();
+    for (const auto& task : std::as_const(knownTasks))
+        task->Unlist();
     knownTasks.clear();
 }
 
