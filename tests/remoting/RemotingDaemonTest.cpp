@@ -149,6 +149,12 @@ TEST_F(RemotingDaemon, StationsThroughTheServer)
     const QString refused =
         TextOf<KObj::CException>([&] { NewServerClient()->Connect(stationDaemon.GetAddress(), 1); });
     EXPECT_TRUE(refused.contains(QStringLiteral("not a processing server"))) << refused.toStdString();
+    // The station's own tasks manager (the console's proc mode).
+    auto stationTasks = NewTasksClient();
+    stationTasks->Connect(stationDaemon.GetAddress(), 1);
+    CArray<CPtr<Quellar::IBackgroundTask>> stationList;
+    stationTasks->GetTasks(stationList);
+    EXPECT_TRUE(stationList.isEmpty());
 
     const KObj::CGuid id = server->AddStation(stationDaemon.GetAddress(), 0);
     EXPECT_FALSE(id.IsNull());
