@@ -37,11 +37,13 @@ template <class T, class... A> T* NewUpdater(A&&... args)
 
 bool MonitorServerData::Connect(const CUnicodeString& serverAddress)
 {
-    address = serverAddress;
-    if (address.isEmpty())
+    // Checked before anything is stored, so that a defective call leaves a
+    // connected record as it was.
+    if (serverAddress.isEmpty())
         KORVO_INTERNAL_ERROR(Unit, QStringLiteral("empty server address"));
     if (serverClient || tasksManagerClient)
         KORVO_INTERNAL_ERROR(Unit, QStringLiteral("already connected"));
+    address = serverAddress;
 
     serverClient = CreateObjectAs<IDVProcessingServerClient>(ServerClientClass);
     tasksManagerClient = CreateObjectAs<IBackgroundTasksManagerClient>(TasksManagerClientClass);

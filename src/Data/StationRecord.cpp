@@ -43,6 +43,8 @@ void StationRecord::SetInfo(const CPtr<IStationInfo>& info_)
 
 CUnicodeString StationRecord::CleanDetails(const CUnicodeString& details)
 {
+    if (!details.contains(QChar(10)) && !details.contains(QChar(13)))
+        return details; // shared, no copy on every poll
     CUnicodeString result;
     result.reserve(details.size());
     for (QChar c : details) {

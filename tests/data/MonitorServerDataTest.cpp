@@ -171,7 +171,9 @@ TEST_F(MonitorServerDataTest, EmptyRecordAndProgramDefects)
     ASSERT_TRUE(server.Start()) << server.GetError().toStdString();
     MonitorServerData connected;
     ASSERT_TRUE(connected.Connect(server.GetAddress()));
-    EXPECT_THROW(connected.Connect(server.GetAddress()), KObj::CInternalError);
+    EXPECT_THROW(connected.Connect(QStringLiteral("elsewhere:1")), KObj::CInternalError);
+    EXPECT_EQ(connected.address, server.GetAddress());
+    EXPECT_NE(connected.settingsUpdater, nullptr);
     connected.Disconnect();
 }
 
