@@ -214,5 +214,269 @@
         <source>&amp;Reset Sort Order</source>
         <translation>&amp;Reset Sort Order</translation>
     </message>
+    <message id="MSG_ZOL_FRAME_MONITOR_TITLE">
+        <source>Docuvane Server Monitor</source>
+        <translation>Docuvane Server Monitor</translation>
+    </message>
+    <message id="MSG_ZOL_READY">
+        <source>Ready</source>
+        <translation>Ready</translation>
+    </message>
+    <message id="MSG_ZOL_ACTIONS_MENU_TITLE">
+        <source>&amp;Actions</source>
+        <translation>&amp;Actions</translation>
+    </message>
+    <message id="MSG_ZOL_STATIONS_COL_MAX_EXEC_NUM">
+        <source>Executors</source>
+        <translation>Executors</translation>
+    </message>
+    <message id="MSG_ZOL_VELTRIX_SERVERS">
+        <source>Processing Servers</source>
+        <translation>Processing Servers</translation>
+    </message>
+    <message id="MSG_ZOL_HOT_FOLDERS">
+        <source>Hot Folders</source>
+        <translation>Hot Folders</translation>
+    </message>
+    <message id="MSG_ZOL_STATIONS">
+        <source>Stations</source>
+        <translation>Stations</translation>
+    </message>
+    <message id="MSG_ZOL_TASKS">
+        <source>Tasks</source>
+        <translation>Tasks</translation>
+    </message>
+    <message id="MSG_ZOL_BACKGROUND_MANAGER_NOT_AVAILABLE">
+        <source>The background task manager window is not part of this version yet. Connected station: %1</source>
+        <translation>The background task manager window is not part of this version yet. Connected station: %1</translation>
+    </message>
+    <message id="MSG_ZOL_THIS_COMPUTER">
+        <source>this computer</source>
+        <translation>this computer</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_CONSOLE">
+        <source>&amp;Console</source>
+        <translation>&amp;Console</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_ADD_SERVER">
+        <source>&amp;Connect to Server...</source>
+        <translation>&amp;Connect to Server...</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_REMOVE_SERVER">
+        <source>&amp;Remove Server</source>
+        <translation>&amp;Remove Server</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_BACK">
+        <source>&amp;Back</source>
+        <translation>&amp;Back</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_FORWARD">
+        <source>&amp;Forward</source>
+        <translation>&amp;Forward</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_UP">
+        <source>&amp;Up One Level</source>
+        <translation>&amp;Up One Level</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_TOGGLE_TREE">
+        <source>Show or Hide the &amp;Tree</source>
+        <translation>Show or Hide the &amp;Tree</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_REFRESH">
+        <source>Re&amp;fresh</source>
+        <translation>Re&amp;fresh</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_SELECT_ALL">
+        <source>Select &amp;All</source>
+        <translation>Select &amp;All</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_EXPORT_LIST">
+        <source>&amp;Export List...</source>
+        <translation>&amp;Export List...</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_MONITOR_SETTINGS">
+        <source>&amp;Settings...</source>
+        <translation>&amp;Settings...</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_HELP">
+        <source>&amp;Help</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_EXIT">
+        <source>E&amp;xit</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_START_SERVER">
+        <source>&amp;Start Server</source>
+        <translation>&amp;Start Server</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_SOFT_STOP_SERVER">
+        <source>S&amp;oft Stop Server</source>
+        <translation>S&amp;oft Stop Server</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_STOP_SERVER">
+        <source>Sto&amp;p Server</source>
+        <translation>Sto&amp;p Server</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_CHANGE_APP_SERVER">
+        <source>Change &amp;Application Server...</source>
+        <translation>Change &amp;Application Server...</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_PROPERTIES">
+        <source>P&amp;roperties...</source>
+        <translation>P&amp;roperties...</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_ADD_STATIONS">
+        <source>&amp;Add Stations...</source>
+        <translation>&amp;Add Stations...</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_REMOVE_STATIONS">
+        <source>&amp;Remove Stations</source>
+        <translation>&amp;Remove Stations</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_START_STATIONS">
+        <source>&amp;Start Stations</source>
+        <translation>&amp;Start Stations</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_SOFT_STOP_STATIONS">
+        <source>S&amp;oft Stop Stations</source>
+        <translation>S&amp;oft Stop Stations</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_STOP_STATIONS">
+        <source>Sto&amp;p Stations</source>
+        <translation>Sto&amp;p Stations</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_AUTO_START">
+        <source>Start Au&amp;tomatically</source>
+        <translation>Start Au&amp;tomatically</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_PRIORITY_HIGH">
+        <source>&amp;High Priority</source>
+        <translation>&amp;High Priority</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_PRIORITY_NORMAL">
+        <source>&amp;Normal Priority</source>
+        <translation>&amp;Normal Priority</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_PRIORITY_LOW">
+        <source>&amp;Low Priority</source>
+        <translation>&amp;Low Priority</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_REMOVE_TASKS">
+        <source>&amp;Remove Tasks</source>
+        <translation>&amp;Remove Tasks</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_SHOW_TASK_LOG">
+        <source>Show Task &amp;Log...</source>
+        <translation>Show Task &amp;Log...</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_ENABLE_HOT_FOLDERS">
+        <source>&amp;Enable Hot Folders</source>
+        <translation>&amp;Enable Hot Folders</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_DISABLE_HOT_FOLDERS">
+        <source>&amp;Disable Hot Folders</source>
+        <translation>&amp;Disable Hot Folders</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_BACK">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_FORWARD">
+        <source>Forward</source>
+        <translation>Forward</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_UP">
+        <source>Up one level</source>
+        <translation>Up one level</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_TOGGLE_TREE">
+        <source>Show or hide the tree</source>
+        <translation>Show or hide the tree</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_PROPERTIES">
+        <source>Properties</source>
+        <translation>Properties</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_REFRESH">
+        <source>Refresh</source>
+        <translation>Refresh</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_EXPORT_LIST">
+        <source>Export the list to a text file</source>
+        <translation>Export the list to a text file</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_HELP">
+        <source>Help</source>
+        <translation>Help</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_ADD_SERVER">
+        <source>Connect to a processing server</source>
+        <translation>Connect to a processing server</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_REMOVE_SERVER">
+        <source>Remove the server from the console</source>
+        <translation>Remove the server from the console</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_START_SERVER">
+        <source>Start the server</source>
+        <translation>Start the server</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_SOFT_STOP_SERVER">
+        <source>Soft stop: running tasks finish first</source>
+        <translation>Soft stop: running tasks finish first</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_STOP_SERVER">
+        <source>Stop the server now</source>
+        <translation>Stop the server now</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_CHANGE_APP_SERVER">
+        <source>Change the application server</source>
+        <translation>Change the application server</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_ADD_STATIONS">
+        <source>Add stations</source>
+        <translation>Add stations</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_REMOVE_STATIONS">
+        <source>Remove the selected stations</source>
+        <translation>Remove the selected stations</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_START_STATIONS">
+        <source>Start the selected stations</source>
+        <translation>Start the selected stations</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_SOFT_STOP_STATIONS">
+        <source>Soft stop the selected stations</source>
+        <translation>Soft stop the selected stations</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_STOP_STATIONS">
+        <source>Stop the selected stations now</source>
+        <translation>Stop the selected stations now</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_AUTO_START">
+        <source>Start the station automatically</source>
+        <translation>Start the station automatically</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_PRIORITY_HIGH">
+        <source>High priority</source>
+        <translation>High priority</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_PRIORITY_NORMAL">
+        <source>Normal priority</source>
+        <translation>Normal priority</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_PRIORITY_LOW">
+        <source>Low priority</source>
+        <translation>Low priority</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_REMOVE_TASKS">
+        <source>Remove or cancel the selected tasks</source>
+        <translation>Remove or cancel the selected tasks</translation>
+    </message>
+    <message id="MSG_ZOL_TIP_SHOW_TASK_LOG">
+        <source>Show the task's log</source>
+        <translation>Show the task's log</translation>
+    </message>
 </context>
 </TS>
