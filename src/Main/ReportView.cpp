@@ -7,6 +7,8 @@
 #include "KSetup.h"
 #include "KString.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -104,7 +106,7 @@ CReportView::CReportView() = default;
 CReportView::~CReportView()
 {
     // Save while this class is still whole; the base would only delete the window.
-    DestroyListWindow();
+    DestroyWindow();
 }
 
 void CReportView::SetRegistryKey(const CUnicodeString& key)
@@ -126,9 +128,12 @@ void CReportView::CheckColumn(int column) const
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column %1 of %2").arg(column).arg(GetColumnCount()));
 }
 
-Gadra::CWnd* CReportView::GetPromptOwner()
+void CReportView::AttachToDlgItem(Gadra::CWnd* parent, int id)
 {
-    return nullptr;
+    if (!parent)
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no dialog"));
+    if (!CListCtrl::AttachToDlgItem(*parent, id))
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("control %1 is not a report list").arg(id));
 }
 
 void CReportView::AddColumn(int32 tag, const CUnicodeString& title, TColumnAlign alignment, double widthFraction)
@@ -509,7 +514,7 @@ void CReportView::ExportToTextFile(int32 imageTag, const CUnicodeString& imageTi
     request.filter = CMessage("MSG_ZOL_TEXT_FILES").GetText() + QStringLiteral(" (*.txt)");
     request.defaultExtension = QStringLiteral("txt");
     CUnicodeString path;
-    if (!Gadra::GetPromptService().GetSaveFileName(GetPromptOwner(), request, path))
+    if (!Gadra::GetPromptService().GetSaveFileName(this, request, path))
         return;
 
     CArray<CUnicodeString> lines;

@@ -10,10 +10,6 @@
 
 #include <functional>
 
-namespace Gadra {
-class CWnd;
-}
-
 enum TColumnAlign : KObj::int32 {
     CA_Left = 0,
     CA_Center = 1,
@@ -50,6 +46,10 @@ class CReportView : public Gadra::CListCtrl {
 public:
     CReportView();
     ~CReportView() override;
+
+    // Makes the list control id of a dialog (a QTreeView in its template)
+    // this view; a missing parent or control is an internal error.
+    void AttachToDlgItem(Gadra::CWnd* parent, int id);
 
     void SetRegistryKey(const KObj::CUnicodeString& key);
     const KObj::CUnicodeString& GetRegistryKey() const { return registryKey; }
@@ -109,9 +109,6 @@ protected:
 
     void CheckRow(int row) const;
     void CheckColumn(int column) const;
-    // The window that owns the list's questions; null until the list is a
-    // window of the library.
-    virtual Gadra::CWnd* GetPromptOwner();
 
     KObj::int32 sortColumn = -1;
     bool sortDescending = false;

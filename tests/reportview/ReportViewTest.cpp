@@ -254,7 +254,7 @@ TEST_F(ReportViewTest, LayoutSavedOnDestroyComesBackInTheOrderTheUserSaw)
         QHeaderView* header = view->GetListView()->header();
         header->moveSection(header->visualIndex(2), 0);
         header->resizeSection(4, 222);
-        view->DestroyListWindow();
+        view->DestroyWindow();
     }
     EXPECT_EQ(CSetup<int32>(key + "\\Column2", "VisibleIndex", ST_User, -9).Get(), 0);
     EXPECT_EQ(CSetup<int32>(key + "\\Column4", "Width", ST_User, -9).Get(), 222);
@@ -284,7 +284,7 @@ TEST_F(ReportViewTest, SavingWithAModelThatDoesNotMatchTheControlWritesOnlyTheSo
 {
     auto view = MakeView();
     view->columns[3].visibleIndex = -1; // as if the control were out of step
-    view->DestroyListWindow();
+    view->DestroyWindow();
     EXPECT_TRUE(GetSetupSubKeys(key, ST_User).isEmpty());
     EXPECT_EQ(CSetup<CUnicodeString>(key, "SortOrder", ST_User, {}).Get(), "Ascending");
     EXPECT_EQ(CSetup<int32>(key, "SortColumn", ST_User, -9).Get(), -1);

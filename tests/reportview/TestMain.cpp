@@ -1,4 +1,7 @@
 // Widget tests need a QApplication (offscreen under CTest).
+#include "KException.h"
+#include "KResource.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -14,6 +17,13 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", config.filePath("user").toLocal8Bit());
     qputenv("XDG_CONFIG_DIRS", config.filePath("installation").toLocal8Bit());
     QApplication app(argc, argv);
+    // The resource module, then the tests' stand-ins for resources of others.
+    for (const char* module : {"Saxtrel", "ReportViewTest"}) {
+        try {
+            KObj::AddResourcePrefix(QString::fromLatin1(module), QCoreApplication::applicationDirPath());
+        } catch (const KObj::CException&) {
+        }
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,6 @@
 #include "CListCtrl.h"
 
+#include "GadraGuard.h"
 #include "KException.h"
 
 #include <QAccessible>
@@ -49,12 +50,14 @@ protected:
 
     void contextMenuEvent(QContextMenuEvent* event) override
     {
+        // The list's own window hook sees the rows' menu requests; the
+        // header's come here and go the same way.
         if (!owner)
             return;
         const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
         const QPoint at = event->globalPos();
         CListCtrl* o = owner;
-        o->RunNotification([o, keyboard, at] { o->OnContextMenu(keyboard ? -1 : at.x(), keyboard ? -1 : at.y()); });
+        o->Notify(WM_CONTEXTMENU, [o, keyboard, at] { o->OnContextMenu(keyboard ? -1 : at.x(), keyboard ? -1 : at.y()); });
     }
 };
 
@@ -71,16 +74,6 @@ public:
     CListCtrl* owner;
 
 protected:
-    void contextMenuEvent(QContextMenuEvent* event) override
-    {
-        if (!owner)
-            return;
-        const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
-        const QPoint at = event->globalPos();
-        CListCtrl* o = owner;
-        o->RunNotification([o, keyboard, at] { o->OnContextMenu(keyboard ? -1 : at.x(), keyboard ? -1 : at.y()); });
-    }
-
     void mouseDoubleClickEvent(QMouseEvent* event) override
     {
         QTreeView::mouseDoubleClickEvent(event);
@@ -88,7 +81,7 @@ protected:
             return;
         const int row = indexAt(event->position().toPoint()).row();
         CListCtrl* o = owner;
-        o->RunNotification([o, row] { o->OnLButtonDblClk(row); });
+        o->Notify(WM_LBUTTONDBLCLK, [o, row] { o->OnLButtonDblClk(row); });
     }
 
     bool viewportEvent(QEvent* event) override
@@ -142,16 +135,19 @@ CListCtrl::CListCtrl()
 
 CListCtrl::~CListCtrl()
 {
+    // This object is going; its window (deleted by CWnd when owned, else
+    // by its dialog) may not call back into it.
     if (view) {
-        // The owner is going; the window may not call back into it.
         view->owner = nullptr;
-        if (header)
-            header->owner = nullptr;
-        CListTreeView* going = view;
+        header->owner = nullptr;
         view = nullptr;
         header = nullptr;
-        delete going;
     }
+}
+
+template <class F> void CListCtrl::Notify(unsigned message, F&& f)
+{
+    GadraGuard(this, message, std::forward<F>(f));
 }
 
 QTreeView* CListCtrl::GetListView() const
@@ -166,21 +162,30 @@ QWidget* CListCtrl::GetHeaderWidget() const
 
 bool CListCtrl::CreateListWindow(QWidget* parent, const QRect& rect, unsigned newStyle)
 {
-    if (view || !(newStyle & LVS_REPORT))
+    if (view || IsWindow() || !(newStyle & LVS_REPORT))
         return false;
     style = newStyle;
     auto* created = new CListTreeView(this, parent);
     created->setGeometry(rect);
     created->hide();
     SetUp(created);
+    Attach(created, true);
     return true;
+}
+
+bool CListCtrl::AttachToDlgItem(CWnd& parent, int id)
+{
+    QWidget* item = parent.GetDlgItem(id);
+    if (!item || CWnd::FromWidget(item))
+        return false;
+    return AttachListWidget(item);
 }
 
 bool CListCtrl::AttachListWidget(QWidget* widget)
 {
     // A QTreeWidget brings a model of its own; only a plain tree view can
     // take ours.
-    if (view || !widget || widget->inherits("QTreeWidget") || !widget->inherits("QTreeView"))
+    if (view || IsWindow() || !widget || widget->inherits("QTreeWidget") || !widget->inherits("QTreeView"))
         return false;
     QWidget* parent = widget->parentWidget();
     auto* created = new CListTreeView(this, parent);
@@ -204,13 +209,13 @@ bool CListCtrl::AttachListWidget(QWidget* widget)
     delete widget;
     style = LVS_REPORT | LVS_SHOWSELALWAYS;
     SetUp(created);
+    Attach(created, false); // the dialog owns it
     return true;
 }
 
 void CListCtrl::SetUp(CListTreeView* newView)
 {
     view = newView;
-    destroyed = false;
     view->setModel(&model);
     header = new CListHeaderView(this, view);
     view->setHeader(header);
@@ -237,7 +242,7 @@ void CListCtrl::SetUp(CListTreeView* newView)
     ApplyStyles();
 
     QObject::connect(header, &QHeaderView::sectionClicked, view, [this](int logical) {
-        RunNotification([this, logical] { OnColumnClick(logical); });
+        Notify(WM_NOTIFY, [this, logical] { OnColumnClick(logical); });
     });
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
                      [this](const QItemSelection& selected, const QItemSelection& deselected) {
@@ -269,21 +274,15 @@ void CListCtrl::SetExtendedStyle(unsigned styles)
     ApplyStyles();
 }
 
-void CListCtrl::DestroyListWindow()
-{
-    if (!view)
-        return;
-    CListTreeView* going = view;
-    WindowGoing(); // detaches the window from this control
-    delete going;
-}
-
 void CListCtrl::WindowGoing()
 {
-    if (destroyed)
-        return;
-    destroyed = true;
-    RunNotification([this] { OnDestroy(); });
+    // The widget is being deleted. Through DestroyWindow (its own or its
+    // dialog's) the window was detached after OnDestroy had run; a widget
+    // that goes without it gets its OnDestroy here, while it is still whole.
+    if (IsWindow() && GetWidget() == view) {
+        Notify(WM_DESTROY, [this] { OnDestroy(); });
+        Detach();
+    }
     if (view) {
         view->owner = nullptr;
         header->owner = nullptr;
@@ -464,15 +463,6 @@ bool CListCtrl::ShowLabelTip(const QPoint& pos, const QPoint& globalPos)
 
 void CListCtrl::OnColumnClick(int) {}
 
-void CListCtrl::OnContextMenu(int, int) {}
-
 void CListCtrl::OnLButtonDblClk(int) {}
-
-void CListCtrl::OnDestroy() {}
-
-void CListCtrl::RunNotification(const std::function<void()>& notification)
-{
-    notification();
-}
 
 } // namespace Gadra

@@ -1,10 +1,12 @@
 #pragma once
-// The list control in report mode: a QTreeView over the program's own table
-// model (CListModel). Qt's own sorting stays off; the owner sorts the rows
-// with SortItemsEx. Header clicks, the context menu and double-clicks arrive
-// as virtual calls on the control, each inside the library's guard.
+// The list control in report mode: a window (CWnd) on a QTreeView over the
+// program's own table model (CListModel). Qt's own sorting stays off; the
+// owner sorts the rows with SortItemsEx. Header clicks, the context menu (on
+// the rows and on the header) and double-clicks arrive as virtual calls on
+// the control, each inside the library's guard.
 
 #include "CListModel.h"
+#include "CWnd.h"
 
 #include <QItemSelection>
 #include <QRect>
@@ -42,21 +44,20 @@ enum : unsigned {
     LVNI_SELECTED = 0x0002,
 };
 
-class CListCtrl {
+class CListCtrl : public CWnd {
 public:
     CListCtrl();
-    virtual ~CListCtrl();
-    CListCtrl(const CListCtrl&) = delete;
-    CListCtrl& operator=(const CListCtrl&) = delete;
+    ~CListCtrl() override;
 
-    // The window. CreateListWindow makes a new list child of parent;
-    // AttachListWidget puts a new list in the place of a dialog's QTreeView
-    // (same parent, geometry, layout slot and properties) and deletes the
-    // template's widget. Both return false when that cannot be a report list.
+    // The window. CreateListWindow makes a new list child of parent (owned
+    // by this control); AttachListWidget puts a new list in the place of a
+    // dialog's QTreeView (same parent, geometry, layout slot and properties,
+    // the control ID among them) and deletes the template's widget. Both
+    // return false when that cannot be a report list.
     bool CreateListWindow(QWidget* parent, const QRect& rect, unsigned style);
     bool AttachListWidget(QWidget* widget);
-    // Saves nothing by itself: runs OnDestroy, then deletes the window.
-    void DestroyListWindow();
+    // The dialog's control id, as AttachListWidget.
+    bool AttachToDlgItem(CWnd& parent, int id);
     bool IsListWindow() const { return view != nullptr; }
     QTreeView* GetListView() const;
     QWidget* GetHeaderWidget() const;
@@ -120,16 +121,13 @@ public:
     void SetImageList(const CArray<QIcon>& images) { model.SetImages(images); }
 
 protected:
-    // Notifications, called inside the library's guard.
+    // Notifications, called inside the library's guard. OnContextMenu (CWnd)
+    // comes for the rows and for the header alike, with screen coordinates.
     virtual void OnColumnClick(int column);
-    // Screen coordinates; (-1, -1) for a keyboard request.
-    virtual void OnContextMenu(int x, int y);
+    // The row under the pointer, -1 below the last row.
     virtual void OnLButtonDblClk(int row);
-    // The window is about to go; the header and the columns still exist.
-    virtual void OnDestroy();
-    // Runs a notification; the default runs it as it is. The window
-    // library's guard overrides it so nothing is thrown into Qt.
-    virtual void RunNotification(const std::function<void()>& notification);
+    // OnDestroy (CWnd) runs while the header and the columns still exist,
+    // also when the list goes with its dialog.
 
 private:
     friend class CListHeaderView;
@@ -142,6 +140,7 @@ private:
     void ViewCurrentChanged(const QModelIndex& current);
     bool ShowLabelTip(const QPoint& pos, const QPoint& globalPos);
     void WindowGoing();
+    template <class F> void Notify(unsigned message, F&& f);
 
     CListModel model;
     CListTreeView* view = nullptr;
@@ -149,7 +148,6 @@ private:
     unsigned style = LVS_REPORT;
     unsigned extendedStyle = 0;
     bool syncing = false;
-    bool destroyed = false;
 };
 
 } // namespace Gadra

@@ -1,0 +1,269 @@
+#include "CustomizeColumnsDlg.h"
+
+#include "ControlsMover.h"
+#include "KException.h"
+#include "KString.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpressionValidator>
+
+#include <algorithm>
+
+using namespace KObj;
+
+namespace {
+
+const char* const unitName = "CustomizeColumnsDlg";
+
+enum : int {
+    IDC_ZOL_MOVE_UP = 1000,
+    IDC_ZOL_MOVE_DOWN = 1001,
+    IDC_ZOL_SHOW = 1002,
+    IDC_ZOL_HIDE = 1003,
+    IDC_ZOL_COLUMN_LIST = 1004,
+    IDC_ZOL_RESET = 1005,
+    IDC_ZOL_WIDTH_LABEL = 1006,
+    IDC_ZOL_WIDTH = 1007,
+    IDC_ZOL_SEPARATOR = 1008,
+    IDC_ZOL_SIZE_GRIP = 1055,
+};
+
+const TAnchorEntry moverTable[] = {
+    {IDC_ZOL_COLUMN_LIST, AF_Left | AF_Right | AF_Top | AF_Bottom},
+    {IDC_ZOL_MOVE_UP, AF_Right | AF_Top},
+    {IDC_ZOL_MOVE_DOWN, AF_Right | AF_Top},
+    {IDC_ZOL_SHOW, AF_Right | AF_Top},
+    {IDC_ZOL_HIDE, AF_Right | AF_Top},
+    {IDC_ZOL_RESET, AF_Right | AF_Top},
+    {IDC_ZOL_SEPARATOR, AF_Left | AF_Right | AF_Bottom},
+    {IDC_ZOL_WIDTH_LABEL, AF_Left | AF_Bottom},
+    {IDC_ZOL_WIDTH, AF_Right | AF_Bottom},
+    {Gadra::IDC_OK, AF_Right | AF_Bottom},
+    {Gadra::IDC_CANCEL, AF_Right | AF_Bottom},
+    {IDC_ZOL_SIZE_GRIP, AF_Right | AF_Bottom},
+    {0, 0},
+};
+
+} // namespace
+
+CCustomizeColumnsDlg::CCustomizeColumnsDlg() = default;
+
+CCustomizeColumnsDlg::~CCustomizeColumnsDlg() = default;
+
+void CCustomizeColumnsDlg::Install()
+{
+    SetCustomizeColumnsRunner(&CCustomizeColumnsDlg::Run);
+}
+
+bool CCustomizeColumnsDlg::Run(CReportView& list, CArray<CColumnInfo>& columns)
+{
+    CCustomizeColumnsDlg dialog;
+    for (const CColumnInfo& info : std::as_const(columns))
+        dialog.AddColumnInfo(info);
+    dialog.Create(QStringLiteral("IDD_ZOL_CUSTOMIZE_COLUMNS"), &list);
+    if (dialog.DoModal() != Gadra::IDC_OK)
+        return false;
+    columns.clear();
+    for (int i = 0; i < dialog.GetColumnCount(); ++i)
+        columns.append(dialog.GetColumnInfo(i));
+    return true;
+}
+
+void CCustomizeColumnsDlg::AddColumnInfo(const CColumnInfo& info)
+{
+    if (IsWindow())
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column added to an open dialog"));
+    columns.append(info);
+}
+
+CColumnInfo CCustomizeColumnsDlg::GetColumnInfo(int i) const
+{
+    if (i < 0 || i >= columns.size())
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column %1 of %2").arg(i).arg(columns.size()));
+    return columns[i];
+}
+
+const Gadra::CMessageMap* CCustomizeColumnsDlg::GetMessageMap() const
+{
+    static const Gadra::CMessageMap map =
+        Gadra::CMessageMap(CDialog::GetMessageMap())
+            .Notify(Gadra::LBN_SELCHANGE, IDC_ZOL_COLUMN_LIST, &CCustomizeColumnsDlg::ShowSelectedWidth)
+            .Notify(Gadra::EN_CHANGE, IDC_ZOL_WIDTH, &CCustomizeColumnsDlg::StoreWidth)
+            .Command(IDC_ZOL_MOVE_UP, &CCustomizeColumnsDlg::MoveUp)
+            .Command(IDC_ZOL_MOVE_DOWN, &CCustomizeColumnsDlg::MoveDown)
+            .Command(IDC_ZOL_SHOW, &CCustomizeColumnsDlg::CheckSelected)
+            .Command(IDC_ZOL_HIDE, &CCustomizeColumnsDlg::UncheckSelected)
+            .Command(IDC_ZOL_RESET, &CCustomizeColumnsDlg::ResetToDefaults);
+    return &map;
+}
+
+bool CCustomizeColumnsDlg::OnInitDialog()
+{
+    if (icon.LoadIcon(100))
+        SetIcon(icon, Gadra::ICON_SMALL);
+    minTrackRect = GetWindowRect();
+    mover = std::make_unique<ControlsMover>(moverTable, *this);
+    columnList = qobject_cast<QListWidget*>(Gadra::GetDlgItemChecked(*this, IDC_ZOL_COLUMN_LIST));
+    if (!columnList)
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("control 1004 is not a check list"));
+    columnList->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Only digits: a negative or non-numeric width never reaches the list.
+    if (auto* width = qobject_cast<QLineEdit*>(Gadra::GetDlgItemChecked(*this, IDC_ZOL_WIDTH)))
+        width->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), width));
+    FillColumnList();
+    return CDialog::OnInitDialog();
+}
+
+void CCustomizeColumnsDlg::FillColumnList()
+{
+    if (columns.isEmpty())
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no columns"));
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const CColumnInfo& a, const CColumnInfo& b) { return a.visibleIndex < b.visibleIndex; });
+    int firstVisible = 0;
+    while (firstVisible < columns.size() && columns[firstVisible].visibleIndex < 0)
+        ++firstVisible;
+    if (firstVisible == columns.size())
+        firstVisible = 0;
+    auto add = [this](int index, bool checked) {
+        auto* item = new QListWidgetItem(columns[index].title);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setData(Qt::UserRole, index);
+        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+        columnList->addItem(item);
+    };
+    for (int i = firstVisible; i < columns.size(); ++i)
+        add(i, columns[i].visibleIndex >= 0);
+    for (int i = 0; i < firstVisible; ++i)
+        add(i, false);
+    if (columnList->count() > 0) {
+        columnList->setCurrentRow(0);
+        ShowSelectedWidth();
+    }
+}
+
+int CCustomizeColumnsDlg::SelectedRow() const
+{
+    if (!columnList)
+        return -1;
+    const QList<QListWidgetItem*> selected = columnList->selectedItems();
+    return selected.isEmpty() ? -1 : columnList->row(selected.first());
+}
+
+int CCustomizeColumnsDlg::ColumnOf(const QListWidgetItem* item) const
+{
+    bool ok = false;
+    const int index = item ? item->data(Qt::UserRole).toInt(&ok) : -1;
+    if (!ok || index < 0 || index >= columns.size())
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("item without its column"));
+    return index;
+}
+
+void CCustomizeColumnsDlg::ShowSelectedWidth()
+{
+    const int row = SelectedRow();
+    const CUnicodeString text = row < 0 ? CUnicodeString() : UnicodeStr(columns[ColumnOf(columnList->item(row))].width);
+    EnableDlgItem(IDC_ZOL_WIDTH, !text.isEmpty());
+    SetDlgItemText(IDC_ZOL_WIDTH, text);
+}
+
+void CCustomizeColumnsDlg::StoreWidth()
+{
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    const int index = ColumnOf(columnList->item(row));
+    int32 width = 0;
+    if (Value(GetDlgItemText(IDC_ZOL_WIDTH), width) && width >= 0)
+        columns[index].width = width;
+}
+
+void CCustomizeColumnsDlg::MoveSelected(int delta)
+{
+    const int row = SelectedRow();
+    const int target = row + delta;
+    if (row < 0 || target < 0 || target >= columnList->count())
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("move of %1 by %2").arg(row).arg(delta));
+    QListWidgetItem* item = columnList->takeItem(row);
+    columnList->insertItem(target, item);
+    columnList->setCurrentRow(target);
+}
+
+void CCustomizeColumnsDlg::CheckSelected()
+{
+    const int row = SelectedRow();
+    if (row < 0)
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("nothing selected"));
+    columnList->item(row)->setCheckState(Qt::Checked);
+}
+
+void CCustomizeColumnsDlg::UncheckSelected()
+{
+    const int row = SelectedRow();
+    if (row < 0)
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("nothing selected"));
+    columnList->item(row)->setCheckState(Qt::Unchecked);
+}
+
+void CCustomizeColumnsDlg::ResetToDefaults()
+{
+    for (CColumnInfo& c : columns) {
+        c.visibleIndex = c.defaultVisibleIndex;
+        c.width = c.defaultWidth;
+    }
+    columnList->clear();
+    FillColumnList();
+}
+
+void CCustomizeColumnsDlg::DoUpdateUI()
+{
+    if (!columnList)
+        return;
+    // Keyboard movement moves the caret; the selection follows it.
+    const int caret = columnList->currentRow();
+    if (caret != SelectedRow() && caret >= 0 && caret < columnList->count())
+        columnList->setCurrentRow(caret, QItemSelectionModel::ClearAndSelect);
+    const int row = SelectedRow();
+    const int count = columnList->count();
+    const bool checked = row >= 0 && columnList->item(row)->checkState() == Qt::Checked;
+    EnableDlgItem(IDC_ZOL_MOVE_UP, row > 0);
+    EnableDlgItem(IDC_ZOL_MOVE_DOWN, row >= 0 && row < count - 1);
+    EnableDlgItem(IDC_ZOL_SHOW, row >= 0 && !checked);
+    EnableDlgItem(IDC_ZOL_HIDE, row >= 0 && checked);
+    bool anyChecked = false;
+    for (int i = 0; i < count && !anyChecked; ++i)
+        anyChecked = columnList->item(i)->checkState() == Qt::Checked;
+    EnableDlgItem(Gadra::IDC_OK, anyChecked);
+}
+
+void CCustomizeColumnsDlg::OnOK()
+{
+    int visible = 0;
+    for (int i = 0; i < columnList->count(); ++i) {
+        QListWidgetItem* item = columnList->item(i);
+        const int index = ColumnOf(item);
+        columns[index].visibleIndex = item->checkState() == Qt::Checked ? visible++ : -1;
+    }
+    CDialog::OnOK();
+}
+
+void CCustomizeColumnsDlg::DoRecalcLayout()
+{
+    if (mover)
+        mover->MoveControls();
+    CDialog::DoRecalcLayout();
+}
+
+void CCustomizeColumnsDlg::OnGetMinMaxInfo(Gadra::TMinMaxInfo& info)
+{
+    info.minTrackWidth = minTrackRect.width();
+    info.minTrackHeight = minTrackRect.height();
+    CDialog::OnGetMinMaxInfo(info);
+}
+
+void CCustomizeColumnsDlg::OnDestroy()
+{
+    mover.reset();
+    CDialog::OnDestroy();
+}
