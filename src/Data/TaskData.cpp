@@ -6,6 +6,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <limits>
 
 using namespace KObj;
 using namespace Quellar;
@@ -194,6 +195,9 @@ void TaskData::FetchLogPage(int32 page, const CArray<int32>* kinds)
 {
     if (logCache.size() >= LogPageSize)
         return;
+    // Remote indexes are 32-bit; a page beyond them is a caller's defect.
+    if (page < 0 || page > (std::numeric_limits<int32>::max() - LogPageSize) / LogPageSize)
+        KORVO_INTERNAL_ERROR(Unit, QStringLiteral("log page %1").arg(page));
     IBackgroundTask& t = Task();
     CArray<CPtr<ITaskLogEntry>> block;
     for (;;) {

@@ -384,6 +384,8 @@ TEST_F(TaskDataTest, ALogOfTwoAndAHalfPages)
     EXPECT_TRUE(entries.isEmpty()) << "a first index past the cache gives nothing";
     record.GetLogEntries(2, nullptr, entries, -5);
     EXPECT_EQ(entries.size(), 5000) << "a negative first index is taken as 0";
+    EXPECT_THROW(record.GetLogEntries(-1, nullptr, entries, 0), KObj::CInternalError);
+    EXPECT_THROW(record.GetLogEntries(300000, nullptr, entries, 0), KObj::CInternalError) << "beyond 32-bit indexes";
 }
 
 TEST_F(TaskDataTest, ABlockLargerThanAskedDoesNotOverfillTheCache)
