@@ -31,7 +31,9 @@ namespace Daemon {
 namespace {
 
 constexpr int ShutdownWatchWaitMillis = 1000;
-constexpr int ShutdownGraceMillis = 2000;
+// Calls in flight get this long to end; an open connection would otherwise hold
+// the shutdown for the whole grace.
+constexpr int ShutdownGraceMillis = 300;
 
 QString ErrnoText()
 {
@@ -214,6 +216,7 @@ void DaemonHost::Stop()
         serverCore->Shutdown();
     if (userTasks)
         userTasks->Shutdown();
+    DaemonLog::Debug(QStringLiteral("Services stopped; closing connections"));
     server->Shutdown(std::chrono::system_clock::now() + std::chrono::milliseconds(ShutdownGraceMillis));
     server->Wait();
     server.reset();

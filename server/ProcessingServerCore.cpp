@@ -716,11 +716,37 @@ void ProcessingServerCore::RunOnStation(const Assignment& assignment)
     }
     const grpc::Status status = reader->Finish();
 
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
     calls.erase(taskId);
     TaskRecord* record = nullptr;
-    if (!table.Find(taskId, record).ok() || record->IsFinished() || record->stationId != assignment.stationId)
+    auto stillHere = [&] {
+        return table.Find(taskId, record).ok() && !record->IsFinished() && record->stationId == assignment.stationId;
+    };
+    if (!stillHere())
         return;
+    if (events == 0 && status.error_code() == grpc::StatusCode::RESOURCE_EXHAUSTED && !record->cancelRequested) {
+        // The station has not quite let go of a task that ended here (a cancel
+        // travels to it): the task waits a moment, keeping the slot, and queues again.
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        lock.lock();
+        if (stillHere() && !record->cancelRequested) {
+            table.Requeue(*record);
+            TaskLeftStation(assignment.stationId, taskId);
+        }
+        return;
+    }
+    if (events == 0 && status.error_code() == grpc::StatusCode::FAILED_PRECONDITION && !record->cancelRequested) {
+        // The station daemon no longer works for this server (it restarted, or
+        // another server released it): the task waits for another executor.
+        table.Requeue(*record);
+        TaskLeftStation(assignment.stationId, taskId);
+        if (Station* station = StationById(assignment.stationId))
+            StationLost(*station, QStringLiteral("The station daemon at %1 is no longer started by this server: %2")
+                                      .arg(QString::fromStdString(StationTarget(station->settings.location())),
+                                           StatusText(status)));
+        return;
+    }
     if (record->cancelRequested) {
         table.Finish(*record, pb::TASK_STATUS_CANCELED);
     } else if (events == 0 && status.error_code() != grpc::StatusCode::UNAVAILABLE &&

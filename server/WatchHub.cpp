@@ -1,5 +1,6 @@
 #include "WatchHub.h"
 
+#include "DaemonLog.h"
 #include "DaemonTime.h"
 
 #include <algorithm>
@@ -55,6 +56,7 @@ grpc::Status WatchHub::Serve(grpc::ServerContext* context, const pb::WatchReques
     lock.lock();
     --watchers;
     changed.notify_all();
+    DaemonLog::Debug(QStringLiteral("Watch ended%1").arg(shutdownSeen ? QStringLiteral(" with SHUTDOWN") : QString()));
     return grpc::Status::OK;
 }
 

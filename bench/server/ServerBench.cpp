@@ -1,0 +1,193 @@
+// GetTasks with 1,000 / 10,000 / 50,000 tasks, GetStations with 1,000
+// stations, and reading a 10,000-entry log in blocks of 500, each against an
+// in-process daemon on a loopback port.
+
+#include "DaemonHost.h"
+#include "DaemonLog.h"
+#include "ProcessingServerCore.h"
+
+#include "docuvane_remoting_v1.grpc.pb.h"
+
+#include <grpcpp/create_channel.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+namespace pb = docuvane::remoting::v1;
+using namespace Daemon;
+
+std::unique_ptr<grpc::ClientContext> Context()
+{
+    auto context = std::make_unique<grpc::ClientContext>();
+    context->set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(30));
+    return context;
+}
+
+struct Installation {
+    std::unique_ptr<DaemonHost> host;
+    std::unique_ptr<pb::ProcessingServer::Stub> server;
+    std::unique_ptr<pb::BackgroundTasksManager::Stub> tasks;
+};
+
+// A stopped server (nothing is dispatched) filled through its core.
+Installation& ServerWithTasks(int taskCount, int stationCount = 0)
+{
+    static std::map<std::pair<int, int>, Installation> installations;
+    Installation& installation = installations[{taskCount, stationCount}];
+    if (installation.host)
+        return installation;
+    DaemonOptions options;
+    options.role = DR_Server;
+    options.listen = QStringLiteral("127.0.0.1:0");
+    options.server.name = QStringLiteral("Bench");
+    options.server.startStopped = true;
+    for (int i = 0; i < stationCount; ++i)
+        options.server.AddStation(QStringLiteral("station-%1:47101").arg(i));
+    for (auto& station : options.server.stations)
+        station.set_auto_start(false);
+    installation.host = std::make_unique<DaemonHost>(options);
+    QString error;
+    if (!installation.host->Start(error))
+        qFatal("%s", qPrintable(error));
+    pb::SubmitTaskRequest request;
+    request.set_project_path("Projects/Invoices/2026");
+    request.set_batch_name("Batch 0001");
+    request.mutable_creator()->set_user_name("alice");
+    request.mutable_creator()->set_domain("OFFICE");
+    request.mutable_synthetic()->set_pages(20);
+    for (int i = 0; i < taskCount; ++i) {
+        request.set_name("Task " + std::to_string(i));
+        pb::Id id;
+        installation.host->ServerCore()->SubmitTask(request, &id);
+    }
+    grpc::ChannelArguments args;
+    args.SetMaxReceiveMessageSize(512 * 1024 * 1024);
+    auto channel = grpc::CreateCustomChannel(installation.host->Endpoint().toStdString(),
+                                             grpc::InsecureChannelCredentials(), args);
+    installation.server = pb::ProcessingServer::NewStub(channel);
+    installation.tasks = pb::BackgroundTasksManager::NewStub(channel);
+    return installation;
+}
+
+void GetTasks(benchmark::State& state)
+{
+    Installation& installation = ServerWithTasks(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        pb::TaskList list;
+        if (!installation.tasks->GetTasks(Context().get(), pb::Empty(), &list).ok() ||
+            list.tasks_size() != state.range(0))
+            state.SkipWithError("GetTasks failed");
+        benchmark::DoNotOptimize(list);
+    }
+    state.counters["round_trips_per_refresh"] = 1;
+}
+BENCHMARK(GetTasks)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void GetStations(benchmark::State& state)
+{
+    Installation& installation = ServerWithTasks(0, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        pb::StationList list;
+        if (!installation.server->GetStations(Context().get(), pb::Empty(), &list).ok() ||
+            list.stations_size() != state.range(0))
+            state.SkipWithError("GetStations failed");
+        benchmark::DoNotOptimize(list);
+    }
+    state.counters["round_trips_per_refresh"] = 1;
+}
+BENCHMARK(GetStations)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A station runs one task that writes 10,000 entries (errors and warnings
+// among them); the log is then read in blocks of 500, all kinds and errors only.
+void ReadLog(benchmark::State& state)
+{
+    static std::unique_ptr<DaemonHost> station;
+    static std::unique_ptr<DaemonHost> server;
+    static std::unique_ptr<pb::BackgroundTasksManager::Stub> tasks;
+    static std::string taskId;
+    if (!server) {
+        DaemonOptions stationOptions;
+        stationOptions.role = DR_Station;
+        stationOptions.listen = QStringLiteral("127.0.0.1:0");
+        stationOptions.name = QStringLiteral("Bench station");
+        stationOptions.executors = 1;
+        station = std::make_unique<DaemonHost>(stationOptions);
+        QString error;
+        if (!station->Start(error))
+            qFatal("%s", qPrintable(error));
+        DaemonOptions options;
+        options.role = DR_Server;
+        options.listen = QStringLiteral("127.0.0.1:0");
+        options.server.name = QStringLiteral("Bench");
+        options.server.AddStation(station->Endpoint());
+        server = std::make_unique<DaemonHost>(options);
+        if (!server->Start(error))
+            qFatal("%s", qPrintable(error));
+        tasks = pb::BackgroundTasksManager::NewStub(
+            grpc::CreateChannel(server->Endpoint().toStdString(), grpc::InsecureChannelCredentials()));
+        pb::SubmitTaskRequest request;
+        request.set_name("Logged");
+        request.mutable_synthetic()->set_pages(9000);
+        request.mutable_synthetic()->set_infos_per_100_pages(100);
+        request.mutable_synthetic()->set_warnings_per_100_pages(10);
+        request.mutable_synthetic()->set_errors_per_100_pages(1);
+        pb::Id id;
+        tasks->SubmitTask(Context().get(), request, &id);
+        taskId = id.value();
+        for (int i = 0; i < 3000; ++i) {
+            pb::Task task;
+            pb::Id ask;
+            ask.set_value(taskId);
+            tasks->GetTask(Context().get(), ask, &task);
+            if (task.state().status() == pb::TASK_STATUS_SUCCEEDED)
+                break;
+            QThread::msleep(10);
+        }
+    }
+    const bool errorsOnly = state.range(0) == 1;
+    int blocks = 0;
+    for (auto _ : state) {
+        int first = 0;
+        blocks = 0;
+        for (;;) {
+            pb::GetLogEntriesRequest request;
+            request.set_id(taskId);
+            if (errorsOnly)
+                request.add_kinds(pb::LOG_KIND_ERROR);
+            else
+                request.set_all_kinds(true);
+            request.set_first(first);
+            request.set_max_count(500);
+            pb::LogEntries entries;
+            if (!tasks->GetLogEntries(Context().get(), request, &entries).ok()) {
+                state.SkipWithError("GetLogEntries failed");
+                break;
+            }
+            ++blocks;
+            first += entries.entries_size();
+            if (entries.entries_size() < 500)
+                break;
+        }
+    }
+    state.counters["blocks"] = blocks;
+}
+BENCHMARK(ReadLog)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    DaemonLog::SetLevel(LL_Error);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::_Exit(0);  // the daemons stay up until here; skip their orderly teardown
+}

@@ -1,0 +1,143 @@
+// docuvaned as a program: signals, listening rules, the user service's socket
+// and the workload subcommand.
+
+#include "ServerTestSupport.h"
+
+#include <grpcpp/create_channel.h>
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DaemonProcessTest, TerminationSendsShutdownToWatchersAndExitsCleanly)
+{
+    for (const char* role : {"server", "station"}) {
+        SCOPED_TRACE(role);
+        ChildDaemon daemon(QString::fromLatin1(role), {"--log-level", "error"});
+        ASSERT_TRUE(daemon.Start()) << daemon.Output().toStdString();
+        Client client(daemon.Target());
+        grpc::ClientContext context;
+        context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(10));
+        pb::WatchRequest request;
+        request.set_heartbeat_millis(100);
+        auto reader = client.tasks->Watch(&context, request);
+        pb::WatchEvent event;
+        ASSERT_TRUE(reader->Read(&event));
+        EXPECT_EQ(event.kind(), pb::WatchEvent::KIND_HEARTBEAT);
+        EXPECT_FALSE(event.instance_id().empty());
+
+        daemon.SendTerm();
+        bool shutdownSeen = false;
+        while (reader->Read(&event))
+            shutdownSeen = shutdownSeen || event.kind() == pb::WatchEvent::KIND_SHUTDOWN;
+        EXPECT_TRUE(shutdownSeen);
+        EXPECT_TRUE(reader->Finish().ok());
+        ASSERT_TRUE(daemon.WaitForExit());
+        EXPECT_EQ(daemon.ExitCode(), 0);
+    }
+}
+
+TEST(DaemonProcessTest, ListeningRulesAreEnforced)
+{
+    ChildDaemon first(QStringLiteral("server"), {"--log-level", "error"});
+    ASSERT_TRUE(first.Start());
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"port in use", {"--listen", QStringLiteral("127.0.0.1:%1").arg(first.Port())}, 1, "in use"},
+        {"beyond loopback without TLS", {"--listen", "0.0.0.0:0"}, 1, "--insecure"},
+        {"malformed address", {"--listen", "nowhere"}, 1, "host:port"},
+        {"unknown option", {"--frobnicate", "1"}, 64, "frobnicate"},
+    };
+    for (const Case& c : cases) {
+        ChildDaemon daemon(QStringLiteral("server"), c.arguments);
+        EXPECT_FALSE(daemon.Start()) << c.what;
+        ASSERT_TRUE(daemon.WaitForExit()) << c.what;
+        EXPECT_EQ(daemon.ExitCode(), c.exitCode) << c.what;
+        EXPECT_TRUE(daemon.Output().contains(QLatin1String(c.says))) << c.what;
+    }
+    // The first one is unharmed.
+    EXPECT_EQ(Client(first.Target()).State(), pb::SERVER_STATE_STARTED);
+
+    ChildDaemon open(QStringLiteral("station"), {"--listen", "0.0.0.0:0", "--insecure", "--log-level", "error"});
+    EXPECT_TRUE(open.Start());
+}
+
+TEST(DaemonProcessTest, UserServiceRunsAWorkloadAndGuardsItsSocket)
+{
+    QTemporaryDir folder;
+    const QString socket = folder.filePath(QStringLiteral("run/user.sock"));
+    ChildDaemon service(QStringLiteral("user-service"), {"--socket", socket, "--log-level", "error"});
+    ASSERT_TRUE(service.Start());
+    Client client("unix:" + socket.toStdString());
+    ASSERT_TRUE(WaitFor([&] {
+        pb::HelloReply hello;
+        return client.tasks->Hello(Client::Context(500).get(), pb::HelloRequest(), &hello).ok() &&
+               hello.role() == pb::SERVICE_ROLE_USER_SERVICE;
+    }));
+    EXPECT_EQ(QFileInfo(QFileInfo(socket).absolutePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+
+    ChildDaemon workload(QStringLiteral("workload"),
+                         {"--user-socket", socket, "--count", "3", "--pages", "2", "--page-millis", "10", "--outcome",
+                          "fail", "--error-rate", "50", "--print-ids", "--log-level", "error"});
+    ASSERT_TRUE(workload.Start());
+    ASSERT_TRUE(workload.WaitForExit());
+    EXPECT_EQ(workload.ExitCode(), 0);
+    EXPECT_EQ(workload.Output().trimmed().split(QLatin1Char('\n')).size(), 3);
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<pb::Task> tasks = client.Tasks();
+        return tasks.size() == 3 && std::all_of(tasks.begin(), tasks.end(), [](const pb::Task& task) {
+                   return task.state().status() == pb::TASK_STATUS_FAILED;
+               });
+    }));
+    EXPECT_TRUE(client.Tasks()[0].state().has_errors());
+
+    ChildDaemon second(QStringLiteral("user-service"), {"--socket", socket});
+    ASSERT_TRUE(second.Start());
+    ASSERT_TRUE(second.WaitForExit());
+    EXPECT_EQ(second.ExitCode(), 1);
+    EXPECT_TRUE(second.Output().contains(QLatin1String("Another user service")));
+    EXPECT_EQ(client.Tasks().size(), 3u);  // the first still answers on its socket
+
+    service.Terminate();
+    EXPECT_EQ(service.ExitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(socket));
+}
+
+TEST(DaemonProcessTest, WorkloadSubmitsToAServer)
+{
+    Daemon::ServerConfig config;
+    config.startStopped = true;
+    InProcessDaemon server(ServerOptions(config));
+    ASSERT_TRUE(server.Start());
+    ChildDaemon workload(QStringLiteral("workload"),
+                         {"--server", server.Location(), "--count", "4", "--priority", "high", "--task-type", "3",
+                          "--project", "Invoices", "--batch", "B-1", "--name", "Demo", "--log-level", "error"});
+    ASSERT_TRUE(workload.Start());
+    ASSERT_TRUE(workload.WaitForExit());
+    EXPECT_EQ(workload.ExitCode(), 0);
+    const std::vector<pb::Task> tasks = Client(server.Target()).Tasks();
+    ASSERT_EQ(tasks.size(), 4u);
+    EXPECT_EQ(tasks[0].name(), "Demo 1");
+    EXPECT_EQ(tasks[3].name(), "Demo 4");
+    for (const pb::Task& task : tasks) {
+        EXPECT_EQ(task.state().status(), pb::TASK_STATUS_PENDING);
+        EXPECT_EQ(task.state().priority(), pb::TASK_PRIORITY_HIGH);
+        EXPECT_EQ(task.task_type(), 3);
+        EXPECT_EQ(task.project_path(), "Invoices");
+        EXPECT_EQ(task.batch_name(), "B-1");
+    }
+
+    ChildDaemon nowhere(QStringLiteral("workload"), {"--server", "127.0.0.1:1", "--count", "1", "--log-level", "error"});
+    ASSERT_TRUE(nowhere.Start());
+    ASSERT_TRUE(nowhere.WaitForExit(15000));
+    EXPECT_EQ(nowhere.ExitCode(), 2);
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// Malformed requests to the tasks manager: each gets a clear status and
+// changes nothing.
+
+#include "ServerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RequestValidationTest, MalformedTaskRequestsAreRefusedWithoutEffect)
+{
+    Daemon::ServerConfig config;
+    config.startStopped = true;
+    InProcessDaemon server(ServerOptions(config));
+    ASSERT_TRUE(server.Start());
+    Client client(server.Target());
+    const std::string task = client.Submit(QStringLiteral("kept"));
+    ASSERT_EQ(task.size(), 16u);
+    const std::string before = client.Task(task).SerializeAsString();
+    const std::string unknown(16, '\x7f');
+
+    using Call = std::function<grpc::Status()>;
+    auto submit = [&](std::function<void(pb::SubmitTaskRequest&)> change) -> Call {
+        return [&client, change] {
+            pb::SubmitTaskRequest request = WorkRequest(QStringLiteral("new"), 1, 1);
+            change(request);
+            pb::Id id;
+            return client.tasks->SubmitTask(Client::Context().get(), request, &id);
+        };
+    };
+    auto priority = [&](const std::string& id, int value) -> Call {
+        return [&client, id, value] {
+            pb::SetTaskPriorityRequest request;
+            request.set_id(id);
+            request.set_priority(static_cast<pb::TaskPriority>(value));
+            pb::Empty reply;
+            return client.tasks->SetTaskPriority(Client::Context().get(), request, &reply);
+        };
+    };
+    auto log = [&](std::function<void(pb::GetLogEntriesRequest&)> change) -> Call {
+        return [&client, task, change] {
+            pb::GetLogEntriesRequest request;
+            request.set_id(task);
+            request.set_all_kinds(true);
+            request.set_max_count(10);
+            change(request);
+            pb::LogEntries reply;
+            return client.tasks->GetLogEntries(Client::Context().get(), request, &reply);
+        };
+    };
+    auto byId = [&](const std::string& id) -> Call {
+        return [&client, id] {
+            pb::Id request;
+            request.set_value(id);
+            pb::Task reply;
+            return client.tasks->GetTask(Client::Context().get(), request, &reply);
+        };
+    };
+    struct Case {
+        const char* what;
+        Call call;
+        grpc::StatusCode code;
+    };
+    const Case cases[] = {
+        {"empty name", submit([](auto& r) { r.set_name(""); }), grpc::StatusCode::INVALID_ARGUMENT},
+        {"huge name", submit([](auto& r) { r.set_name(std::string(100000, 'n')); }), grpc::StatusCode::INVALID_ARGUMENT},
+        {"type 15", submit([](auto& r) { r.set_task_type(15); }), grpc::StatusCode::INVALID_ARGUMENT},
+        {"priority 3", submit([](auto& r) { r.set_priority(static_cast<pb::TaskPriority>(3)); }),
+         grpc::StatusCode::INVALID_ARGUMENT},
+        {"negative pages", submit([](auto& r) { r.mutable_synthetic()->set_pages(-1); }),
+         grpc::StatusCode::INVALID_ARGUMENT},
+        {"outcome 9", submit([](auto& r) { r.mutable_synthetic()->set_outcome(static_cast<pb::SyntheticWork::Outcome>(9)); }),
+         grpc::StatusCode::INVALID_ARGUMENT},
+        {"priority of unknown task", priority(unknown, 0), grpc::StatusCode::NOT_FOUND},
+        {"priority with short id", priority("abc", 0), grpc::StatusCode::INVALID_ARGUMENT},
+        {"priority 5", priority(task, 5), grpc::StatusCode::INVALID_ARGUMENT},
+        {"log kind 3", log([](auto& r) { r.set_all_kinds(false); r.add_kinds(static_cast<pb::LogKind>(3)); }),
+         grpc::StatusCode::INVALID_ARGUMENT},
+        {"log from -1", log([](auto& r) { r.set_first(-1); }), grpc::StatusCode::INVALID_ARGUMENT},
+        {"log count -1", log([](auto& r) { r.set_max_count(-1); }), grpc::StatusCode::INVALID_ARGUMENT},
+        {"log of unknown task", log([&](auto& r) { r.set_id(unknown); }), grpc::StatusCode::NOT_FOUND},
+        {"task with 17-byte id", byId(std::string(17, 'a')), grpc::StatusCode::INVALID_ARGUMENT},
+        {"unknown task", byId(unknown), grpc::StatusCode::NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        const grpc::Status status = c.call();
+        EXPECT_EQ(status.error_code(), c.code) << c.what << ": " << status.error_message();
+        EXPECT_FALSE(status.error_message().empty()) << c.what;
+    }
+    EXPECT_EQ(client.Tasks().size(), 1u);
+    EXPECT_EQ(client.Task(task).SerializeAsString(), before);
+
+    pb::CancelTaskRequest cancel;
+    cancel.set_id(task);
+    cancel.set_reason(std::string(5000, 'r'));
+    pb::Empty reply;
+    EXPECT_EQ(client.tasks->CancelTask(Client::Context().get(), cancel, &reply).error_code(),
+              grpc::StatusCode::INVALID_ARGUMENT);
+    EXPECT_EQ(client.Status(task), pb::TASK_STATUS_PENDING);
+}
+
+TEST(RequestValidationTest, StationRefusesWorkUntilAServerConfiguresIt)
+{
+    InProcessDaemon station(StationOptions(QStringLiteral("station"), 1));
+    ASSERT_TRUE(station.Start());
+    Client client(station.Target());
+
+    pb::StationInfo info;
+    ASSERT_TRUE(client.station->GetStationInfo(Client::Context().get(), pb::Empty(), &info).ok());
+    EXPECT_EQ(info.status(), pb::STATION_STATUS_STOPPED);
+
+    pb::RunTaskRequest run;
+    run.mutable_task()->set_id(std::string(16, 'a'));
+    run.mutable_task()->set_name("direct");
+    run.mutable_synthetic()->set_pages(1);
+    auto context = Client::Context();
+    auto reader = client.station->RunTask(context.get(), run);
+    pb::TaskEvent event;
+    EXPECT_FALSE(reader->Read(&event));
+    EXPECT_EQ(reader->Finish().error_code(), grpc::StatusCode::FAILED_PRECONDITION);
+
+    pb::StationConfig config;
+    config.set_station_id("short");
+    pb::StationConfigReply reply;
+    EXPECT_EQ(client.station->Configure(Client::Context().get(), config, &reply).error_code(),
+              grpc::StatusCode::INVALID_ARGUMENT);
+
+    pb::Id id;
+    EXPECT_EQ(client.tasks->SubmitTask(Client::Context().get(), WorkRequest(QStringLiteral("x"), 1, 1), &id).error_code(),
+              grpc::StatusCode::FAILED_PRECONDITION);
+}
+
+} // namespace
