@@ -50,6 +50,21 @@ TEST_F(RemotingFault, NothingListeningFailsFastWithTheAddressAndCause)
     }
 }
 
+TEST_F(RemotingFault, UnknownHostIsANetworkErrorNamingIt)
+{
+    // ".invalid" never resolves.
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        NewServerClient()->Connect(QStringLiteral("http://no-such-host.invalid/"), 1);
+        ADD_FAILURE() << "connected to a host that does not exist";
+    } catch (const KorvoNet::CKorvoNetException& e) {
+        EXPECT_TRUE(e.GetText().contains(QStringLiteral("no-such-host.invalid:47100"))) << e.GetText().toStdString();
+        EXPECT_TRUE(e.GetText().contains(QStringLiteral("could not be resolved"))) << e.GetText().toStdString();
+    }
+    EXPECT_LT(timer.elapsed(), 6000);
+}
+
 TEST_F(RemotingFault, BadInputIsAnOrdinaryError)
 {
     auto server = As<Quellar::IRemotingClient>(NewServerClient());
