@@ -8,6 +8,7 @@
 #include "KMessage.h"
 #include "MonitorParser.h"
 #include "MonitorStationsUpdater.h"
+#include "MultiStationSettings.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -211,6 +212,49 @@ TEST_F(StationsUpdaterTest, AFailingPollKeepsTheRecords)
     server.Kill();
     EXPECT_THROW(updater->Refresh(), KObj::CException);
     EXPECT_EQ(updater->stations.size(), 1);
+}
+
+TEST_F(StationsUpdaterTest, EditingSeveralStationsReachesTheServer)
+{
+    const CGuid a = updater->AddStation(QStringLiteral("edit-a.example"));
+    const CGuid b = updater->AddStation(QStringLiteral("edit-b.example"));
+    updater->Refresh();
+    auto types = [&](const CGuid& id, CArray<KObj::int32> allowed) {
+        auto settings = KObj::DuplicateAs(updater->GetStation(id).settings);
+        settings->SetAllowedTaskTypes(allowed);
+        updater->ApplyStationSettings(id, settings);
+    };
+    types(a, {1, 2});
+    types(b, {2});
+    updater->Refresh();
+
+    {
+        // Taking type 2 away would leave b without any type: nothing is written.
+        MultiStationSettings multi(updater.get(), {a, b});
+        multi.SetTaskGroupState(1u << 2, 0);
+        multi.SetPriority(Quellar::PriorityAboveNormal);
+        const KObj::int64 before = Calls();
+        EXPECT_THROW(multi.CheckAllowedTasks(), KObj::CError);
+        EXPECT_EQ(Calls(), before);
+    }
+
+    MultiStationSettings multi(updater.get(), {a, b});
+    EXPECT_EQ(multi.mergedSettings->GetName(), updater->GetStation(a).name + "; " + updater->GetStation(b).name);
+    EXPECT_EQ(multi.GetTaskGroupState(1u << 1), 2);
+    multi.SetTaskGroupState(1u << 5, 1);
+    multi.SetPriority(Quellar::PriorityAboveNormal);
+    multi.CheckAllowedTasks();
+    multi.ApplyAll();
+    updater->Refresh();
+
+    CArray<KObj::int32> allowed;
+    updater->GetStation(a).settings->GetAllowedTaskTypes(allowed);
+    EXPECT_EQ(allowed, (CArray<KObj::int32>{1, 2, 5}));
+    updater->GetStation(b).settings->GetAllowedTaskTypes(allowed);
+    EXPECT_EQ(allowed, (CArray<KObj::int32>{2, 5}));
+    EXPECT_EQ(updater->GetStation(a).priority, Quellar::PriorityAboveNormal);
+    EXPECT_EQ(updater->GetStation(b).priority, Quellar::PriorityAboveNormal);
+    EXPECT_NE(updater->GetStation(a).name, updater->GetStation(b).name) << "names are not merged into the stations";
 }
 
 } // namespace
