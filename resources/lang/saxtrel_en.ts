@@ -7,6 +7,30 @@
         <source>Docuvane Monitor</source>
         <translation>Docuvane Monitor</translation>
     </message>
+    <message id="MSG_GADRA_INVALID_VALUE">
+        <source>Enter a whole number.</source>
+        <translation>Enter a whole number.</translation>
+    </message>
+    <message id="MSG_GADRA_NEED_NOT_EMPTY_TEXT">
+        <source>This field must not be empty.</source>
+        <translation>This field must not be empty.</translation>
+    </message>
+    <message id="MSG_GADRA_VALUE_OUT_OF_RANGE">
+        <source>Enter a value from %1 to %2.</source>
+        <translation>Enter a value from %1 to %2.</translation>
+    </message>
+    <message id="MSG_GADRA_UNKNOWN_EXCEPTION">
+        <source>An unknown error occurred.</source>
+        <translation>An unknown error occurred.</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_FILE_MISSING">
+        <source>The help file %1 was not found.</source>
+        <translation>The help file %1 was not found.</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_VIEWER_FAILED">
+        <source>No program could open the help file %1.</source>
+        <translation>No program could open the help file %1.</translation>
+    </message>
     <message id="ERR_ZOL_INVALID_COMMAND_LINE">
         <source>The command line is not valid.</source>
         <translation>The command line is not valid. Start the program without arguments or with /stationType:server, /stationType:proc or /stationType:user as its first argument.</translation>

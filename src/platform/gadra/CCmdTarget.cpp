@@ -1,0 +1,70 @@
+#include "CCmdTarget.h"
+
+#include "CCmdUI.h"
+
+namespace Gadra {
+
+CCmdTarget::CCmdTarget() = default;
+CCmdTarget::~CCmdTarget() = default;
+
+const CMessageMap* CCmdTarget::GetMessageMap() const
+{
+    static const CMessageMap map;
+    return &map;
+}
+
+bool CCmdTarget::DispatchCmdMsg(TCmdMsg& msg)
+{
+    const CMessageMap* map = GetMessageMap();
+    const TMessageMapEntry* entry = map ? map->Find(msg.code, msg.id) : nullptr;
+    if (!entry)
+        return false;
+    if (msg.probe)
+        return true;
+    if (msg.code == CN_UPDATE_COMMAND_UI) {
+        if (msg.ui && entry->update)
+            entry->update(*this, *msg.ui);
+    } else if (entry->command) {
+        entry->command(*this, msg.id);
+    }
+    return true;
+}
+
+bool CCmdTarget::RouteCmdMsg(TCmdMsg& msg)
+{
+    return DispatchCmdMsg(msg);
+}
+
+bool CCmdTarget::ExecuteCommand(int id, int code)
+{
+    TCmdMsg msg;
+    msg.id = id;
+    msg.code = code;
+    return RouteCmdMsg(msg);
+}
+
+void CCmdTarget::UpdateCommandUI(CCmdUI& ui)
+{
+    if (!RunUpdateHandler(ui))
+        ui.Enable(HasCommandHandler(ui.GetID()));
+}
+
+bool CCmdTarget::RunUpdateHandler(CCmdUI& ui)
+{
+    TCmdMsg msg;
+    msg.id = ui.GetID();
+    msg.code = CN_UPDATE_COMMAND_UI;
+    msg.ui = &ui;
+    return RouteCmdMsg(msg);
+}
+
+bool CCmdTarget::HasCommandHandler(int id, int code)
+{
+    TCmdMsg msg;
+    msg.id = id;
+    msg.code = code;
+    msg.probe = true;
+    return RouteCmdMsg(msg);
+}
+
+} // namespace Gadra

@@ -1,0 +1,21 @@
+#include "CGadraApplication.h"
+
+#include "GadraGuard.h"
+
+namespace Gadra {
+
+CGadraApplication::CGadraApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+}
+
+bool CGadraApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        GadraHandleException(std::current_exception(), nullptr, WM_NULL);
+        return false;
+    }
+}
+
+} // namespace Gadra

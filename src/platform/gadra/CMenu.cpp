@@ -1,0 +1,344 @@
+#include "CMenu.h"
+
+#include "CCmdUI.h"
+#include "CWnd.h"
+#include "GadraGuard.h"
+#include "GadraResource.h"
+#include "KException.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QJsonArray>
+#include <QMenu>
+#include <QPointer>
+
+namespace Gadra {
+
+namespace {
+
+TTrackPopupMenuHook& TrackHook()
+{
+    static TTrackPopupMenuHook hook;
+    return hook;
+}
+
+} // namespace
+
+std::shared_ptr<CMenu> CMenu::Load(const CUnicodeString& resourceName)
+{
+    auto menu = std::make_shared<CMenu>();
+    menu->LoadMenu(resourceName);
+    return menu;
+}
+
+bool CMenu::LoadMenu(const CUnicodeString& resourceName)
+{
+    const QJsonObject resource = LoadJsonResource(resourceName);
+    if (!resource.value(QStringLiteral("menu")).isArray())
+        KORVO_INTERNAL_ERROR("CMenu", QStringLiteral("%1 is not a menu").arg(resourceName));
+    items.clear();
+    name = resourceName;
+    Parse(resource.value(QStringLiteral("menu")).toArray());
+    Changed();
+    return true;
+}
+
+void CMenu::Parse(const QJsonArray& entries)
+{
+    for (const QJsonValue& value : entries) {
+        const QJsonObject entry = value.toObject();
+        TMenuItem item;
+        if (entry.value(QStringLiteral("separator")).toBool()) {
+            item.flags = MF_SEPARATOR;
+        } else if (entry.contains(QStringLiteral("items"))) {
+            item.flags = MF_POPUP;
+            item.id = -1;
+            item.text = ResourceText(entry.value(QStringLiteral("text")).toString());
+            item.popup = std::make_shared<CMenu>();
+            item.popup->name = name;
+            item.popup->parent = this;
+            item.popup->Parse(entry.value(QStringLiteral("items")).toArray());
+        } else {
+            item.id = entry.value(QStringLiteral("id")).toInt();
+            if (item.id == 0)
+                KORVO_INTERNAL_ERROR("CMenu", QStringLiteral("item without a command in %1").arg(name));
+            item.text = ResourceText(entry.value(QStringLiteral("text")).toString());
+            if (entry.value(QStringLiteral("checked")).toBool())
+                item.flags |= MF_CHECKED;
+            if (entry.value(QStringLiteral("radio")).toBool())
+                item.flags |= MFT_RADIOCHECK;
+        }
+        items.append(std::move(item));
+    }
+}
+
+int CMenu::GetMenuItemID(int position) const
+{
+    const TMenuItem* item = GetItem(position);
+    if (!item || (item->flags & MF_SEPARATOR))
+        return 0;
+    return item->popup ? -1 : item->id;
+}
+
+CUnicodeString CMenu::GetMenuString(int position) const
+{
+    const TMenuItem* item = GetItem(position);
+    return item ? item->text : CUnicodeString();
+}
+
+const TMenuItem* CMenu::GetItem(int position) const
+{
+    return position >= 0 && position < items.size() ? &items.at(position) : nullptr;
+}
+
+CMenu* CMenu::GetSubMenu(int position) const
+{
+    const TMenuItem* item = GetItem(position);
+    return item ? item->popup.get() : nullptr;
+}
+
+std::shared_ptr<CMenu> CMenu::GetSubMenuPtr(int position) const
+{
+    const TMenuItem* item = GetItem(position);
+    return item ? item->popup : nullptr;
+}
+
+int CMenu::FindCommandPosition(int id) const
+{
+    for (int i = 0; i < items.size(); ++i)
+        if (!items.at(i).popup && !(items.at(i).flags & MF_SEPARATOR) && items.at(i).id == id)
+            return i;
+    return -1;
+}
+
+TMenuItem* CMenu::FindCommand(int id, CMenu** holder, int* position)
+{
+    for (int i = 0; i < items.size(); ++i) {
+        TMenuItem& item = items[i];
+        if (item.popup) {
+            if (TMenuItem* found = item.popup->FindCommand(id, holder, position))
+                return found;
+        } else if (!(item.flags & MF_SEPARATOR) && item.id == id) {
+            if (holder)
+                *holder = this;
+            if (position)
+                *position = i;
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+bool CMenu::RemoveMenu(int item, uint32 flags)
+{
+    CMenu* holder = this;
+    int position = item;
+    if (!(flags & MF_BYPOSITION) && !FindCommand(item, &holder, &position))
+        return false;
+    if (position < 0 || position >= holder->items.size())
+        return false;
+    TMenuItem removed = holder->items.takeAt(position);
+    if (removed.popup)
+        removed.popup->parent = nullptr;
+    holder->Changed();
+    return true;
+}
+
+bool CMenu::DeleteMenu(int item, uint32 flags)
+{
+    return RemoveMenu(item, flags);
+}
+
+std::shared_ptr<CMenu> CMenu::DetachSubMenu(int position)
+{
+    std::shared_ptr<CMenu> popup = GetSubMenuPtr(position);
+    if (!popup)
+        return nullptr;
+    RemoveMenu(position, MF_BYPOSITION);
+    return popup;
+}
+
+bool CMenu::AppendMenu(uint32 flags, int id, const CUnicodeString& text)
+{
+    return InsertMenu(static_cast<int>(items.size()), flags, id, text);
+}
+
+bool CMenu::InsertMenu(int position, uint32 flags, int id, const CUnicodeString& text)
+{
+    if (position < 0 || position > items.size() || (flags & MF_POPUP))
+        return false;
+    TMenuItem item;
+    item.flags = flags & ~MF_BYPOSITION;
+    item.id = (flags & MF_SEPARATOR) ? 0 : id;
+    item.text = text;
+    items.insert(position, std::move(item));
+    Changed();
+    return true;
+}
+
+bool CMenu::AppendMenu(const std::shared_ptr<CMenu>& popup, const CUnicodeString& text)
+{
+    if (!popup || popup.get() == this)
+        return false;
+    TMenuItem item;
+    item.flags = MF_POPUP;
+    item.id = -1;
+    item.text = text;
+    item.popup = popup;
+    popup->parent = this;
+    items.append(std::move(item));
+    Changed();
+    return true;
+}
+
+bool CMenu::CheckMenuItem(int id, bool checked)
+{
+    CMenu* holder = nullptr;
+    TMenuItem* item = FindCommand(id, &holder);
+    if (!item)
+        return false;
+    item->flags = checked ? (item->flags | MF_CHECKED) : (item->flags & ~MF_CHECKED);
+    holder->Changed();
+    return true;
+}
+
+bool CMenu::CheckMenuRadioItem(int first, int last, int check, uint32 flags)
+{
+    bool found = false;
+    auto mark = [&](TMenuItem& item, bool on) {
+        item.flags = (item.flags | MFT_RADIOCHECK) & ~MF_CHECKED;
+        if (on) {
+            item.flags |= MF_CHECKED;
+            found = true;
+        }
+    };
+    if (flags & MF_BYPOSITION) {
+        for (int i = first; i <= last && i < items.size(); ++i)
+            if (i >= 0 && !items[i].popup && !(items[i].flags & MF_SEPARATOR))
+                mark(items[i], i == check);
+    } else {
+        for (TMenuItem& item : items)
+            if (!item.popup && !(item.flags & MF_SEPARATOR) && item.id >= first && item.id <= last)
+                mark(item, item.id == check);
+    }
+    if (found)
+        Changed();
+    return found;
+}
+
+bool CMenu::EnableMenuItem(int id, bool enabled)
+{
+    CMenu* holder = nullptr;
+    TMenuItem* item = FindCommand(id, &holder);
+    if (!item)
+        return false;
+    item->flags = enabled ? (item->flags & ~(MF_GRAYED | MF_DISABLED)) : (item->flags | MF_GRAYED);
+    holder->Changed();
+    return true;
+}
+
+bool CMenu::IsChecked(int id) const
+{
+    TMenuItem* item = const_cast<CMenu*>(this)->FindCommand(id);
+    return item && (item->flags & MF_CHECKED);
+}
+
+void CMenu::SetChangeHandler(std::function<void()> handler)
+{
+    changeHandler = std::move(handler);
+}
+
+void CMenu::Changed()
+{
+    for (CMenu* menu = this; menu; menu = menu->parent)
+        if (menu->changeHandler) {
+            menu->changeHandler();
+            return;
+        }
+}
+
+void CMenu::Populate(QMenu& menu, CWnd& owner) const
+{
+    for (const TMenuItem& item : items) {
+        if (item.flags & MF_SEPARATOR) {
+            menu.addSeparator();
+        } else if (item.popup) {
+            QMenu* sub = menu.addMenu(item.text);
+            item.popup->Populate(*sub, owner);
+            QPointer<QMenu> guard(sub);
+            QObject::connect(sub, &QMenu::aboutToShow, sub, [guard, &owner] {
+                if (guard)
+                    GadraGuard(&owner, WM_INITMENUPOPUP, [&] { UpdateMenuCommands(*guard, owner); });
+            });
+        } else {
+            QAction* action = owner.GetCommandAction(item.id);
+            action->setText(item.text);
+            if (item.flags & (MF_CHECKED | MFT_RADIOCHECK)) {
+                action->setCheckable(true);
+                action->setChecked(item.flags & MF_CHECKED);
+            }
+            if (item.flags & (MF_GRAYED | MF_DISABLED))
+                action->setEnabled(false);
+            menu.addAction(action);
+        }
+    }
+}
+
+void UpdateMenuCommands(QMenu& menu, CWnd& owner)
+{
+    const QList<QAction*> actions = menu.actions();
+    for (QAction* action : actions) {
+        if (action->isSeparator() || action->menu())
+            continue;
+        bool ok = false;
+        const int id = action->data().toInt(&ok);
+        if (!ok || id == 0)
+            continue;
+        CCmdUI ui(id, action);
+        owner.UpdateCommandUI(ui);
+    }
+}
+
+int TrackPopupMenu(const CMenu& menu, uint32 flags, int x, int y, CWnd& owner)
+{
+    if (TrackHook()) {
+        const int chosen = TrackHook()(menu, flags, x, y, owner);
+        if (chosen != 0 && !(flags & TPM_RETURNCMD))
+            owner.ExecuteCommand(chosen);
+        return chosen;
+    }
+    QMenu popup(owner.GetWidget());
+    menu.Populate(popup, owner);
+    UpdateMenuCommands(popup, owner);
+    const QPoint at = (x == -1 && y == -1) ? QCursor::pos() : QPoint(x, y);
+    if (flags & TPM_RETURNCMD) {
+        // Choosing must not run the command: block the owner's actions.
+        const QList<QAction*> actions = popup.actions();
+        for (QAction* action : actions)
+            action->blockSignals(true);
+        QAction* chosen = popup.exec(at);
+        for (QAction* action : actions)
+            action->blockSignals(false);
+        return chosen ? chosen->data().toInt() : 0;
+    }
+    QAction* chosen = popup.exec(at);
+    return chosen ? chosen->data().toInt() : 0;
+}
+
+int TrackPopupMenu(const CUnicodeString& resourceName, uint32 flags, int x, int y, CWnd& owner)
+{
+    std::shared_ptr<CMenu> menu = CMenu::Load(resourceName);
+    // A resource may be a bar whose first item is the popup to show.
+    if (menu->GetMenuItemCount() == 1 && menu->GetSubMenu(0))
+        return TrackPopupMenu(*menu->GetSubMenu(0), flags, x, y, owner);
+    return TrackPopupMenu(*menu, flags, x, y, owner);
+}
+
+TTrackPopupMenuHook SetTrackPopupMenuHook(TTrackPopupMenuHook hook)
+{
+    TTrackPopupMenuHook previous = std::move(TrackHook());
+    TrackHook() = std::move(hook);
+    return previous;
+}
+
+} // namespace Gadra

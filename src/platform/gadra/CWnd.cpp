@@ -1,0 +1,615 @@
+#include "CWnd.h"
+
+#include "CCmdUI.h"
+#include "CIcon.h"
+#include "CWinApp.h"
+#include "GadraGuard.h"
+#include "GadraResource.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSet>
+#include <QTimer>
+#include <QWidget>
+
+namespace Gadra {
+
+namespace {
+
+const char* const wndProperty = "gadraWnd";
+const char* const controlIdProperty = "controlId";
+
+QSet<const CWnd*>& LiveWnds()
+{
+    static QSet<const CWnd*> live;
+    return live;
+}
+
+bool IsLive(const CWnd* wnd)
+{
+    return wnd && LiveWnds().contains(wnd);
+}
+
+} // namespace
+
+// Turns the widget's events into the CWnd's virtual calls and owns the
+// window's timers and command actions.
+class CWndHook : public QObject {
+public:
+    CWndHook(CWnd* wnd, QWidget* widget) : QObject(widget), wnd(wnd), widget(widget)
+    {
+        widget->installEventFilter(this);
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+            area->viewport()->installEventFilter(this);
+    }
+    ~CWndHook() override
+    {
+        if (wnd)
+            wnd->hook = nullptr;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!wnd || !IsLive(wnd))
+            return false;
+        switch (event->type()) {
+        case QEvent::Resize:
+            if (watched == widget)
+                Run(WM_SIZE, [this] { wnd->DoRecalcLayout(); });
+            return false;
+        case QEvent::ContextMenu: {
+            auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+            const bool keyboard = menuEvent->reason() == QContextMenuEvent::Keyboard;
+            const QPoint point = keyboard ? QPoint(-1, -1) : menuEvent->globalPos();
+            Run(WM_CONTEXTMENU, [this, point] { wnd->OnContextMenu(point.x(), point.y()); });
+            event->accept();
+            return true;
+        }
+        case QEvent::Close:
+            if (watched != widget)
+                return false;
+            event->ignore();
+            Run(WM_CLOSE, [this] { wnd->OnClose(); });
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    template <class F> void Run(unsigned message, F&& f)
+    {
+        ++depth;
+        GadraGuard(wnd, message, std::forward<F>(f));
+        --depth;
+    }
+
+    CWnd* wnd;
+    QWidget* widget;
+    int depth = 0;
+    KObj::CMap<int, QTimer*> timers;
+};
+
+CWnd::CWnd()
+{
+    LiveWnds().insert(this);
+}
+
+CWnd::~CWnd()
+{
+    LiveWnds().remove(this);
+    for (QAction* action : std::as_const(commandActions))
+        delete action;
+    commandActions.clear();
+    // A handler may delete its own window object: never delete what is
+    // still on the stack.
+    const bool insideOwnEvent = hook && hook->depth > 0;
+    if (hook) {
+        hook->wnd = nullptr;
+        if (insideOwnEvent)
+            hook->deleteLater();
+        else
+            delete hook;
+        hook = nullptr;
+    }
+    if (widget) {
+        widget->setProperty(wndProperty, QVariant());
+        if (ownsWidget) {
+            if (insideOwnEvent) {
+                widget->hide();
+                widget->deleteLater();
+            } else {
+                delete widget.data();
+            }
+        }
+    }
+}
+
+void CWnd::Attach(QWidget* newWidget, bool owned)
+{
+    KORVO_CHECK(newWidget, "CWnd");
+    KORVO_CHECK(!widget, "CWnd");
+    widget = newWidget;
+    ownsWidget = owned;
+    widget->setProperty(wndProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
+    hook = new CWndHook(this, widget);
+    OnAttached();
+}
+
+QWidget* CWnd::Detach()
+{
+    QWidget* old = widget.data();
+    for (QAction* action : std::as_const(commandActions))
+        delete action;
+    commandActions.clear();
+    if (hook) {
+        hook->wnd = nullptr;
+        if (old) {
+            old->removeEventFilter(hook);
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(old))
+                area->viewport()->removeEventFilter(hook);
+        }
+        hook->deleteLater();
+        hook = nullptr;
+    }
+    if (old)
+        old->setProperty(wndProperty, QVariant());
+    widget.clear();
+    ownsWidget = false;
+    return old;
+}
+
+bool CWnd::AttachToDlgItem(CWnd& parent, int id)
+{
+    QWidget* item = parent.GetDlgItem(id);
+    if (!item || FromWidget(item) || !AcceptsWidget(item))
+        return false;
+    Attach(item, false);
+    return true;
+}
+
+bool CWnd::AcceptsWidget(QWidget*) const
+{
+    return true;
+}
+
+void CWnd::OnAttached()
+{
+}
+
+void CWnd::DeleteWidget()
+{
+    const bool insideOwnEvent = hook && hook->depth > 0;
+    QWidget* old = Detach();
+    if (!old)
+        return;
+    old->hide();
+    if (insideOwnEvent)
+        old->deleteLater();
+    else
+        delete old;
+}
+
+void CWnd::DestroyWindow()
+{
+    if (!widget)
+        return;
+    // Windows inside this one, outermost first.
+    KObj::CArray<CWnd*> inner;
+    for (const CWnd* live : std::as_const(LiveWnds())) {
+        if (live == this || !live->widget)
+            continue;
+        if (widget->isAncestorOf(live->widget))
+            inner.append(const_cast<CWnd*>(live));
+    }
+    std::sort(inner.begin(), inner.end(),
+              [](CWnd* a, CWnd* b) { return a->widget && b->widget && a->widget->isAncestorOf(b->widget); });
+    GadraGuard(this, WM_DESTROY, [this] { OnDestroy(); });
+    for (CWnd* wnd : std::as_const(inner))
+        if (IsLive(wnd) && wnd->IsWindow())
+            GadraGuard(wnd, WM_DESTROY, [wnd] { wnd->OnDestroy(); });
+    for (CWnd* wnd : std::as_const(inner))
+        if (IsLive(wnd))
+            wnd->Detach();
+    DeleteWidget();
+    for (auto it = inner.crbegin(); it != inner.crend(); ++it)
+        if (IsLive(*it))
+            GadraGuard(*it, WM_NCDESTROY, [wnd = *it] { wnd->OnNcDestroy(); });
+    GadraGuard(this, WM_NCDESTROY, [this] { OnNcDestroy(); });
+}
+
+CWnd* CWnd::FromWidget(const QWidget* candidate)
+{
+    if (!candidate)
+        return nullptr;
+    const QVariant value = candidate->property(wndProperty);
+    if (!value.isValid())
+        return nullptr;
+    auto* wnd = reinterpret_cast<CWnd*>(value.value<quintptr>());
+    return IsLive(wnd) && wnd->widget == candidate ? wnd : nullptr;
+}
+
+CWnd* CWnd::FromWidgetOrAncestor(const QWidget* candidate)
+{
+    for (const QWidget* w = candidate; w; w = w->parentWidget())
+        if (CWnd* wnd = FromWidget(w))
+            return wnd;
+    return nullptr;
+}
+
+CWnd* CWnd::GetParentWnd() const
+{
+    return widget ? FromWidgetOrAncestor(widget->parentWidget()) : nullptr;
+}
+
+CWnd* CWnd::GetTopLevelWnd()
+{
+    if (!widget)
+        return this;
+    CWnd* top = FromWidgetOrAncestor(widget->window());
+    return top ? top : this;
+}
+
+void CWnd::ShowWindow(int showCommand)
+{
+    if (!widget)
+        return;
+    switch (showCommand) {
+    case SW_HIDE:
+        widget->hide();
+        break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+        widget->showMinimized();
+        break;
+    case SW_SHOWMAXIMIZED:
+        widget->showMaximized();
+        break;
+    case SW_RESTORE:
+        widget->showNormal();
+        break;
+    default:
+        widget->show();
+        break;
+    }
+}
+
+bool CWnd::IsWindowVisible() const
+{
+    return widget && widget->isVisible();
+}
+
+void CWnd::UpdateWindow()
+{
+    if (widget)
+        widget->update();
+}
+
+void CWnd::SetWindowText(const CUnicodeString& text)
+{
+    SetWidgetText(widget, text);
+}
+
+void CWnd::SetWidgetText(QWidget* widget, const CUnicodeString& text)
+{
+    if (!widget)
+        return;
+    if (widget->isWindow())
+        widget->setWindowTitle(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        button->setText(text);
+    else if (auto* label = qobject_cast<QLabel*>(widget))
+        label->setText(text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        edit->setText(text);
+    else if (auto* box = qobject_cast<QGroupBox*>(widget))
+        box->setTitle(text);
+    else
+        widget->setWindowTitle(text);
+}
+
+CUnicodeString CWnd::GetWindowText() const
+{
+    return GetWidgetText(widget);
+}
+
+CUnicodeString CWnd::GetWidgetText(const QWidget* widget)
+{
+    if (!widget)
+        return {};
+    if (widget->isWindow())
+        return widget->windowTitle();
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    if (auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return edit->text();
+    if (auto* box = qobject_cast<const QGroupBox*>(widget))
+        return box->title();
+    return widget->windowTitle();
+}
+
+void CWnd::EnableWindow(bool enable)
+{
+    if (widget)
+        widget->setEnabled(enable);
+}
+
+bool CWnd::IsWindowEnabled() const
+{
+    return widget && widget->isEnabled();
+}
+
+void CWnd::SetFocus()
+{
+    if (!widget)
+        return;
+    if (widget->isWindow())
+        widget->activateWindow();
+    widget->setFocus(Qt::OtherFocusReason);
+}
+
+void CWnd::SetIcon(const CIcon& icon, int)
+{
+    if (widget)
+        widget->setWindowIcon(icon.GetQIcon());
+}
+
+void CWnd::RedrawWindow(uint32 flags)
+{
+    if (!widget)
+        return;
+    if (flags & RDW_UPDATENOW)
+        widget->repaint();
+    else
+        widget->update();
+}
+
+QRect CWnd::GetWindowRect() const
+{
+    if (!widget)
+        return {};
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+QRect CWnd::GetClientRect() const
+{
+    return widget ? widget->rect() : QRect();
+}
+
+void CWnd::MoveWindow(const QRect& rect, bool repaint)
+{
+    if (!widget)
+        return;
+    widget->setGeometry(rect);
+    if (repaint)
+        widget->update();
+}
+
+QRect CWnd::GetChildRect(const QWidget* child) const
+{
+    if (!widget || !child)
+        return {};
+    if (child->parentWidget() == widget)
+        return child->geometry();
+    return QRect(child->mapTo(widget, QPoint(0, 0)), child->size());
+}
+
+int CWnd::GetControlId(const QWidget* control)
+{
+    if (!control)
+        return 0;
+    bool ok = false;
+    const int id = control->property(controlIdProperty).toInt(&ok);
+    return ok ? id : 0;
+}
+
+void CWnd::SetControlId(QWidget* control, int id)
+{
+    if (control)
+        control->setProperty(controlIdProperty, id);
+}
+
+int CWnd::GetDlgCtrlID() const
+{
+    return GetControlId(widget);
+}
+
+void CWnd::SetDlgCtrlID(int id)
+{
+    SetControlId(widget, id);
+}
+
+QWidget* CWnd::GetDlgItem(int id) const
+{
+    if (!widget)
+        return nullptr;
+    const QList<QWidget*> children = widget->findChildren<QWidget*>();
+    for (QWidget* child : children) {
+        const QVariant value = child->property(controlIdProperty);
+        if (value.isValid() && value.toInt() == id)
+            return child;
+    }
+    return nullptr;
+}
+
+bool CWnd::SetTimer(int id, int elapseMs)
+{
+    if (!hook)
+        return false;
+    QTimer* timer = hook->timers.value(id);
+    if (!timer) {
+        timer = new QTimer(hook);
+        hook->timers.insert(id, timer);
+        QObject::connect(timer, &QTimer::timeout, hook, [h = hook, id] {
+            if (h->wnd)
+                h->Run(WM_TIMER, [wnd = h->wnd, id] { wnd->OnTimer(id); });
+        });
+    }
+    timer->start(std::max(0, elapseMs));
+    return true;
+}
+
+bool CWnd::KillTimer(int id)
+{
+    if (!hook)
+        return false;
+    QTimer* timer = hook->timers.take(id);
+    if (!timer)
+        return false;
+    timer->stop();
+    timer->deleteLater();
+    return true;
+}
+
+bool CWnd::HasTimer(int id) const
+{
+    return hook && hook->timers.contains(id);
+}
+
+QAction* CWnd::GetCommandAction(int id)
+{
+    if (QAction* action = commandActions.value(id))
+        return action;
+    KORVO_CHECK(widget && hook, "CWnd");
+    auto* action = new QAction(hook);
+    action->setData(id);
+    action->setShortcutContext(widget->isWindow() ? Qt::WindowShortcut : Qt::WidgetWithChildrenShortcut);
+    widget->addAction(action);
+    QObject::connect(action, &QAction::triggered, hook, [h = hook, id] {
+        if (h->wnd)
+            h->Run(WM_COMMAND, [wnd = h->wnd, id] { wnd->ExecuteCommand(id); });
+    });
+    commandActions.insert(id, action);
+    return action;
+}
+
+void CWnd::AddAccelerators(const CUnicodeString& resourceName)
+{
+    const QJsonObject resource = LoadJsonResource(resourceName);
+    const QJsonArray entries = resource.value(QStringLiteral("accelerators")).toArray();
+    for (const QJsonValue& value : entries) {
+        const QJsonObject entry = value.toObject();
+        const int id = entry.value(QStringLiteral("id")).toInt();
+        const QKeySequence key(entry.value(QStringLiteral("key")).toString(), QKeySequence::PortableText);
+        if (id == 0 || key.isEmpty())
+            KORVO_INTERNAL_ERROR("CWnd", QStringLiteral("bad accelerator in %1").arg(resourceName));
+        QAction* action = GetCommandAction(id);
+        QList<QKeySequence> keys = action->shortcuts();
+        if (!keys.contains(key))
+            keys.append(key);
+        action->setShortcuts(keys);
+    }
+}
+
+bool CWnd::RouteCmdMsg(TCmdMsg& msg)
+{
+    if (DispatchCmdMsg(msg))
+        return true;
+    if (CWnd* parent = GetParentWnd()) {
+        TCmdMsg up = msg;
+        up.fromChild = true;
+        return parent->RouteCmdMsg(up);
+    }
+    if (CWinApp* app = GetApp())
+        return app->DispatchCmdMsg(msg);
+    return false;
+}
+
+bool CWnd::SendNotify(int code)
+{
+    TCmdMsg own;
+    own.id = GetDlgCtrlID();
+    own.code = code;
+    if (DispatchCmdMsg(own))
+        return true;
+    CWnd* parent = GetParentWnd();
+    if (!parent)
+        return false;
+    TCmdMsg up = own;
+    up.fromChild = true;
+    return parent->RouteCmdMsg(up);
+}
+
+int CWnd::DoModalLoop(uint32)
+{
+    KORVO_CHECK(widget && !modalLoop, "CWnd");
+    QEventLoop loop;
+    modalLoop = &loop;
+    modalResult = 0;
+    if (!widget->isVisible())
+        widget->show();
+    const int result = loop.exec();
+    modalLoop = nullptr;
+    return result;
+}
+
+void CWnd::EndModalLoop(int result)
+{
+    modalResult = result;
+    if (modalLoop)
+        modalLoop->exit(result);
+}
+
+void CWnd::OnTimer(int)
+{
+}
+
+bool CWnd::PreTranslateMessage(TMsg&)
+{
+    return false;
+}
+
+CUnicodeString CWnd::GetHelpTopic() const
+{
+    return {};
+}
+
+CUnicodeString CWnd::SaveLayout() const
+{
+    if (!widget)
+        return {};
+    return QString::fromLatin1(widget->saveGeometry().toBase64());
+}
+
+bool CWnd::RestoreLayout(const CUnicodeString& layout)
+{
+    if (!widget || layout.isEmpty())
+        return false;
+    return widget->restoreGeometry(QByteArray::fromBase64(layout.toLatin1()));
+}
+
+void CWnd::OnContextMenu(int, int)
+{
+}
+
+void CWnd::DoRecalcLayout()
+{
+}
+
+void CWnd::OnClose()
+{
+    DestroyWindow();
+}
+
+void CWnd::OnDestroy()
+{
+}
+
+void CWnd::OnNcDestroy()
+{
+}
+
+void CWnd::OnIdleUpdate()
+{
+}
+
+} // namespace Gadra

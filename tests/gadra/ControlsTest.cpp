@@ -1,0 +1,179 @@
+// Controls: the tree's order, images and notifications; the combo box and
+// list box notifications going to their parent; help for a missing file.
+
+#include "GadraFixture.h"
+
+#include "CCheckListBox.h"
+#include "CComboBox.h"
+#include "CHtmlHelp.h"
+#include "CTreeCtrl.h"
+#include "KMessage.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace GadraTest {
+
+namespace {
+
+class CTestTree : public CTreeCtrl {
+public:
+    const CMessageMap* GetMessageMap() const override
+    {
+        static const CMessageMap map = CMessageMap(CTreeCtrl::GetMessageMap())
+                                           .NotifyReflect(TVN_SELCHANGED, &CTestTree::OnSelChanged)
+                                           .NotifyReflect(NM_RCLICK, &CTestTree::OnRightClick);
+        return &map;
+    }
+    void OnSelChanged() { log.append(QStringLiteral("selected ") + GetItemText(GetSelectedItem())); }
+    void OnRightClick()
+    {
+        const QPoint client = GetTreeWidget()->mapFromGlobal(GadraGetMessagePos());
+        HTREEITEM hit = HitTest(client);
+        log.append(hit ? QStringLiteral("right ") + GetItemText(hit) : QStringLiteral("right nothing"));
+    }
+    QStringList log;
+};
+
+class CParentWnd : public CWnd {
+public:
+    const CMessageMap* GetMessageMap() const override
+    {
+        static const CMessageMap map = CMessageMap(CWnd::GetMessageMap())
+                                           .Notify(CBN_SELCHANGE, 1026, &CParentWnd::OnComboChange)
+                                           .Notify(LBN_SELCHANGE, 1013, &CParentWnd::OnListChange)
+                                           .Notify(CLBN_CHKCHANGE, 1013, &CParentWnd::OnCheckChange);
+        return &map;
+    }
+    void OnComboChange() { log.append(QStringLiteral("combo")); }
+    void OnListChange() { log.append(QStringLiteral("list")); }
+    void OnCheckChange() { log.append(QStringLiteral("check")); }
+    QStringList log;
+};
+
+class ControlsTest : public GadraFixture {
+protected:
+    void SetUp() override
+    {
+        auto* widget = new QWidget;
+        widget->resize(400, 300);
+        parent.Attach(widget, true);
+    }
+    CParentWnd parent;
+};
+
+TEST_F(ControlsTest, TreeOrderImagesAndReflectedNotifications)
+{
+    CTestTree tree;
+    ASSERT_TRUE(tree.Create(parent, QRect(0, 0, 300, 280), WS_CHILD | WS_VISIBLE | TVS_LINESATROOT, 0));
+    CImageList images;
+    ASSERT_TRUE(images.LoadBitmap(QStringLiteral("TEST_STRIP")));
+    EXPECT_EQ(images.GetImageCount(), 2);
+    tree.SetImageList(images);
+
+    HTREEITEM root = tree.InsertItem(QStringLiteral("Root"), 1, 1);
+    HTREEITEM beta = tree.InsertItem(QStringLiteral("beta"), 0, 0, root, TVI_SORT);
+    tree.InsertItem(QStringLiteral("Alpha"), 0, 0, root, TVI_SORT);
+    tree.InsertItem(QStringLiteral("first"), 0, 0, root, TVI_FIRST);
+    tree.InsertItem(QStringLiteral("after beta"), 0, 0, root, beta);
+    QStringList order;
+    for (HTREEITEM child = tree.GetChildItem(root); child; child = tree.GetNextSiblingItem(child))
+        order.append(tree.GetItemText(child));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("first"), QStringLiteral("Alpha"), QStringLiteral("beta"),
+                                  QStringLiteral("after beta")}));
+    // insertAfter must be a child of the parent.
+    EXPECT_EQ(tree.InsertItem(QStringLiteral("bad"), 0, 0, beta, tree.GetChildItem(root)), nullptr);
+    tree.SetItemData(beta, 42);
+    EXPECT_EQ(tree.GetItemData(beta), 42);
+    int image = -1, selected = -1;
+    tree.SetItemImage(beta, 1, 1);
+    ASSERT_TRUE(tree.GetItemImage(beta, image, selected));
+    EXPECT_EQ(image, 1);
+
+    tree.Expand(root);
+    tree.SelectItem(beta);
+    EXPECT_EQ(tree.log, QStringList{QStringLiteral("selected beta")});
+
+    parent.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.GetWidget()));
+    QWidget* viewport = tree.GetTreeWidget()->viewport();
+    const QRect rootRect = tree.GetTreeWidget()->visualItemRect(root);
+    tree.log.clear();
+    QTest::mouseClick(viewport, Qt::RightButton, {}, rootRect.center());
+    QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(10, viewport->height() - 5));
+    EXPECT_EQ(tree.log, (QStringList{QStringLiteral("right Root"), QStringLiteral("right nothing")}));
+    // A right click does not move the selection by itself.
+    EXPECT_EQ(tree.GetSelectedItem(), beta);
+}
+
+TEST_F(ControlsTest, ComboSelectionByTheUserNotifiesTheParent)
+{
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(parent, QRect(0, 0, 40, 100), WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 1026));
+    for (int i = 0; i <= 64; ++i)
+        combo.AddString(QString::number(i));
+    EXPECT_EQ(combo.GetCount(), 65);
+    EXPECT_EQ(combo.GetCurSel(), -1);
+    combo.SetCurSel(5);
+    combo.SetItemData(5, 500);
+    EXPECT_EQ(combo.GetItemData(5), 500);
+    EXPECT_TRUE(parent.log.isEmpty()); // the program's own change is quiet
+    emit combo.GetComboBox()->activated(7);
+    EXPECT_EQ(parent.log, QStringList{QStringLiteral("combo")});
+    combo.SetCurSel(-1);
+    EXPECT_EQ(combo.GetComboBox()->currentText(), QString());
+    EXPECT_EQ(combo.FindStringExact(0, QStringLiteral("12")), 12);
+}
+
+TEST_F(ControlsTest, CheckListBoxNotifiesUserChangesOnly)
+{
+    CCheckListBox list;
+    ASSERT_TRUE(list.Create(parent, QRect(0, 0, 200, 200), WS_CHILD | WS_VISIBLE, 1013));
+    list.AddString(QStringLiteral("one"));
+    list.AddString(QStringLiteral("two"));
+    list.SetCheck(1, BST_CHECKED);
+    list.SetCurSel(0);
+    EXPECT_EQ(list.GetCheck(1), BST_CHECKED);
+    EXPECT_EQ(list.GetCheck(0), BST_UNCHECKED);
+    EXPECT_TRUE(parent.log.isEmpty());
+    list.GetListWidget()->item(0)->setCheckState(Qt::Checked);
+    list.GetListWidget()->setCurrentRow(1);
+    EXPECT_EQ(parent.log, (QStringList{QStringLiteral("check"), QStringLiteral("list")}));
+}
+
+TEST_F(ControlsTest, HelpSaysWhenTheFileIsMissingAndOpensItOtherwise)
+{
+    QTemporaryDir dir;
+    QUrl opened;
+    CUnicodeString openedTopic;
+    CHtmlHelp::TLauncher previous = CHtmlHelp::SetLauncher([&](const QUrl& url, const CUnicodeString& topic) {
+        opened = url;
+        openedTopic = topic;
+        return true;
+    });
+    CHtmlHelp help;
+    const QString path = dir.filePath(QStringLiteral("Help1033.chm"));
+    help.SetHelpFile(path);
+    EXPECT_EQ(CHtmlHelp::GetCurrent(), &help);
+    EXPECT_FALSE(help.ShowTopic(&parent, QStringLiteral("Architecture/ProcServer")));
+    ASSERT_EQ(prompts.GetCount(), 1);
+    EXPECT_EQ(prompts.Last().text, KObj::CMessage("MSG_GADRA_HELP_FILE_MISSING", path).GetText());
+    EXPECT_EQ(prompts.Last().flags & MB_ICONMASK, unsigned(MB_ICONERROR));
+    EXPECT_TRUE(opened.isEmpty());
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_TRUE(help.ShowTopic(&parent, QStringLiteral("Architecture/ProcServer")));
+    EXPECT_EQ(opened, QUrl::fromLocalFile(path));
+    EXPECT_EQ(openedTopic, QStringLiteral("Architecture/ProcServer"));
+    CHtmlHelp::SetLauncher(previous);
+}
+
+} // namespace
+
+} // namespace GadraTest

@@ -1,0 +1,124 @@
+// Menus: loading, the edits a frame makes to swap its Actions popup, radio
+// checks, and pop-ups going to their owner.
+
+#include "GadraFixture.h"
+
+#include "CFrameWindow.h"
+#include "CMenu.h"
+#include "testing/CPopupMenuRecorder.h"
+
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace GadraTest {
+
+namespace {
+
+class CMenuFrame : public CFrameWindow {
+public:
+    const CMessageMap* GetMessageMap() const override
+    {
+        static const CMessageMap map =
+            CMessageMap(CFrameWindow::GetMessageMap()).CommandRange(100, 199, &CMenuFrame::OnCommand);
+        return &map;
+    }
+    void OnCommand(int id) { commands.append(id); }
+    KObj::CArray<int> commands;
+};
+
+using MenuTest = GadraFixture;
+
+QStringList BarTitles(const CFrameWindow& frame)
+{
+    QStringList titles;
+    for (QAction* action : frame.GetMainWindow()->menuBar()->actions())
+        titles.append(action->text());
+    return titles;
+}
+
+TEST_F(MenuTest, LoadsItemsSeparatorsAndPopups)
+{
+    std::shared_ptr<CMenu> menu = CMenu::Load(QStringLiteral("7"));
+    ASSERT_EQ(menu->GetMenuItemCount(), 2);
+    EXPECT_EQ(menu->GetMenuItemID(0), -1);
+    CMenu* file = menu->GetSubMenu(0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetMenuItemCount(), 7);
+    EXPECT_EQ(file->GetMenuItemID(0), ID_FRAME_CMD);
+    EXPECT_EQ(file->GetMenuItemID(3), 0); // separator
+    EXPECT_EQ(file->GetMenuString(1), QStringLiteral("View command"));
+    EXPECT_EQ(file->GetMenuItemID(99), 0);
+    EXPECT_THROW(CMenu::Load(QStringLiteral("NO_SUCH_MENU")), KObj::CInternalError);
+}
+
+TEST_F(MenuTest, SwappingTheActionsPopupRebuildsTheMenuBar)
+{
+    CMenuFrame frame;
+    ASSERT_TRUE(frame.Create(7, QStringLiteral("Menus")));
+    EXPECT_EQ(BarTitles(frame), (QStringList{QStringLiteral("File"), QStringLiteral("Actions")}));
+
+    std::shared_ptr<CMenu> other = CMenu::Load(QStringLiteral("TEST_ACTIONS_B"));
+    std::shared_ptr<CMenu> popup = other->DetachSubMenu(0);
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(other->GetMenuItemCount(), 0);
+    ASSERT_TRUE(frame.GetMenu()->DeleteMenu(1, MF_BYPOSITION));
+    ASSERT_TRUE(frame.GetMenu()->AppendMenu(popup, QStringLiteral("Swapped")));
+    EXPECT_EQ(BarTitles(frame), (QStringList{QStringLiteral("File"), QStringLiteral("Swapped")}));
+
+    // The new popup's commands go to the frame, nested ones too.
+    QMenu* swapped = frame.GetMainWindow()->menuBar()->actions().at(1)->menu();
+    ASSERT_NE(swapped, nullptr);
+    QMenu* nested = swapped->actions().at(2)->menu();
+    ASSERT_NE(nested, nullptr);
+    nested->actions().at(0)->trigger();
+    EXPECT_EQ(frame.commands, KObj::CArray<int>{122});
+
+    // Edits of a popup inside the frame's menu show at once.
+    ASSERT_TRUE(frame.GetMenu()->RemoveMenu(122, MF_BYCOMMAND));
+    swapped = frame.GetMainWindow()->menuBar()->actions().at(1)->menu();
+    EXPECT_TRUE(swapped->actions().at(2)->menu()->actions().isEmpty());
+    EXPECT_FALSE(frame.GetMenu()->DeleteMenu(999, MF_BYCOMMAND));
+    frame.DestroyWindow();
+}
+
+TEST_F(MenuTest, RadioCheckMarksOneItemOfTheRange)
+{
+    std::shared_ptr<CMenu> menu = CMenu::Load(QStringLiteral("TEST_ACTIONS_B"));
+    CMenu* popup = menu->GetSubMenu(0);
+    ASSERT_TRUE(popup->CheckMenuRadioItem(120, 121, 121, MF_BYCOMMAND));
+    EXPECT_FALSE(popup->IsChecked(120));
+    EXPECT_TRUE(popup->IsChecked(121));
+    ASSERT_TRUE(popup->CheckMenuRadioItem(0, 1, 0, MF_BYPOSITION));
+    EXPECT_TRUE(popup->IsChecked(120));
+    EXPECT_FALSE(popup->IsChecked(121));
+    EXPECT_FALSE(popup->CheckMenuRadioItem(120, 121, 130, MF_BYCOMMAND));
+    ASSERT_TRUE(popup->AppendMenu(MF_STRING, 123, QStringLiteral("Appended")));
+    EXPECT_EQ(popup->FindCommandPosition(123), 3);
+}
+
+TEST_F(MenuTest, PopupCommandsGoToTheOwner)
+{
+    CMenuFrame frame;
+    ASSERT_TRUE(frame.Create(7, QStringLiteral("Menus")));
+    CPopupMenuRecorder recorder;
+    EXPECT_EQ(TrackPopupMenu(QStringLiteral("7"), TPM_RIGHTBUTTON, 10, 20, frame), 0);
+    recorder.Choose(110);
+    // A resource with several popups is shown whole; one with a single
+    // popup shows that popup.
+    std::shared_ptr<CMenu> actions = CMenu::Load(QStringLiteral("7"));
+    EXPECT_EQ(TrackPopupMenu(*actions->GetSubMenu(1), TPM_RIGHTBUTTON, 10, 20, frame), 110);
+    EXPECT_EQ(frame.commands, KObj::CArray<int>{110});
+    recorder.Choose(120);
+    EXPECT_EQ(TrackPopupMenu(QStringLiteral("TEST_ACTIONS_B"), TPM_RETURNCMD, -1, -1, frame), 120);
+    EXPECT_EQ(frame.commands, KObj::CArray<int>{110}); // returned, not run
+    ASSERT_EQ(recorder.GetCount(), 3);
+    EXPECT_EQ(recorder.GetRecords().at(2).menuName, QStringLiteral("TEST_ACTIONS_B"));
+    EXPECT_EQ(recorder.GetRecords().at(2).commands, (KObj::CArray<int>{120, 121}));
+    EXPECT_EQ(recorder.GetRecords().at(2).owner, &frame);
+    frame.DestroyWindow();
+}
+
+} // namespace
+
+} // namespace GadraTest
