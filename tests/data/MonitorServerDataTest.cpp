@@ -177,4 +177,13 @@ TEST_F(MonitorServerDataTest, EmptyRecordAndProgramDefects)
     connected.Disconnect();
 }
 
+TEST_F(MonitorServerDataTest, AMissingProtocolClassIsADefectNotAnErrorBox)
+{
+    struct NotProtocolSettings : KObj::CObject {};
+    ClassOverride protocol(Quellar::ProtocolSettingsClass, [] { return std::make_shared<NotProtocolSettings>(); });
+    MonitorServerData record;
+    EXPECT_THROW(record.Connect(NobodyListens()), KObj::CInternalError);
+    EXPECT_TRUE(prompt.questions.empty());
+}
+
 } // namespace
