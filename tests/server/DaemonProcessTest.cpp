@@ -76,11 +76,12 @@ TEST(DaemonProcessTest, UserServiceRunsAWorkloadAndGuardsItsSocket)
     ChildDaemon service(QStringLiteral("user-service"), {"--socket", socket, "--log-level", "error"});
     ASSERT_TRUE(service.Start());
     Client client("unix:" + socket.toStdString());
-    ASSERT_TRUE(WaitFor([&] {
-        pb::HelloReply hello;
-        return client.tasks->Hello(Client::Context(500).get(), pb::HelloRequest(), &hello).ok() &&
-               hello.role() == pb::SERVICE_ROLE_USER_SERVICE;
-    }));
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(socket); }));
+    pb::HelloReply hello;
+    auto context = Client::Context();
+    context->set_wait_for_ready(true);
+    ASSERT_TRUE(client.tasks->Hello(context.get(), pb::HelloRequest(), &hello).ok());
+    EXPECT_EQ(hello.role(), pb::SERVICE_ROLE_USER_SERVICE);
     EXPECT_EQ(QFileInfo(QFileInfo(socket).absolutePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
 
     ChildDaemon workload(QStringLiteral("workload"),

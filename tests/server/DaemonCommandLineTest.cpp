@@ -1,0 +1,102 @@
+// The daemon's command line and the server's configuration file.
+
+#include "DaemonCommandLine.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Daemon;
+
+TEST(DaemonCommandLineTest, AcceptsEachSubcommandsOptionsAndRefusesTheRest)
+{
+    struct Case {
+        QStringList arguments;
+        bool ok;
+        const char* errorMentions;
+    };
+    const Case cases[] = {
+        {{"server"}, true, ""},
+        {{"server", "--listen", "127.0.0.1:0", "--port-file", "p", "--project", "A:test", "--station", "h:1"}, true, ""},
+        {{"station", "--executors", "4", "--name", "S"}, true, ""},
+        {{"user-service", "--socket", "/tmp/x.sock"}, true, ""},
+        {{"workload", "--server", "h", "--count", "3", "--outcome", "warnings", "--priority", "low"}, true, ""},
+        {{}, false, "subcommand"},
+        {{"frobnicate"}, false, "frobnicate"},
+        {{"station", "--project", "A"}, false, "--project"},
+        {{"server", "--listen"}, false, "needs a value"},
+        {{"server", "--project", "A:weird"}, false, "weird"},
+        {{"server", "--project", "A", "--project", "A"}, false, "twice"},
+        {{"server", "--station", "bad host"}, false, "location"},
+        {{"station", "--executors", "65"}, false, "65"},
+        {{"workload", "--count", "3"}, false, "--server"},
+        {{"workload", "--server", "h", "--user-socket", "s", "--count", "3"}, false, "exactly one"},
+        {{"workload", "--server", "h"}, false, "--count"},
+        {{"workload", "--server", "h", "--count", "1", "--outcome", "maybe"}, false, "maybe"},
+        {{"server", "--log-level", "loud"}, false, "loud"},
+    };
+    for (const Case& c : cases) {
+        DaemonOptions options;
+        QString error;
+        EXPECT_EQ(DaemonCommandLine::Parse(c.arguments, options, error), c.ok) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.errorMentions))) << error.toStdString();
+    }
+
+    DaemonOptions options;
+    QString error;
+    ASSERT_TRUE(DaemonCommandLine::Parse({"station"}, options, error));
+    EXPECT_EQ(options.listen, QStringLiteral("127.0.0.1:47101"));
+    DaemonOptions server;
+    ASSERT_TRUE(DaemonCommandLine::Parse({"server", "--project", "Letters:test:off"}, server, error));
+    EXPECT_EQ(server.listen, QStringLiteral("127.0.0.1:47100"));
+    ASSERT_EQ(server.server.hotFolders.size(), 1);
+    EXPECT_TRUE(server.server.hotFolders[0].test_project());
+    EXPECT_FALSE(server.server.hotFolders[0].enabled());
+}
+
+TEST(DaemonCommandLineTest, ServerConfigurationFileGivesProjectsAndStations)
+{
+    QTemporaryDir folder;
+    auto write = [&](const QByteArray& text) {
+        const QString path = folder.filePath(QStringLiteral("server.json"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        return path;
+    };
+    const QString good = write(R"({"name": "Office", "description": "2nd floor", "app_server": "http://apps",
+        "projects": [{"name": "Invoices"}, {"name": "Tests", "test_project": true, "enabled": false}],
+        "stations": [{"location": "scan-1:47101", "auto_start": true, "max_executors": 2,
+                      "allowed_task_types": [1, 3]}]})");
+    DaemonOptions options;
+    QString error;
+    ASSERT_TRUE(DaemonCommandLine::Parse({"server", "--config", good, "--name", "Override"}, options, error))
+        << error.toStdString();
+    EXPECT_EQ(options.server.name, QStringLiteral("Override"));  // the command line wins
+    EXPECT_EQ(options.server.description, QStringLiteral("2nd floor"));
+    ASSERT_EQ(options.server.hotFolders.size(), 2);
+    EXPECT_TRUE(options.server.hotFolders[1].test_project());
+    ASSERT_EQ(options.server.stations.size(), 1);
+    EXPECT_EQ(options.server.stations[0].name(), "scan-1:47101");
+    EXPECT_TRUE(options.server.stations[0].auto_start());
+    EXPECT_EQ(options.server.stations[0].allowed_task_types_size(), 2);
+
+    struct Case {
+        QByteArray text;
+        const char* errorMentions;
+    };
+    const Case cases[] = {
+        {"not json", "JSON"},
+        {R"({"projects": [{"name": ""}]})", "project name"},
+        {R"({"stations": [{"location": "a", "max_executors": 99}]})", "executors"},
+        {R"({"stations": [{"location": "a"}, {"location": "b", "name": "A"}]})", "twice"},
+    };
+    for (const Case& c : cases) {
+        DaemonOptions other;
+        EXPECT_FALSE(DaemonCommandLine::Parse({"server", "--config", write(c.text)}, other, error)) << c.text.data();
+        EXPECT_TRUE(error.contains(QLatin1String(c.errorMentions))) << error.toStdString();
+    }
+    DaemonOptions missing;
+    EXPECT_FALSE(DaemonCommandLine::Parse({"server", "--config", folder.filePath("none.json")}, missing, error));
+}
