@@ -747,6 +747,18 @@ void ProcessingServerCore::RunOnStation(const Assignment& assignment)
                                            StatusText(status)));
         return;
     }
+    if (!record->cancelRequested && status.error_code() == grpc::StatusCode::UNAVAILABLE) {
+        // The connection broke: the station went away. Its watch would say so
+        // a moment later; say it now, so the task and the station agree.
+        Station* station = StationById(assignment.stationId);
+        if (station && station->link == assignment.link) {
+            StationLost(*station, QStringLiteral("The station daemon at %1 went away: %2")
+                                      .arg(QString::fromStdString(StationTarget(station->settings.location())),
+                                           StatusText(status)));
+            if (!stillHere())
+                return;
+        }
+    }
     if (record->cancelRequested) {
         table.Finish(*record, pb::TASK_STATUS_CANCELED);
     } else if (events == 0 && status.error_code() != grpc::StatusCode::UNAVAILABLE &&
