@@ -1,5 +1,8 @@
 #include "BackgroundTasksManagerClient.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <google/protobuf/arena.h>
 
 namespace Remoting {
@@ -13,6 +16,9 @@ struct TaskListSnapshot {
     pb::TaskList* list = google::protobuf::Arena::CreateMessage<pb::TaskList>(&arena);
 };
 
+// How long a failed call waits for the watch to confirm that the service is gone.
+constexpr int TransportFailureWaitMs = 500;
+
 } // namespace
 
 BackgroundTasksManagerClient::BackgroundTasksManagerClient()
@@ -24,6 +30,7 @@ BackgroundTasksManagerClient::BackgroundTasksManagerClient()
 BackgroundTasksManagerClient::~BackgroundTasksManagerClient()
 {
     // The watch thread must be gone before the members it uses.
+    Link().SetTransportFailureHook({});
     if (watch)
         watch->Stop();
     notifier->Reset();
@@ -79,7 +86,7 @@ void BackgroundTasksManagerClient::OnConnected()
     std::shared_ptr<pb::BackgroundTasksManager::Stub> stub = Link().SharedTasksManager();
     std::shared_ptr<grpc::Channel> channel = Link().GetChannel();
     std::weak_ptr<RemotingNotifier> weakNotifier = notifier;
-    watch = std::make_unique<RemotingWatch>(
+    watch = std::make_shared<RemotingWatch>(
         [stub, channel](grpc::ClientContext* context, const pb::WatchRequest& request, grpc::CompletionQueue* queue) {
             return stub->PrepareAsyncWatch(context, request, queue);
         },
@@ -89,10 +96,25 @@ void BackgroundTasksManagerClient::OnConnected()
         },
         RemotingWatch::GetHeartbeatMs(), RemotingWatch::GetSilenceMs());
     watch->Start();
+
+    // A call that fails because the service went away tells the subscribers
+    // first, on the calling thread, so that they can tell this failure from
+    // others: the watch sees a killed or stopping daemon within milliseconds.
+    std::weak_ptr<RemotingWatch> weakWatch = watch;
+    Link().SetTransportFailureHook([weakWatch, weakNotifier, epoch] {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread())
+            return;
+        std::shared_ptr<RemotingWatch> failedWatch = weakWatch.lock();
+        std::shared_ptr<RemotingNotifier> target = weakNotifier.lock();
+        if (failedWatch && target && failedWatch->WaitForServiceGone(TransportFailureWaitMs))
+            target->Deliver(epoch);
+    });
 }
 
 void BackgroundTasksManagerClient::OnClosing()
 {
+    Link().SetTransportFailureHook({});
     if (watch) {
         watch->Stop();
         watch.reset();

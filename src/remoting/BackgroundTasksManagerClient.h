@@ -32,7 +32,7 @@ protected:
 
 private:
     std::shared_ptr<RemotingNotifier> notifier;
-    std::unique_ptr<RemotingWatch> watch;
+    std::shared_ptr<RemotingWatch> watch;
     std::shared_ptr<KObj::uint64> listGeneration;
     QHash<KObj::CGuid, KObj::CPtr<BackgroundTask>> knownTasks;
 };

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace Remoting {
@@ -62,9 +63,15 @@ public:
         context.set_deadline(std::chrono::system_clock::now() + std::chrono::milliseconds(callTimeoutMs));
         ++roundTrips;
         const grpc::Status status = fn(context);
-        if (!status.ok())
+        if (!status.ok()) {
+            if (transportFailureHook && RemotingError::IsTransportFailure(status.error_code()))
+                transportFailureHook();
             RemotingError::Throw(status, GetServiceText(), address, callTimeoutMs);
+        }
     }
+
+    // Runs on the calling thread before a transport failure is thrown.
+    void SetTransportFailureHook(std::function<void()> hook) { transportFailureHook = std::move(hook); }
 
 private:
     std::shared_ptr<grpc::Channel> CreateChannel(const KObj::CUnicodeString& target, KObj::int32 protocol) const;
@@ -83,6 +90,7 @@ private:
     pb::ServiceRole remoteRole = pb::SERVICE_ROLE_UNSPECIFIED;
     KObj::int32 callTimeoutMs;
     std::atomic<KObj::int64> roundTrips{0};
+    std::function<void()> transportFailureHook;
 };
 
 } // namespace Remoting

@@ -57,8 +57,9 @@ void RemotingNotifier::Deliver(KObj::uint64 closedEpoch)
     QList<Quellar::IRemotingClientNotifySink*> targets;
     {
         std::lock_guard lock(mutex);
-        if (closedEpoch != epoch)
+        if (closedEpoch != epoch || deliveredEpoch == closedEpoch)
             return;
+        deliveredEpoch = closedEpoch;
         targets = sinks;
     }
     for (Quellar::IRemotingClientNotifySink* sink : targets) {

@@ -24,13 +24,15 @@ public:
 
     // Any thread: queue OnClientClosed for the subscribers of that connection.
     void PostClosed(KObj::uint64 epoch);
-
-private:
+    // The application's thread: OnClientClosed now, unless it was delivered
+    // for that connection already (the queued call then does nothing).
     void Deliver(KObj::uint64 epoch);
 
+private:
     std::mutex mutex;
     QList<Quellar::IRemotingClientNotifySink*> sinks;
     KObj::uint64 epoch = 0;
+    KObj::uint64 deliveredEpoch = 0;
 };
 
 } // namespace Remoting

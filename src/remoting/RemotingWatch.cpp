@@ -45,6 +45,11 @@ int RemotingWatch::GetSilenceMs()
 void RemotingWatch::Start()
 {
     stopping = false;
+    {
+        std::lock_guard lock(endMutex);
+        finished = false;
+        serviceGone = false;
+    }
     thread = std::thread([this] { Run(); });
 }
 
@@ -58,6 +63,13 @@ void RemotingWatch::Stop()
     }
     if (thread.joinable())
         thread.join();
+}
+
+bool RemotingWatch::WaitForServiceGone(int timeoutMs)
+{
+    std::unique_lock lock(endMutex);
+    endChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return finished; });
+    return serviceGone;
 }
 
 void RemotingWatch::Run()
@@ -119,6 +131,12 @@ void RemotingWatch::Run()
         std::lock_guard lock(mutex);
         context = nullptr;
     }
+    {
+        std::lock_guard lock(endMutex);
+        finished = true;
+        serviceGone = closed && !stopping;
+    }
+    endChanged.notify_all();
     if (closed && !stopping && ended)
         ended();
 }

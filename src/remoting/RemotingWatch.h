@@ -10,6 +10,7 @@
 #include <grpcpp/completion_queue.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,10 @@ public:
     // Cancels the stream and joins the thread; the ended callback is not called.
     void Stop();
 
+    // Waits up to timeoutMs for the watch to end; true when it ended because
+    // the service went away.
+    bool WaitForServiceGone(int timeoutMs);
+
     // RAVELIN_REMOTING_HEARTBEAT_MS / RAVELIN_REMOTING_WATCH_SILENCE_MS, or the defaults.
     static int GetHeartbeatMs();
     static int GetSilenceMs();
@@ -48,6 +53,10 @@ private:
     std::mutex mutex;
     grpc::ClientContext* context = nullptr;
     std::atomic<bool> stopping{false};
+    std::mutex endMutex;
+    std::condition_variable endChanged;
+    bool finished = false;
+    bool serviceGone = false;
 };
 
 } // namespace Remoting

@@ -346,3 +346,25 @@ TEST_F(RemotingDaemon, ReconnectAfterTheServiceCameBack)
     EXPECT_TRUE(list.isEmpty());
     EXPECT_LT(timer.elapsed(), 1000);
 }
+
+TEST_F(RemotingDaemon, ClosedIsToldBeforeTheCallThatFailsBecauseOfIt)
+{
+    DaemonProcess daemon(DaemonProcess::DR_UserService);
+    StartDaemon(daemon);
+    auto tasks = NewTasksClient();
+    As<Quellar::IRemotingClient>(tasks)->ConnectLocal({}, daemon.GetAddress(), 32);
+    CountingSink sink;
+    As<Quellar::INotifySource>(tasks)->Subscribe(&sink, 0);
+    daemon.Kill();
+    // No event loop in between: the failing call itself tells the sink first.
+    CArray<CPtr<Quellar::IBackgroundTask>> list;
+    try {
+        tasks->GetTasks(list);
+        ADD_FAILURE() << "the call succeeded on a killed service";
+    } catch (const KorvoNet::CKorvoNetException&) {
+        EXPECT_EQ(sink.calls, 1);
+    }
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(sink.calls, 1); // the queued delivery does not repeat it
+    EXPECT_TRUE(sink.onGuiThread);
+}
