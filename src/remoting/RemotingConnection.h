@@ -64,9 +64,14 @@ public:
         ++roundTrips;
         const grpc::Status status = fn(context);
         if (!status.ok()) {
-            if (transportFailureHook && RemotingError::IsTransportFailure(status.error_code()))
-                transportFailureHook();
-            RemotingError::Throw(status, GetServiceText(), address, callTimeoutMs);
+            // The hook may end in a subscriber that disconnects this client.
+            const KObj::CUnicodeString service = GetServiceText();
+            const KObj::CUnicodeString failedAddress = address;
+            if (transportFailureHook && RemotingError::IsTransportFailure(status.error_code())) {
+                const std::function<void()> hook = transportFailureHook;
+                hook();
+            }
+            RemotingError::Throw(status, service, failedAddress, callTimeoutMs);
         }
     }
 

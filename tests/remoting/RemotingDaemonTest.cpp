@@ -368,3 +368,28 @@ TEST_F(RemotingDaemon, ClosedIsToldBeforeTheCallThatFailsBecauseOfIt)
     EXPECT_EQ(sink.calls, 1); // the queued delivery does not repeat it
     EXPECT_TRUE(sink.onGuiThread);
 }
+
+TEST_F(RemotingDaemon, ASinkMayDisconnectFromItsHandler)
+{
+    DaemonProcess daemon(DaemonProcess::DR_UserService);
+    StartDaemon(daemon);
+    auto tasks = NewTasksClient();
+    auto client = As<Quellar::IRemotingClient>(tasks);
+    client->ConnectLocal({}, daemon.GetAddress(), 32);
+    struct DisconnectingSink : CountingSink {
+        Quellar::IRemotingClient* client = nullptr;
+        void OnClientClosed() override
+        {
+            CountingSink::OnClientClosed();
+            client->Disconnect();
+        }
+    } sink;
+    sink.client = client.get();
+    As<Quellar::INotifySource>(tasks)->Subscribe(&sink, 0);
+    daemon.Kill();
+    CArray<CPtr<Quellar::IBackgroundTask>> list;
+    const QString text = TextOf<KorvoNet::CKorvoNetException>([&] { tasks->GetTasks(list); });
+    EXPECT_TRUE(text.contains(daemon.GetAddress())) << text.toStdString();
+    EXPECT_EQ(sink.calls, 1);
+    EXPECT_TRUE(As<Remoting::IRemotingDiagnostics>(tasks)->GetConnectedAddress().isEmpty());
+}
