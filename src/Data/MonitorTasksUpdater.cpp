@@ -29,7 +29,11 @@ void MonitorTasksUpdater::Refresh(const CArray<int32>& selectedSequences)
     CArray<CPtr<IBackgroundTask>> list;
     tasksManagerClient->GetTasks(list);
 
+    // After a renumbering every kept record counts as arrived: the view
+    // deletes all rows then and builds them again from addedIds.
     addedIds.clear();
+    if (sequencesRestarted)
+        addedIds = taskIds;
     CArray<CGuid> stillHidden;
     for (qsizetype i = list.size() - 1; i >= 0; --i) {
         const CPtr<IBackgroundTask>& task = list.at(i);
@@ -50,7 +54,7 @@ void MonitorTasksUpdater::Refresh(const CArray<int32>& selectedSequences)
     hiddenIds = std::move(stillHidden);
     hiddenSet = QSet<CGuid>(hiddenIds.cbegin(), hiddenIds.cend());
 
-    anyChange = false;
+    anyChange = sequencesRestarted;
     if (!app)
         KORVO_INTERNAL_ERROR(Unit, QStringLiteral("no application"));
     MonitorSettings& settings = app->GetMonitorSettings();

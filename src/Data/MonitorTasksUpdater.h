@@ -15,7 +15,8 @@ public:
     // of them belong to dropped records. Renumbering keeps the records:
     // dropping them would reset their removal delays, and with this many
     // live tasks every refresh would drop everything again, so finished
-    // tasks would never leave the list.
+    // tasks would never leave the list. A renumbering refresh sets
+    // sequencesRestarted and anyChange and lists every record in addedIds.
     static constexpr KObj::int32 SequenceLimit = 50000;
 
     explicit MonitorTasksUpdater(const KObj::CPtr<Quellar::IBackgroundTasksManagerClient>& tasksManagerClient);

@@ -142,6 +142,8 @@ TEST_F(TasksUpdaterRulesTest, SequencesAreRenumberedWhenMostNumbersAreStale)
     EXPECT_EQ(SequenceOf(a), 1);
     EXPECT_EQ(SequenceOf(d), 2);
     EXPECT_EQ(updater.taskIds, (CArray<CGuid>{c->id, a->id, d->id}));
+    EXPECT_EQ(updater.addedIds, updater.taskIds) << "every row is built again";
+    EXPECT_TRUE(updater.anyChange);
     EXPECT_EQ(updater.nextSequence, 3);
     EXPECT_EQ(updater.hiddenIds, CArray<CGuid>{b->id}) << "hidden tasks stay hidden";
     EXPECT_FALSE(updater.tasks.contains(b->id));
@@ -149,6 +151,7 @@ TEST_F(TasksUpdaterRulesTest, SequencesAreRenumberedWhenMostNumbersAreStale)
 
     updater.Refresh({});
     EXPECT_FALSE(updater.sequencesRestarted);
+    EXPECT_TRUE(updater.addedIds.isEmpty());
 }
 
 TEST_F(TasksUpdaterRulesTest, AFullListIsNotRenumberedOnEveryRefresh)
