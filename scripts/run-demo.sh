@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The demo: installs what is missing, builds, starts a local reference
+# installation (a processing server, two stations, the user service) on
+# loopback with a demo workload, all in a temporary folder, and opens the
+# console connected to that server with a settings profile of its own.
+# Closing the console stops the installation. Arguments go to ravelin.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+build_dir=${RAVELIN_BUILD_DIR:-build}
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build_dir" --target ravelin docuvaned
+bin="$(cd "$build_dir/bin" && pwd)"
+
+demo=$(mktemp -d "${TMPDIR:-/tmp}/ravelin-demo.XXXXXX")
+pids=()
+stop_installation() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$demo"
+}
+trap stop_installation EXIT
+trap 'exit 130' INT TERM
+
+# name, subcommand and options; the daemon's output goes to <name>.log.
+start_daemon() {
+  local name=$1
+  shift
+  "$bin/docuvaned" "$@" --log-level warning >"$demo/$name.log" 2>&1 &
+  pids+=($!)
+}
+# The port a daemon wrote into its port file.
+wait_for_port() {
+  for _ in $(seq 100); do
+    if [ -s "$demo/$1.port" ]; then cat "$demo/$1.port"; return 0; fi
+    sleep 0.1
+  done
+  echo "run-demo: $1 did not start:" >&2
+  cat "$demo/$1.log" >&2
+  exit 1
+}
+
+start_daemon station-a station --listen 127.0.0.1:0 --port-file "$demo/station-a.port" --name "Station A" --executors 2
+start_daemon station-b station --listen 127.0.0.1:0 --port-file "$demo/station-b.port" --name "Station B" --executors 4
+port_a=$(wait_for_port station-a)
+port_b=$(wait_for_port station-b)
+start_daemon server server --listen 127.0.0.1:0 --port-file "$demo/server.port" --name "Demo Office" \
+  --project Invoices --project Letters --project "Test Batch:test" --project Archive:off \
+  --station "127.0.0.1:$port_a" --station "127.0.0.1:$port_b"
+server="127.0.0.1:$(wait_for_port server)"
+mkdir -m 700 "$demo/runtime"
+start_daemon user user-service --socket "$demo/runtime/user-service.sock"
+
+# Work for the stations: long and short tasks, some with warnings, a few failing.
+"$bin/docuvaned" workload --server "$server" --count 120 --pages 60 --page-millis 400 --warning-rate 10 \
+  --error-rate 2 --outcome warnings --batch "Morning scans" >/dev/null
+"$bin/docuvaned" workload --server "$server" --count 40 --pages 10 --page-millis 200 --outcome succeed \
+  --priority high --batch "Urgent letters" >/dev/null
+"$bin/docuvaned" workload --server "$server" --count 5 --pages 20 --page-millis 300 --outcome fail \
+  --priority low --batch "Damaged originals" >/dev/null
+for _ in $(seq 50); do [ -S "$demo/runtime/user-service.sock" ] && break; sleep 0.1; done
+"$bin/docuvaned" workload --user-socket "$demo/runtime/user-service.sock" --count 5 --pages 30 \
+  --page-millis 500 >/dev/null || true
+
+# A settings profile of the demo's own, remembering the demo server.
+export XDG_CONFIG_HOME="$demo/config" XDG_CONFIG_DIRS="$demo/config-installation" XDG_RUNTIME_DIR="$demo/runtime"
+mkdir -p "$XDG_CONFIG_HOME/Veltrix/Docuvane" "$XDG_CONFIG_DIRS"
+printf '[ServerMonitor]\nServerList\\0=%s\nServerList\\LastAddedServer=%s\n' "$server" "$server" \
+  >"$XDG_CONFIG_HOME/Veltrix/Docuvane/10.0.ini"
+
+echo "run-demo: server $server, stations 127.0.0.1:$port_a and 127.0.0.1:$port_b, files in $demo"
+status=0
+"$bin/ravelin" "$@" || status=$?
+exit $status

@@ -1,0 +1,255 @@
+#include "RavelinApp.h"
+
+#include "AppSettings.h"
+#include "CCmdUI.h"
+#include "GadraPrompt.h"
+#include "KCommandLine.h"
+#include "KException.h"
+#include "KMessage.h"
+#include "MonitorSettingsUpdater.h"
+#include "RavelinCommands.h"
+#include "StartupSteps.h"
+
+using namespace Gadra;
+using KObj::CMessage;
+using KObj::CUnicodeString;
+
+CRavelinApp::CRavelinApp()
+{
+    previousMonitorApp = SetMonitorApp(this);
+}
+
+CRavelinApp::~CRavelinApp()
+{
+    SetMonitorApp(previousMonitorApp);
+}
+
+const CMessageMap* CRavelinApp::GetMessageMap() const
+{
+    static const CMessageMap map = CMessageMap(CWinApp::GetMessageMap())
+                                       .Command(ID_ZOL_HELP, &CRavelinApp::OnHelp)
+                                       .Update(ID_ZOL_HELP, &CRavelinApp::OnUpdateAlways)
+                                       .Command(ID_ZOL_EXIT, &CRavelinApp::OnExit)
+                                       .Update(ID_ZOL_EXIT, &CRavelinApp::OnUpdateAlways)
+                                       .Command(ID_ZOL_ADD_SERVER, &CRavelinApp::OnAddServer)
+                                       .Update(ID_ZOL_ADD_SERVER, &CRavelinApp::OnUpdateAddServer)
+                                       .Command(ID_ZOL_MONITOR_SETTINGS, &CRavelinApp::OnMonitorSettings)
+                                       .Update(ID_ZOL_MONITOR_SETTINGS, &CRavelinApp::OnUpdateAlways);
+    return &map;
+}
+
+bool CRavelinApp::OnAppStart()
+{
+    try {
+        RunCommonSteps(KObj::ParseCommandLine());
+        if (runMode != RM_Server) {
+            StartBackgroundTaskManager();
+            return false;
+        }
+        StartServerMode();
+        return true;
+    } catch (const KObj::CException& e) {
+        KObj::Warning(e);
+        return false;
+    }
+}
+
+TRunMode CRavelinApp::RunCommonSteps(const KObj::CArray<CUnicodeString>& args)
+{
+    const TStartupState state = StartupSteps::Run(args);
+    GadraSetAppTitle(state.appTitle);
+    runMode = state.runMode;
+    helpTopic = state.helpTopic;
+    help.SetHelpFile(state.helpFile);
+    return state.runMode;
+}
+
+void CRavelinApp::StartServerMode()
+{
+    LoadServerList();
+    mainFrame.CreateFrame();
+    SetMainWnd(&mainFrame);
+    mainFrame.ShowWindow(SW_SHOWDEFAULT);
+    mainFrame.UpdateWindow();
+    mainFrame.RestoreFrameLayout();
+}
+
+void CRavelinApp::StartBackgroundTaskManager()
+{
+    CUnicodeString stationAddress;
+    if (runMode == RM_Proc &&
+        !RunConnectDialog(nullptr, "MSG_ZOL_CONNECT_STATION_TITLE", "MSG_ZOL_CONNECT_STATION_COMMENT", stationAddress))
+        return;
+    // The background task manager window comes with its own unit; until then
+    // the user learns that it would open here.
+    const CUnicodeString station =
+        stationAddress.isEmpty() ? CMessage("MSG_ZOL_THIS_COMPUTER").GetText() : stationAddress;
+    MessageBox(nullptr, CMessage("MSG_ZOL_BACKGROUND_MANAGER_NOT_AVAILABLE", station).GetText(), {},
+               MB_OK | MB_ICONINFORMATION);
+}
+
+int CRavelinApp::Run()
+{
+    try {
+        return CWinApp::Run();
+    } catch (const KObj::CException& e) {
+        KObj::Warning(e);
+    }
+    return 0;
+}
+
+void CRavelinApp::OnAppExit()
+{
+    if (mainFrame.IsWindow())
+        mainFrame.DestroyWindow();
+    if (runMode == RM_Server)
+        SaveServerList();
+    for (MonitorServerData& server : servers)
+        server.Disconnect();
+    servers.clear();
+}
+
+bool CRavelinApp::OnIdle(int idleCount)
+{
+    try {
+        if (mainFrame.IsWindow())
+            mainFrame.GetTree().RefreshServerNodes(false);
+    } catch (...) {
+        // The next command or timer tick reports a server that went away.
+    }
+    return CWinApp::OnIdle(idleCount);
+}
+
+void CRavelinApp::WindowProcExceptionHandler(const KObj::CException& exception, CWnd* wnd, unsigned message,
+                                             std::uintptr_t wParam, std::intptr_t lParam)
+{
+    refreshEnabled = false;
+    CWnd* owner = mainFrame.IsWindow() ? static_cast<CWnd*>(&mainFrame) : wnd;
+    try {
+        CUnicodeString errorText;
+        if (servers.isEmpty() || servers[0].CheckConnection(errorText)) {
+            CWinApp::WindowProcExceptionHandler(exception, wnd, message, wParam, lParam);
+        } else {
+            CUnicodeString name = servers[0].address;
+            if (servers[0].settingsUpdater)
+                name = servers[0].settingsUpdater->GetDisplayName();
+            servers[0].Disconnect();
+            servers.clear();
+            mainFrame.serverListChanged = true;
+            if (mainFrame.IsWindow()) {
+                mainFrame.GetTree().RebuildTree();
+                mainFrame.UpdateCurrentView();
+            }
+            MessageBox(owner, CMessage("MSG_ZOL_CONNECTION_LOST", name).GetText() + errorText, {}, MB_OK);
+        }
+    } catch (const KObj::CException& e) {
+        MessageBox(owner, e.GetText(), {}, MB_OK | MB_ICONERROR);
+    }
+    refreshEnabled = true;
+}
+
+void CRavelinApp::CheckIndex(int index) const
+{
+    KORVO_CHECK(index >= 0 && index < servers.size(), "RavelinApp");
+}
+
+const MonitorServerData& CRavelinApp::GetServer(int index) const
+{
+    CheckIndex(index);
+    return servers.at(index);
+}
+
+MonitorSettingsUpdater* CRavelinApp::GetServerSettings(int index) const
+{
+    return GetServer(index).settingsUpdater;
+}
+
+MonitorTasksUpdater* CRavelinApp::GetServerTasks(int index) const
+{
+    return GetServer(index).tasksUpdater;
+}
+
+MonitorStationsUpdater* CRavelinApp::GetServerStations(int index) const
+{
+    return GetServer(index).stationsUpdater;
+}
+
+bool CRavelinApp::CheckServerConnection(int index, CUnicodeString& errorText) const
+{
+    return GetServer(index).CheckConnection(errorText);
+}
+
+void CRavelinApp::AfterServerListChange(bool selectNew)
+{
+    mainFrame.selectNewServer = selectNew;
+    mainFrame.serverListChanged = true;
+    if (mainFrame.IsWindow()) {
+        mainFrame.GetTree().RebuildTree();
+        mainFrame.UpdateCurrentView();
+    }
+}
+
+void CRavelinApp::RemoveServer(int index)
+{
+    CheckIndex(index);
+    servers[index].Disconnect();
+    servers.removeAt(index);
+    AfterServerListChange(false);
+}
+
+void CRavelinApp::LoadServerList()
+{
+    const CUnicodeString address = AppSettings::RememberedServer().Get();
+    if (address.isEmpty())
+        return;
+    CWaitCursor wait;
+    MonitorServerData server;
+    // A failed connect has shown its own box; the console starts without the server.
+    if (server.Connect(address))
+        servers.append(server);
+}
+
+void CRavelinApp::SaveServerList() const
+{
+    AppSettings::RememberedServer().Set(servers.isEmpty() ? CUnicodeString() : servers.at(0).address);
+}
+
+void CRavelinApp::OnHelp()
+{
+    if (CHtmlHelp* current = CHtmlHelp::GetCurrent())
+        current->ShowTopic(&mainFrame, helpTopic);
+}
+
+void CRavelinApp::OnExit()
+{
+    GadraQuitApp(0);
+}
+
+void CRavelinApp::OnAddServer()
+{
+    CUnicodeString address;
+    if (!RunConnectDialog(&mainFrame, "MSG_ZOL_ADD_SERVER_TITLE", "MSG_ZOL_ADD_SERVER_COMMENT", address))
+        return;
+    CWaitCursor wait;
+    MonitorServerData server;
+    if (!server.Connect(address))
+        return;
+    servers.append(server);
+    AfterServerListChange(true);
+}
+
+void CRavelinApp::OnMonitorSettings()
+{
+    if (RunSettingsDialog(&mainFrame))
+        settings.ResetCache();
+}
+
+void CRavelinApp::OnUpdateAlways(CCmdUI& ui)
+{
+    ui.Enable(true);
+}
+
+void CRavelinApp::OnUpdateAddServer(CCmdUI& ui)
+{
+    ui.Enable(servers.isEmpty());
+}

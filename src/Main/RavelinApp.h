@@ -1,0 +1,79 @@
+#pragma once
+// The application object: start-up in every run mode, the connected servers
+// (in practice at most one), the four application commands, idle refresh of
+// the tree and the handling of a lost server connection.
+
+#include "CHtmlHelp.h"
+#include "CWinApp.h"
+#include "MonitorApp.h"
+#include "MonitorParser.h"
+#include "MonitorServerData.h"
+#include "MonitorSettings.h"
+#include "RavelinFrame.h"
+
+class CRavelinApp : public Gadra::CWinApp, public IMonitorApp {
+    // First, so that they are built before and destroyed after the rest.
+    CRavelinFrame mainFrame;
+    Gadra::CHtmlHelp help;
+    KObj::CArray<MonitorServerData> servers;
+
+public:
+    CRavelinApp();
+    ~CRavelinApp() override;
+
+    const Gadra::CMessageMap* GetMessageMap() const override;
+    void WindowProcExceptionHandler(const KObj::CException& exception, Gadra::CWnd* wnd, unsigned message,
+                                    std::uintptr_t wParam, std::intptr_t lParam) override;
+    bool OnAppStart() override;
+    int Run() override;
+    void OnAppExit() override;
+    bool OnIdle(int idleCount) override;
+
+    // The steps of OnAppStart that all run modes share, over the arguments
+    // (element 0 the program). Returns the run mode.
+    TRunMode RunCommonSteps(const KObj::CArray<KObj::CUnicodeString>& args);
+    // Server mode: the remembered server, the frame shown with its layout.
+    void StartServerMode();
+    // Proc and user modes: the station to manage, then its window.
+    void StartBackgroundTaskManager();
+
+    int GetServerCount() const override { return static_cast<int>(servers.size()); }
+    MonitorSettings& GetMonitorSettings() override { return settings; }
+    Gadra::CWnd* GetMainWnd() const override { return CWinApp::GetMainWnd(); }
+    MonitorSettingsUpdater* GetServerSettings(int index) const;
+    MonitorTasksUpdater* GetServerTasks(int index) const;
+    MonitorStationsUpdater* GetServerStations(int index) const;
+    const MonitorServerData& GetServer(int index) const;
+    void RemoveServer(int index);
+    bool CheckServerConnection(int index, KObj::CUnicodeString& errorText) const;
+    KObj::CUnicodeString GetHelpTopic() const { return helpTopic; }
+    CRavelinFrame& GetFrame() { return mainFrame; }
+
+    void LoadServerList();
+    void SaveServerList() const;
+
+    MonitorSettings settings;
+    KObj::int32 runMode = RM_Server;
+    // Cleared while a box reporting an exception is on screen.
+    bool refreshEnabled = true;
+    KObj::CUnicodeString helpTopic;
+
+protected:
+    // The connect dialog; true with the address on OK. Tests replace it.
+    virtual bool RunConnectDialog(Gadra::CWnd* parent, const char* captionId, const char* commentId,
+                                  KObj::CUnicodeString& address);
+    // The monitor settings dialog; true on OK.
+    virtual bool RunSettingsDialog(Gadra::CWnd* parent);
+
+private:
+    void OnHelp();
+    void OnExit();
+    void OnAddServer();
+    void OnMonitorSettings();
+    void OnUpdateAlways(Gadra::CCmdUI& ui);
+    void OnUpdateAddServer(Gadra::CCmdUI& ui);
+    void CheckIndex(int index) const;
+    void AfterServerListChange(bool selectNew);
+
+    IMonitorApp* previousMonitorApp = nullptr;
+};

@@ -1,0 +1,24 @@
+// The dialogs the application object opens.
+
+#include "KMessage.h"
+#include "MonitorConnectDlg.h"
+#include "MonitorSettingsDlg.h"
+#include "RavelinApp.h"
+
+bool CRavelinApp::RunConnectDialog(Gadra::CWnd* parent, const char* captionId, const char* commentId,
+                                   KObj::CUnicodeString& address)
+{
+    CMonitorConnectDlg dialog(KObj::CMessage(captionId).GetText(), KObj::CMessage(commentId).GetText());
+    dialog.Create(QLatin1String(CMonitorConnectDlg::resourceName), parent);
+    if (dialog.DoModal() != Gadra::IDC_OK)
+        return false;
+    address = dialog.GetAddress();
+    return true;
+}
+
+bool CRavelinApp::RunSettingsDialog(Gadra::CWnd* parent)
+{
+    CMonitorSettingsDlg dialog;
+    dialog.Create(QStringLiteral("IDD_ZOL_REG_SETTINGS"), parent);
+    return dialog.DoModal() == Gadra::IDC_OK;
+}

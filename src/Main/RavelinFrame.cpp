@@ -1,0 +1,279 @@
+#include "RavelinFrame.h"
+
+#include "AppSettings.h"
+#include "CCmdUI.h"
+#include "CMenu.h"
+#include "CWinApp.h"
+#include "KException.h"
+#include "KMessage.h"
+#include "MonitorSettingsUpdater.h"
+#include "RavelinApp.h"
+#include "RavelinCommands.h"
+
+#include <QMainWindow>
+#include <QWidget>
+
+using namespace Gadra;
+using KObj::CMessage;
+using KObj::CUnicodeString;
+using KObj::int32;
+
+namespace {
+const uint32 kToolBarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TBSTYLE_FLAT |
+                             TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NOPARENTALIGN | CCS_NORESIZE;
+const uint32 kComboStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST;
+const uint32 kBandStyle = RBBS_USECHEVRON | RBBS_VARIABLEHEIGHT;
+// The rebar bands: the main toolbar always, the others by node kind.
+enum : int { BAND_MAIN = 0, BAND_SERVER = 2, BAND_STATION = 3, BAND_TASK = 4 };
+// The main toolbar's second image of the tree button, shown while the tree is hidden.
+enum : int { IMAGE_TREE_SHOWN = 3, IMAGE_TREE_HIDDEN = 4 };
+} // namespace
+
+CRavelinFrame::CRavelinFrame()
+{
+    app = dynamic_cast<CRavelinApp*>(GetApp());
+    KORVO_CHECK(app != nullptr, "RavelinFrame");
+}
+
+CRavelinFrame::~CRavelinFrame() = default;
+
+const CMessageMap* CRavelinFrame::GetMessageMap() const
+{
+    static const CMessageMap map = CMessageMap(CSplitterWindow::GetMessageMap())
+                                       .Command(ID_ZOL_BACK, &CRavelinFrame::OnBack)
+                                       .Update(ID_ZOL_BACK, &CRavelinFrame::OnUpdateBack)
+                                       .Command(ID_ZOL_FORWARD, &CRavelinFrame::OnForward)
+                                       .Update(ID_ZOL_FORWARD, &CRavelinFrame::OnUpdateForward)
+                                       .Command(ID_ZOL_UP, &CRavelinFrame::OnUp)
+                                       .Update(ID_ZOL_UP, &CRavelinFrame::OnUpdateUp)
+                                       .Command(ID_ZOL_TOGGLE_TREE, &CRavelinFrame::OnToggleTree)
+                                       .Update(ID_ZOL_TOGGLE_TREE, &CRavelinFrame::OnUpdateAlways)
+                                       .Command(ID_ZOL_REFRESH, &CRavelinFrame::OnRefresh)
+                                       .Update(ID_ZOL_REFRESH, &CRavelinFrame::OnUpdateAlways);
+    return &map;
+}
+
+CUnicodeString CRavelinFrame::GetHelpTopic() const
+{
+    return app->GetHelpTopic();
+}
+
+void CRavelinFrame::CreateToolBar(CToolBar& toolBar, const char* name)
+{
+    const CUnicodeString resource = QStringLiteral("IDR_ZOL_TOOLBAR_") + QLatin1String(name);
+    const CUnicodeString images = QStringLiteral("IDB_ZOL_TOOLBAR_") + QLatin1String(name);
+    toolBar.Create(*this, resource, kToolBarStyle);
+    toolBar.SetImages(images, images + QStringLiteral("_DISABLED"));
+}
+
+void CRavelinFrame::CreateFrame()
+{
+    Create(IDR_ZOL_MAINFRAME, CMessage("MSG_ZOL_FRAME_MONITOR_TITLE").GetText(), nullptr, QRect(),
+           WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, WS_EX_WINDOWEDGE);
+    GetMainWindow()->setObjectName(QStringLiteral("ravelinFrame"));
+    MakeSplitter(16);
+    SetFirstPaneWidth(DEFAULT_TREE_WIDTH);
+    AddAccelerators(QStringLiteral("IDR_ZOL_ACCEL_LIST"));
+
+    statusBar.Create(*this, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | SBARS_TOOLTIPS |
+                                SBARS_SIZEGRIP | CCS_NODIVIDER | CCS_NOPARENTALIGN | CCS_BOTTOM);
+    DockStatusBar(statusBar, DOCK_BOTTOM, 16);
+    statusBar.AddTextPane({});
+    statusBar.SetDefaultMessageText(CMessage("MSG_ZOL_READY").GetText());
+
+    reBar.Create(*this, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_DBLCLKTOGGLE | RBS_AUTOSIZE |
+                            RBS_BANDBORDERS | RBS_VARHEIGHT | RBS_TOOLTIPS | CCS_NODIVIDER | CCS_NOPARENTALIGN);
+
+    CreateToolBar(mainToolBar, "MAIN");
+    const std::pair<int, int> mainImages[] = {{ID_ZOL_BACK, 0},        {ID_ZOL_FORWARD, 1},    {ID_ZOL_UP, 2},
+                                              {ID_ZOL_TOGGLE_TREE, 3}, {ID_ZOL_PROPERTIES, 5}, {ID_ZOL_REFRESH, 6},
+                                              {ID_ZOL_EXPORT_LIST, 7}, {ID_ZOL_HELP, 8}};
+    for (const auto& [id, image] : mainImages)
+        mainToolBar.SetButtonImage(id, image);
+
+    CreateToolBar(serverToolBar, "SERVER");
+
+    execNumberCombo.Create(*this, QRect(0, 0, 40, 100), kComboStyle, IDC_ZOL_EXEC_NUMBER);
+    for (int i = 0; i <= 64; ++i)
+        execNumberCombo.AddString(QString::number(i));
+    execNumberCombo.SetCurSel(0);
+
+    CreateToolBar(stationToolBar, "STATION");
+    stationToolBar.InsertButton(0, IDC_ZOL_EXEC_NUMBER, -2);
+    stationToolBar.SetButtonControl(IDC_ZOL_EXEC_NUMBER, execNumberCombo);
+
+    priorityCombo.Create(*this, QRect(0, 0, 120, 100), kComboStyle, IDC_ZOL_PRIORITY);
+    const std::pair<const char*, int> priorities[] = {
+        {"MSG_ZOL_PRIORITY_HIGH", 0}, {"MSG_ZOL_PRIORITY_NORMAL", 1}, {"MSG_ZOL_PRIORITY_LOW", 2}};
+    for (const auto& [text, data] : priorities)
+        priorityCombo.SetItemData(priorityCombo.AddString(CMessage(text).GetText()), data);
+
+    CreateToolBar(taskToolBar, "TASK");
+    taskToolBar.AddButton(IDC_ZOL_PRIORITY, -2, {});
+    taskToolBar.SetButtonControl(IDC_ZOL_PRIORITY, priorityCombo);
+
+    reBar.AddBand(BAND_MAIN, mainToolBar, {}, RBBS_USECHEVRON | RBBS_GRIPPERALWAYS | RBBS_BREAK, true);
+    reBar.AddBand(BAND_SERVER, serverToolBar, {}, kBandStyle, true);
+    reBar.AddBand(BAND_STATION, stationToolBar, CMessage("MSG_ZOL_STATIONS_COL_MAX_EXEC_NUM").GetText() + u':',
+                  kBandStyle, true);
+    reBar.AddBand(BAND_TASK, taskToolBar, {}, kBandStyle, true);
+    DockReBar(reBar, DOCK_TOP, 16);
+
+    tree.CreateTree(this);
+    SetPane(0, tree);
+    auto* placeholder = new QWidget(GetWidget());
+    placeholder->setObjectName(QStringLiteral("emptyPane"));
+    placeholder->setFocusPolicy(Qt::StrongFocus);
+    emptyPane.Attach(placeholder, true);
+    SetPane(1, emptyPane);
+
+    selectNewServer = false;
+    serverListChanged = true;
+    tree.RebuildTree();
+
+    SetTimer(REFRESH_TIMER_ID, REFRESH_TIMER_PERIOD);
+}
+
+void CRavelinFrame::RestoreFrameLayout()
+{
+    const CUnicodeString layout = AppSettings::ServerMonitorLayout().Get();
+    if (layout.isEmpty() || !RestoreLayout(layout))
+        SetFirstPaneWidth(DEFAULT_TREE_WIDTH);
+}
+
+void CRavelinFrame::OnTreeSelectionChanged()
+{
+    const MonitorTreeItem& item = tree.GetSelectedTreeItem();
+    settingsUpdater = item.settingsUpdater;
+    tasksUpdater = item.tasksUpdater;
+    stationsUpdater = item.stationsUpdater;
+    if (item.kind != currentKind)
+        SwitchActions(item.kind);
+
+    CUnicodeString title = CMessage("MSG_ZOL_FRAME_MONITOR_TITLE").GetText();
+    if (settingsUpdater)
+        title += QStringLiteral(" - ") + settingsUpdater->GetDisplayName();
+    SetWindowText(title);
+}
+
+void CRavelinFrame::SwitchActions(int32 kind)
+{
+    if (kind == currentKind)
+        return;
+    currentKind = kind;
+    std::shared_ptr<CMenu> resource = CMenu::Load(CMonitorTreeView::GetActionsMenuName(kind));
+    std::shared_ptr<CMenu> actions = resource->DetachSubMenu(0);
+    KORVO_CHECK(actions != nullptr, "RavelinFrame");
+    CMenu* bar = GetMenu();
+    KORVO_CHECK(bar != nullptr, "RavelinFrame");
+    // The frame resource keeps the Actions popup at position 1, as the last item.
+    bar->DeleteMenu(1, MF_BYPOSITION);
+    bar->AppendMenu(actions, CMessage("MSG_ZOL_ACTIONS_MENU_TITLE").GetText());
+
+    reBar.ShowBand(BAND_SERVER, kind == MOK_Server || kind == MOK_Servers);
+    reBar.ShowBand(BAND_STATION, kind == MOK_Stations);
+    reBar.ShowBand(BAND_TASK, kind == MOK_Tasks);
+}
+
+void CRavelinFrame::OnTimer(int id)
+{
+    // No modal dialog over the frame: a box that disabled refreshing is gone.
+    if (IsWindowEnabled())
+        app->refreshEnabled = true;
+    if (id != REFRESH_TIMER_ID || !app->refreshEnabled) {
+        CSplitterWindow::OnTimer(id);
+        return;
+    }
+    app->settings.ResetCache();
+    KORVO_CHECK(IsWindow(), "RavelinFrame");
+    KillTimer(REFRESH_TIMER_ID);
+    try {
+        tree.RefreshServerNodes(true);
+        RefreshViews();
+    } catch (...) {
+        if (IsWindow())
+            SetTimer(REFRESH_TIMER_ID, REFRESH_TIMER_PERIOD);
+        throw;
+    }
+    if (IsWindow())
+        SetTimer(REFRESH_TIMER_ID, REFRESH_TIMER_PERIOD);
+}
+
+bool CRavelinFrame::PreTranslateMessage(TMsg& msg)
+{
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB) {
+        SetActivePane(GetActivePane() == 0 ? 1 : 0);
+        return true;
+    }
+    return CSplitterWindow::PreTranslateMessage(msg);
+}
+
+void CRavelinFrame::OnDestroy()
+{
+    AppSettings::ServerMonitorLayout().Set(SaveLayout());
+    CSplitterWindow::OnDestroy();
+}
+
+void CRavelinFrame::OnNcDestroy()
+{
+    CSplitterWindow::OnNcDestroy();
+}
+
+void CRavelinFrame::OnBack()
+{
+    tree.GoBack();
+}
+
+void CRavelinFrame::OnForward()
+{
+    tree.GoForward();
+}
+
+void CRavelinFrame::OnUp()
+{
+    const MonitorTreeItem& current = tree.GetItemAt(tree.GetCurrentHistoryItem());
+    HTREEITEM parent = tree.GetParentItem(current.handle);
+    KORVO_CHECK(parent != nullptr, "RavelinFrame");
+    tree.SelectItem(parent);
+}
+
+void CRavelinFrame::OnToggleTree()
+{
+    const int width = GetFirstPaneWidth();
+    if (width != 0) {
+        savedTreeWidth = width;
+        SetFirstPaneWidth(0);
+        mainToolBar.SetButtonImage(ID_ZOL_TOGGLE_TREE, IMAGE_TREE_HIDDEN);
+    } else {
+        SetFirstPaneWidth(savedTreeWidth != 0 ? savedTreeWidth : DEFAULT_TREE_WIDTH);
+        savedTreeWidth = 0;
+        mainToolBar.SetButtonImage(ID_ZOL_TOGGLE_TREE, IMAGE_TREE_SHOWN);
+    }
+}
+
+void CRavelinFrame::OnRefresh()
+{
+    app->refreshEnabled = true;
+    tree.RefreshServerNodes(true);
+    UpdateCurrentView();
+}
+
+void CRavelinFrame::OnUpdateBack(CCmdUI& ui)
+{
+    ui.Enable(tree.CanGoBack());
+}
+
+void CRavelinFrame::OnUpdateForward(CCmdUI& ui)
+{
+    ui.Enable(tree.CanGoForward());
+}
+
+void CRavelinFrame::OnUpdateUp(CCmdUI& ui)
+{
+    ui.Enable(tree.GetCurrentHistoryItem() > 0);
+}
+
+void CRavelinFrame::OnUpdateAlways(CCmdUI& ui)
+{
+    ui.Enable(true);
+}
