@@ -20,6 +20,18 @@ MonitorTasksUpdater::MonitorTasksUpdater(const CPtr<IBackgroundTasksManagerClien
 
 void MonitorTasksUpdater::Refresh(const CArray<int32>& selectedSequences)
 {
+    // The selection names rows by sequence number; it is taken as ids before
+    // anything is renumbered, and the lookups stay constant-time however many
+    // records there are.
+    QSet<CGuid> selected;
+    for (int32 sequence : selectedSequences) {
+        if (sequence < 0 || sequence >= taskIds.size())
+            continue;
+        auto it = tasks.constFind(taskIds.at(sequence));
+        if (it != tasks.cend() && it->sequence == sequence)
+            selected.insert(it.key());
+    }
+
     sequencesRestarted = false;
     if (uint32(nextSequence) >= uint32(SequenceLimit) && qsizetype(tasks.size()) <= qsizetype(nextSequence) / 2)
         RestartSequences();
@@ -68,18 +80,12 @@ void MonitorTasksUpdater::Refresh(const CArray<int32>& selectedSequences)
     if (settings.leaveTaskIfLogContainsInfo.Get())
         options |= TLF_KeepIfInfo;
 
-    // The selection is small, the record count is not: look sequences up in
-    // a set so that the refresh stays linear.
-    QSet<int32> selected;
-    if (!selectedSequences.isEmpty())
-        selected = QSet<int32>(selectedSequences.cbegin(), selectedSequences.cend());
-
     CArray<CGuid> expired;
     for (auto it = tasks.begin(); it != tasks.end(); ++it) {
         const uint32 changes = it->Update(options);
         if (changes & TCH_Changed)
             anyChange = true;
-        if ((changes & TCH_RemoveDue) && !selected.contains(it->sequence)) {
+        if ((changes & TCH_RemoveDue) && !selected.contains(it.key())) {
             expired.append(it.key());
             anyChange = true;
         }

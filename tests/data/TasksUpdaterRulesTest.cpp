@@ -212,4 +212,24 @@ TEST_F(TasksUpdaterRulesTest, AFailingRefreshAppliesNoRemovals)
     EXPECT_EQ(updater.tasks.size(), 2);
 }
 
+TEST_F(TasksUpdaterRulesTest, ASelectedDueRecordSurvivesARenumbering)
+{
+    auto a = manager->Add(QStringLiteral("A"));
+    auto b = manager->Add(QStringLiteral("B"));
+    auto c = manager->Add(QStringLiteral("C"));
+    updater.Refresh({});
+    FinishAndExpire({c}); // c (sequence 0) is dropped, so a and b get new numbers
+    b->state.status = TS_Succeeded;
+    updater.Refresh({});
+    clock.tick += 10001;
+    const int32 selected = SequenceOf(b);
+    updater.nextSequence = MonitorTasksUpdater::SequenceLimit;
+    updater.Refresh({selected, 777, -3});
+    ASSERT_TRUE(updater.sequencesRestarted);
+    EXPECT_TRUE(updater.tasks.contains(b->id)) << "selected before the renumbering";
+    EXPECT_NE(SequenceOf(b), selected);
+    updater.Refresh({});
+    EXPECT_FALSE(updater.tasks.contains(b->id));
+}
+
 } // namespace
