@@ -193,3 +193,51 @@ TEST(ListCtrl, AttachTakesTheTemplatesPlaceAndDestroyWithTheDialogReportsFirst)
     EXPECT_FALSE(list.IsListWindow());
     EXPECT_EQ(list.calls, QStringList{"destroy 1 columns, width 77"});
 }
+
+namespace {
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+TEST(ListCtrl, ACellChangeRepaintsWhenItIsOnScreenOnly)
+{
+    QWidget parent;
+    parent.resize(400, 200);
+    CListCtrl list;
+    ASSERT_TRUE(list.CreateListWindow(&parent, QRect(0, 0, 400, 200), LVS_REPORT));
+    Fill(list, 200);
+    list.GetListView()->show();
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    PaintCounter counter;
+    list.GetListView()->viewport()->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+
+    struct Case {
+        int row;
+        bool repaint;
+    };
+    for (const Case& c : {Case{3, true}, Case{150, false}, Case{0, true}}) {
+        SCOPED_TRACE(c.row);
+        list.SetItemText(c.row, 1, QStringLiteral("changed %1").arg(counter.paints));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(counter.paints > 0, c.repaint);
+        counter.paints = 0;
+    }
+    // Scrolled down, the far row is on screen and repaints.
+    list.EnsureVisible(150);
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+    list.SetItemText(150, 1, "seen");
+    QCoreApplication::processEvents();
+    EXPECT_GT(counter.paints, 0);
+    EXPECT_EQ(list.GetListView()->model()->data(list.GetListView()->model()->index(150, 1)).toString(), "seen");
+}

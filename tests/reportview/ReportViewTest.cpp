@@ -473,3 +473,23 @@ TEST_F(ReportViewTest, ExportWritesHeaderEmptyLineAndRowsSeparatedByTabs)
     EXPECT_THROW(view->ExportToTextFile(-1, {}, {}), CException);
     Gadra::SetPromptService(previous);
 }
+
+TEST_F(ReportViewTest, AttachToADialogsListAndRefuseWhatIsNotOne)
+{
+    QWidget dialogWidget;
+    auto* tree = new QTreeView(&dialogWidget);
+    Gadra::CWnd::SetControlId(tree, 1100);
+    auto* other = new QWidget(&dialogWidget);
+    Gadra::CWnd::SetControlId(other, 1101);
+    Gadra::CWnd dialog;
+    dialog.Attach(&dialogWidget, false);
+
+    TestReportView view;
+    EXPECT_THROW(view.AttachToDlgItem(nullptr, 1100), CInternalError);
+    EXPECT_THROW(view.AttachToDlgItem(&dialog, 1101), CInternalError);
+    EXPECT_THROW(view.AttachToDlgItem(&dialog, 1102), CInternalError);
+    view.AttachToDlgItem(&dialog, 1100);
+    EXPECT_EQ(dialog.GetDlgItem(1100), view.GetListView());
+    EXPECT_EQ(view.GetParentWnd(), &dialog);
+    dialog.Detach();
+}

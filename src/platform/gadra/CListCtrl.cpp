@@ -40,12 +40,10 @@ protected:
         if (!owner || logicalIndex < 0 || logicalIndex >= owner->model.GetColumnCount())
             return;
         const int format = owner->model.GetColumnFormat(logicalIndex);
-        // Qt's styles draw SortDown as the upward arrow and SortUp as the
-        // downward one (their names follow the order, not the picture).
         if (format & HDF_SORTUP)
-            option->sortIndicator = QStyleOptionHeader::SortDown;
-        else if (format & HDF_SORTDOWN)
             option->sortIndicator = QStyleOptionHeader::SortUp;
+        else if (format & HDF_SORTDOWN)
+            option->sortIndicator = QStyleOptionHeader::SortDown;
     }
 
     void contextMenuEvent(QContextMenuEvent* event) override
