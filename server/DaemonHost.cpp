@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSysInfo>
-#include <QRegularExpression>
 #include <QUuid>
 
 #include <cerrno>
@@ -195,11 +194,12 @@ bool DaemonHost::Start(QString& error)
         Stop();
         return false;
     }
-    DaemonLog::Info(QStringLiteral("Listening on %1").arg(options.role == DR_UserService
-                                                              ? options.socketPath
-                                                              : QString::fromStdString(target).replace(
-                                                                    QRegularExpression(QStringLiteral(":\\d+$")),
-                                                                    QStringLiteral(":%1").arg(port))));
+    QString listening = options.socketPath;
+    if (options.role != DR_UserService) {
+        listening = QString::fromStdString(target);
+        listening = listening.left(listening.lastIndexOf(QLatin1Char(':')) + 1) + QString::number(port);
+    }
+    DaemonLog::Info(QStringLiteral("Listening on %1").arg(listening));
     return true;
 }
 

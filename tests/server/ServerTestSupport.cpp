@@ -130,6 +130,12 @@ void ChildDaemon::SendTerm()
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
 }
 
+void ChildDaemon::Pause()
+{
+    if (process.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(process.processId()), SIGSTOP);
+}
+
 bool ChildDaemon::WaitForExit(int timeoutMs)
 {
     return process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs);

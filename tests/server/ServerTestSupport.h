@@ -48,6 +48,7 @@ public:
     void Terminate();   // SIGTERM, then wait
     void KillHard();    // SIGKILL
     void SendTerm();    // SIGTERM without waiting
+    void Pause();       // SIGSTOP: the daemon hangs
     bool WaitForExit(int timeoutMs = 10000);
     int ExitCode() const { return process.exitCode(); }
     bool Exited() const { return process.state() == QProcess::NotRunning; }

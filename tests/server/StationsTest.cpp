@@ -209,6 +209,22 @@ TEST_F(StationsTest, DeadStationFailsItsTasksAndAutoStartBringsItBack)
     EXPECT_TRUE(client->WaitForStatus(after, pb::TASK_STATUS_SUCCEEDED));
 }
 
+TEST_F(StationsTest, HungStationIsNoticedByKeepalive)
+{
+    ChildDaemon station(QStringLiteral("station"), {"--log-level", "error"});
+    ASSERT_TRUE(station.Start());
+    const std::string id = client->AddStation(QString::fromStdString(station.Target()));
+    ASSERT_TRUE(client->StartStation(id).ok());
+    ASSERT_TRUE(client->WaitForStationStatus(id, pb::STATION_STATUS_STARTED));
+    const std::string task = client->Submit(QStringLiteral("stuck"), 200, 50);
+    ASSERT_TRUE(client->WaitForStatus(task, pb::TASK_STATUS_RUNNING));
+
+    station.Pause();
+    EXPECT_TRUE(client->WaitForStationStatus(id, pb::STATION_STATUS_STOPPED, 8000));
+    EXPECT_EQ(client->Status(task), pb::TASK_STATUS_FAILED);
+    station.KillHard();
+}
+
 TEST_F(StationsTest, StationStoppedByAClientIsNotRestartedAutomatically)
 {
     InProcessDaemon station(StationOptions(QStringLiteral("Station A"), 1));
