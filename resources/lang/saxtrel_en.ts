@@ -7,6 +7,82 @@
         <source>Docuvane Monitor</source>
         <translation>Docuvane Monitor</translation>
     </message>
+    <message id="MSG_ZOL_BUTTON_OK">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="MSG_ZOL_BUTTON_CANCEL">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="MSG_ZOL_CONNECT_LOCAL_COMPUTER">
+        <source>&amp;Local computer</source>
+        <translation>&amp;Local computer</translation>
+    </message>
+    <message id="MSG_ZOL_CONNECT_OTHER_COMPUTER">
+        <source>&amp;Another computer:</source>
+        <translation>&amp;Another computer:</translation>
+    </message>
+    <message id="MSG_ZOL_CONNECT_ADDRESS_HINT">
+        <source>Host name or address, optionally with :port</source>
+        <translation>Host name or address, optionally with :port</translation>
+    </message>
+    <message id="MSG_ZOL_SETTINGS_TITLE">
+        <source>Monitor Settings</source>
+        <translation>Monitor Settings</translation>
+    </message>
+    <message id="MSG_ZOL_SETTINGS_LOG_GROUP">
+        <source>Show these task log messages</source>
+        <translation>Show these task log messages</translation>
+    </message>
+    <message id="MSG_ZOL_SETTINGS_LOG_ERRORS">
+        <source>&amp;Errors</source>
+        <translation>&amp;Errors</translation>
+    </message>
+    <message id="MSG_ZOL_SETTINGS_LOG_WARNINGS">
+        <source>&amp;Warnings</source>
+        <translation>&amp;Warnings</translation>
+    </message>
+    <message id="MSG_ZOL_SETTINGS_LOG_INFO">
+        <source>&amp;Information</source>
+        <translation>&amp;Information</translation>
+    </message>
+    <message id="MSG_ZOL_SETTINGS_REMOVE_COMPLETED">
+        <source>&amp;Remove completed tasks from the task lists</source>
+        <translation>&amp;Remove completed tasks from the task lists</translation>
+    </message>
+    <message id="MSG_ZOL_SETTINGS_LEAVE_LABEL">
+        <source>but keep a completed task when its log contains:</source>
+        <translation>but keep a completed task when its log contains:</translation>
+    </message>
+    <message id="MSG_ZOL_SETTINGS_LEAVE_ERRORS">
+        <source>e&amp;rrors</source>
+        <translation>e&amp;rrors</translation>
+    </message>
+    <message id="MSG_ZOL_SETTINGS_LEAVE_WARNINGS">
+        <source>w&amp;arnings</source>
+        <translation>w&amp;arnings</translation>
+    </message>
+    <message id="MSG_ZOL_SETTINGS_LEAVE_INFO">
+        <source>i&amp;nformation messages</source>
+        <translation>i&amp;nformation messages</translation>
+    </message>
+    <message id="MSG_ZOL_ADD_STATION_TITLE">
+        <source>Add Station</source>
+        <translation>Add Station</translation>
+    </message>
+    <message id="MSG_ZOL_ADD_STATION_COMMENT">
+        <source>Name or address of the processing station:</source>
+        <translation>Name or address of the processing station:</translation>
+    </message>
+    <message id="MSG_ZOL_CHANGE_APPL_SERVER_TITLE">
+        <source>Change Application Server</source>
+        <translation>Change Application Server</translation>
+    </message>
+    <message id="MSG_ZOL_CHANGE_APPL_SERVER_COMMENT">
+        <source>Address of the application server (http:// or https://), or empty for none:</source>
+        <translation>Address of the application server (http:// or https://), or empty for none:</translation>
+    </message>
     <message id="MSG_GADRA_INVALID_VALUE">
         <source>Enter a whole number.</source>
         <translation>Enter a whole number.</translation>

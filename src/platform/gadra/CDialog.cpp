@@ -11,10 +11,13 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSizeGrip>
 #include <QUiLoader>
 
@@ -66,6 +69,41 @@ public:
     QWidget* top = nullptr;
 };
 
+namespace {
+
+// Texts of a template may be message identifiers; they show in the
+// interface language.
+bool IsTextId(const QString& text)
+{
+    static const QRegularExpression id(QStringLiteral("^[A-Z][A-Z0-9]*(_[A-Z0-9]+)+$"));
+    return id.match(text).hasMatch();
+}
+
+QString Localized(const QString& text)
+{
+    return IsTextId(text) ? ResourceText(text) : text;
+}
+
+void LocalizeTemplate(QWidget* dialog)
+{
+    dialog->setWindowTitle(Localized(dialog->windowTitle()));
+    const QList<QWidget*> children = dialog->findChildren<QWidget*>();
+    for (QWidget* child : children) {
+        if (auto* label = qobject_cast<QLabel*>(child))
+            label->setText(Localized(label->text()));
+        else if (auto* button = qobject_cast<QAbstractButton*>(child))
+            button->setText(Localized(button->text()));
+        else if (auto* box = qobject_cast<QGroupBox*>(child))
+            box->setTitle(Localized(box->title()));
+        else if (auto* edit = qobject_cast<QLineEdit*>(child))
+            edit->setPlaceholderText(Localized(edit->placeholderText()));
+        if (!child->toolTip().isEmpty())
+            child->setToolTip(Localized(child->toolTip()));
+    }
+}
+
+} // namespace
+
 CDialog::CDialog() = default;
 CDialog::~CDialog() = default;
 
@@ -97,6 +135,7 @@ bool CDialog::Create(const CUnicodeString& name, CWnd* parent)
     }
     if (parentWidget)
         dialog->setWindowFlag(Qt::Dialog, true);
+    LocalizeTemplate(dialog);
     resourceName = name;
     result = 0;
     Attach(dialog, true);

@@ -1,0 +1,45 @@
+#pragma once
+// Asks for the address of a processing server or station: the local
+// computer or a typed address. The last address typed is remembered and
+// offered again next time; the dialog can only grow in width.
+
+#include "CDialog.h"
+#include "CIcon.h"
+#include "ControlsMover.h"
+
+#include <memory>
+
+class CMonitorConnectDlg : public Gadra::CDialog {
+public:
+    enum : int {
+        IDC_COMMENT = 1047,
+        IDC_LOCAL_COMPUTER = 1044,
+        IDC_OTHER_COMPUTER = 1046,
+        IDC_ADDRESS = 1016,
+        IDC_SIZE_GRIP = 1055,
+    };
+    static constexpr const char* resourceName = "IDD_ZOL_SERVER_OR_STATION_CONNECT";
+    static constexpr const char* localAddress = "127.0.0.1";
+
+    CMonitorConnectDlg(KObj::CUnicodeString caption, KObj::CUnicodeString comment);
+    ~CMonitorConnectDlg() override;
+
+    // The chosen address after OK.
+    KObj::CUnicodeString GetAddress() const { return address; }
+
+    void DoDataExchange(Gadra::CDataExchange& dx) override;
+    void DoRecalcLayout() override;
+    void OnOK() override;
+    bool OnInitDialog() override;
+    void DoUpdateUI() override;
+    void OnGetMinMaxInfo(Gadra::TMinMaxInfo& info) override;
+    void OnDestroy() override;
+
+private:
+    std::unique_ptr<ControlsMover> mover;
+    QRect initialRect;
+    Gadra::CIcon icon;
+    KObj::CUnicodeString caption;
+    KObj::CUnicodeString comment;
+    KObj::CUnicodeString address;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// Which kinds of task-log messages the monitor shows, and whether completed
+// tasks leave the task lists (and which stay nonetheless). Every value is
+// read from and written to the per-user store directly; after OK the caller
+// drops the cached settings.
+
+#include "CDialog.h"
+#include "KSetup.h"
+
+class CMonitorSettingsDlg : public Gadra::CDialog {
+public:
+    enum : int {
+        IDC_LOG_ERRORS = 1035,
+        IDC_LOG_WARNINGS = 1036,
+        IDC_LOG_INFO = 1037,
+        IDC_REMOVE_COMPLETED = 1038,
+        IDC_LEAVE_IF_ERRORS = 1039,
+        IDC_LEAVE_IF_WARNINGS = 1040,
+        IDC_LEAVE_IF_INFO = 1041,
+        IDC_LEAVE_GROUP = 1042,
+    };
+    static constexpr const char* resourceName = "IDD_ZOL_REG_SETTINGS";
+
+    CMonitorSettingsDlg();
+    ~CMonitorSettingsDlg() override;
+
+    void DoDataExchange(Gadra::CDataExchange& dx) override;
+    void DoUpdateUI() override;
+
+private:
+    struct TBoundSetting {
+        int controlId;
+        KObj::CSetup<bool> setting;
+    };
+    KObj::CArray<TBoundSetting> settings;
+};

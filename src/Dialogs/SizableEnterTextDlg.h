@@ -1,0 +1,43 @@
+#pragma once
+// Asks for one line of text: OK only while the text keeps the caller's
+// rules (not empty, changed, a web address). Wider, never taller.
+
+#include "CDialog.h"
+#include "CIcon.h"
+#include "ControlsMover.h"
+
+#include <memory>
+
+class CSizableEnterTextDlg : public Gadra::CDialog {
+public:
+    enum : int { IDC_PROMPT = 1022, IDC_TEXT = 1023, IDC_SIZE_GRIP = 1055 };
+    static constexpr const char* resourceName = "IDD_ZOL_ENTER_TEXT";
+
+    CSizableEnterTextDlg(KObj::CUnicodeString caption, KObj::CUnicodeString prompt, bool allowEmpty,
+                         KObj::CUnicodeString initialText, bool allowUnchanged, bool requireUrl);
+    ~CSizableEnterTextDlg() override;
+
+    KObj::CUnicodeString GetEnteredText() const { return text; }
+    // Whether OK may be pressed with this text.
+    bool IsAcceptable(const KObj::CUnicodeString& candidate) const;
+
+    void DoDataExchange(Gadra::CDataExchange& dx) override;
+    void DoRecalcLayout() override;
+    bool OnInitDialog() override;
+    void DoUpdateUI() override;
+    void OnOK() override;
+    void OnGetMinMaxInfo(Gadra::TMinMaxInfo& info) override;
+    void OnDestroy() override;
+
+private:
+    std::unique_ptr<ControlsMover> mover;
+    QRect initialRect;
+    KObj::CUnicodeString caption;
+    KObj::CUnicodeString prompt;
+    KObj::CUnicodeString text;
+    KObj::CUnicodeString initialText;
+    bool allowEmpty;
+    bool allowUnchanged;
+    bool requireUrl;
+    Gadra::CIcon icon;
+};
