@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QStyleOptionHeader>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -240,4 +241,31 @@ TEST(ListCtrl, ACellChangeRepaintsWhenItIsOnScreenOnly)
     QCoreApplication::processEvents();
     EXPECT_GT(counter.paints, 0);
     EXPECT_EQ(list.GetListView()->model()->data(list.GetListView()->model()->index(150, 1)).toString(), "seen");
+}
+
+TEST(ListCtrl, LabelTipsShowTruncatedTextsOnly)
+{
+    QWidget parent;
+    CListCtrl list;
+    ASSERT_TRUE(list.CreateListWindow(&parent, QRect(0, 0, 400, 200), LVS_REPORT));
+    list.SetExtendedStyle(LVS_EX_LABELTIP);
+    list.InsertColumn(0, "Name", HDF_LEFT, 60);
+    list.InsertItem(0, "a text far too long for a column of sixty pixels");
+    list.InsertItem(1, "short");
+    QTreeView* view = list.GetListView();
+    view->show();
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    auto ask = [&](int row) {
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(view->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(ask(0), "a text far too long for a column of sixty pixels");
+    EXPECT_EQ(ask(1), "");
+    list.SetExtendedStyle(0);
+    EXPECT_EQ(ask(0), "");
 }
