@@ -97,6 +97,12 @@ BENCHMARK(BM_DaemonTasksRefresh)
     ->Args({50000, 100})
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
+// Every task changed: 50,000 priority calls between refreshes, so fewer rounds.
+BENCHMARK(BM_DaemonTasksRefresh)
+    ->ArgNames({"tasks", "changeEvery"})
+    ->Args({50000, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DaemonStationsRefresh(benchmark::State& state)
 {
