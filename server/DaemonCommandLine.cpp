@@ -101,7 +101,8 @@ bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& optio
         auto intValue = [&](int min, int max) {
             if (ParseInt(value, min, max, number))
                 return true;
-            error = QStringLiteral("%1 takes a number from %2 to %3, not \"%4\"").arg(option).arg(min).arg(max).arg(value);
+            error =
+                QStringLiteral("%1 takes a number from %2 to %3, not \"%4\"").arg(option).arg(min).arg(max).arg(value);
             return false;
         };
         if (option == QLatin1String("--log-level")) {
@@ -232,7 +233,8 @@ bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& optio
             return false;
         }
         if (!work.request.creator().user_name().size())
-            work.request.mutable_creator()->set_user_name(qEnvironmentVariable("USER", QStringLiteral("user")).toStdString());
+            work.request.mutable_creator()->set_user_name(
+                qEnvironmentVariable("USER", QStringLiteral("user")).toStdString());
         return true;
     }
     return true;

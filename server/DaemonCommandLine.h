@@ -17,10 +17,10 @@ namespace Daemon {
 enum TDaemonRole { DR_Server, DR_Station, DR_UserService, DR_Workload };
 
 struct WorkloadOptions {
-    QString serverAddress;  // host[:port] of a processing server
-    QString userSocket;     // or the user service's socket
+    QString serverAddress; // host[:port] of a processing server
+    QString userSocket;    // or the user service's socket
     int count = 0;
-    pb::SubmitTaskRequest request;  // the template of every task
+    pb::SubmitTaskRequest request; // the template of every task
     QString namePrefix = QStringLiteral("Workload task");
     bool printIds = false;
 };
@@ -32,7 +32,7 @@ struct DaemonOptions {
     QString portFile;   // receives the port actually listened on
     QString socketPath; // user service; empty for the default endpoint
     bool insecure = false;
-    int executors = 0;  // station: what "undefined" means; user service: parallel tasks
+    int executors = 0; // station: what "undefined" means; user service: parallel tasks
     ServerConfig server;
     WorkloadOptions workload;
 };

@@ -41,7 +41,9 @@ QString ErrnoText()
 
 } // namespace
 
-DaemonHost::DaemonHost(DaemonOptions daemonOptions) : options(std::move(daemonOptions)) {}
+DaemonHost::DaemonHost(DaemonOptions daemonOptions) : options(std::move(daemonOptions))
+{
+}
 
 DaemonHost::~DaemonHost()
 {
@@ -93,7 +95,7 @@ bool DaemonHost::PrepareSocket(QString& error)
         lockFd = -1;
         return false;
     }
-    unlink(encoded.constData());  // a socket left by a service that was killed
+    unlink(encoded.constData()); // a socket left by a service that was killed
     return true;
 }
 
@@ -125,9 +127,10 @@ bool DaemonHost::Start(QString& error)
         if (!ListenAddress::Parse(options.listen, address, error))
             return false;
         if (!address.IsLoopback() && !options.insecure) {
-            error = QStringLiteral("Listening on %1 would open the service beyond this computer without TLS; TLS is not "
-                                   "available yet, pass --insecure to listen there anyway")
-                        .arg(options.listen);
+            error =
+                QStringLiteral("Listening on %1 would open the service beyond this computer without TLS; TLS is not "
+                               "available yet, pass --insecure to listen there anyway")
+                    .arg(options.listen);
             return false;
         }
         target = address.Target();

@@ -72,8 +72,8 @@ void DaemonLog::Write(TLogLevel level, const QString& text)
     const QByteArray message = text.toUtf8();
     std::lock_guard lock(writeMutex);
     const QByteArray tag = Tag().toUtf8();
-    std::fprintf(stderr, "%s %s[%lld] %s: %s\n", time.constData(), tag.constData(),
-                 static_cast<long long>(getpid()), LevelText(level), message.constData());
+    std::fprintf(stderr, "%s %s[%lld] %s: %s\n", time.constData(), tag.constData(), static_cast<long long>(getpid()),
+                 LevelText(level), message.constData());
     std::fflush(stderr);
 }
 

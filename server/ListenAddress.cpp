@@ -57,12 +57,14 @@ bool ListenAddress::IsLoopback() const
     if (inet_pton(AF_INET, text.constData(), &parsed4) == 1)
         return (ntohl(parsed4.s_addr) >> 24) == 127;
     in6_addr parsed6{};
-    return inet_pton(AF_INET6, text.constData(), &parsed6) == 1 && std::memcmp(&parsed6, &in6addr_loopback, sizeof parsed6) == 0;
+    return inet_pton(AF_INET6, text.constData(), &parsed6) == 1 &&
+           std::memcmp(&parsed6, &in6addr_loopback, sizeof parsed6) == 0;
 }
 
 std::string ListenAddress::Target() const
 {
-    const QString text = ipv6 ? QStringLiteral("[%1]:%2").arg(host).arg(port) : QStringLiteral("%1:%2").arg(host).arg(port);
+    const QString text =
+        ipv6 ? QStringLiteral("[%1]:%2").arg(host).arg(port) : QStringLiteral("%1:%2").arg(host).arg(port);
     return text.toStdString();
 }
 

@@ -51,7 +51,7 @@ pb::TaskStatus LocalTasksManager::RunExternal(const pb::Task& task, const pb::Sy
         std::lock_guard lock(mutex);
         TaskRecord* existing = nullptr;
         if (table.Find(task.id(), existing).ok() && !existing->IsFinished())
-            return pb::TASK_STATUS_FAILED;  // the same task twice at once: refuse the second
+            return pb::TASK_STATUS_FAILED; // the same task twice at once: refuse the second
         if (existing) {
             // A task that comes back (the server sends it again) gets a fresh record.
             pb::Task again = task;
@@ -168,16 +168,16 @@ grpc::Status LocalTasksManager::CancelTask(const std::string& id, const std::str
     if (!status.ok())
         return status;
     if (record->IsFinished())
-        return RequestRules::Fail(grpc::StatusCode::FAILED_PRECONDITION,
-                                  QStringLiteral("The task \"%1\" has already finished")
-                                      .arg(RequestRules::Text(record->task.name())));
+        return RequestRules::Fail(
+            grpc::StatusCode::FAILED_PRECONDITION,
+            QStringLiteral("The task \"%1\" has already finished").arg(RequestRules::Text(record->task.name())));
     const QString why = reason.empty() ? QStringLiteral("Cancelled by a user")
                                        : QStringLiteral("Cancelled by a user: %1").arg(RequestRules::Text(reason));
     table.AppendLog(*record, pb::LOG_KIND_INFO, why);
     record->cancelRequested = true;
     const auto found = running.find(id);
     if (found != running.end())
-        found->second->Cancel();  // the executor finishes it as cancelled
+        found->second->Cancel(); // the executor finishes it as cancelled
     else
         table.Finish(*record, pb::TASK_STATUS_CANCELED);
     return grpc::Status::OK;

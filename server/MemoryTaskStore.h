@@ -33,7 +33,7 @@ private:
         std::array<std::vector<std::uint32_t>, 7> byMask;
     };
 
-    std::deque<TaskRecord> tasks;  // a deque keeps references stable
+    std::deque<TaskRecord> tasks; // a deque keeps references stable
     std::unordered_map<std::string, std::size_t> index;
     std::unordered_map<std::string, TaskLog> logs;
 };

@@ -121,7 +121,8 @@ grpc::Status ProcessingServerCore::SetServerSettings(const pb::ServerSettings& w
     if (status.ok())
         status = RequestRules::CheckText(wanted.description(), "description", RequestRules::MaxTextLength, false);
     if (status.ok())
-        status = RequestRules::CheckText(wanted.app_server(), "application server", RequestRules::MaxAddressLength, false);
+        status =
+            RequestRules::CheckText(wanted.app_server(), "application server", RequestRules::MaxAddressLength, false);
     if (!status.ok())
         return status;
     const QString appServer = RequestRules::Text(wanted.app_server());
@@ -170,8 +171,9 @@ grpc::Status ProcessingServerCore::StartServer()
 grpc::Status ProcessingServerCore::StopServer(int timeout)
 {
     if (timeout != -1 && timeout != 0)
-        return RequestRules::Fail(grpc::StatusCode::INVALID_ARGUMENT,
-                                  QStringLiteral("The stop timeout must be -1 (soft stop) or 0 (hard stop), not %1").arg(timeout));
+        return RequestRules::Fail(
+            grpc::StatusCode::INVALID_ARGUMENT,
+            QStringLiteral("The stop timeout must be -1 (soft stop) or 0 (hard stop), not %1").arg(timeout));
     std::lock_guard lock(mutex);
     if (state == pb::SERVER_STATE_STOPPED)
         return grpc::Status::OK;
@@ -251,8 +253,9 @@ grpc::Status ProcessingServerCore::AddStation(const pb::AddStationRequest& reque
                                   QStringLiteral("No station flags are defined; %1 is not valid").arg(request.flags()));
     std::lock_guard lock(mutex);
     if (NameTaken(request.name(), request.name(), nullptr))
-        return RequestRules::Fail(grpc::StatusCode::ALREADY_EXISTS,
-                                  QStringLiteral("The station \"%1\" exists already").arg(RequestRules::Text(request.name())));
+        return RequestRules::Fail(
+            grpc::StatusCode::ALREADY_EXISTS,
+            QStringLiteral("The station \"%1\" exists already").arg(RequestRules::Text(request.name())));
     if (static_cast<int>(stations.size()) >= MaxStations)
         return RequestRules::Fail(grpc::StatusCode::RESOURCE_EXHAUSTED,
                                   QStringLiteral("A server manages at most %1 stations").arg(MaxStations));
@@ -302,7 +305,7 @@ grpc::Status ProcessingServerCore::StartStation(const std::string& id)
         WantDispatch();
         break;
     default:
-        break;  // started or on its way there
+        break; // started or on its way there
     }
     return grpc::Status::OK;
 }
@@ -310,10 +313,11 @@ grpc::Status ProcessingServerCore::StartStation(const std::string& id)
 grpc::Status ProcessingServerCore::StopStation(const std::string& id, int timeout)
 {
     if (timeout != -1 && timeout != 0)
-        return RequestRules::Fail(grpc::StatusCode::INVALID_ARGUMENT,
-                                  QStringLiteral("The stop timeout must be -1 (tasks finish) or 0 (tasks are cancelled), "
-                                                 "not %1")
-                                      .arg(timeout));
+        return RequestRules::Fail(
+            grpc::StatusCode::INVALID_ARGUMENT,
+            QStringLiteral("The stop timeout must be -1 (tasks finish) or 0 (tasks are cancelled), "
+                           "not %1")
+                .arg(timeout));
     std::lock_guard lock(mutex);
     Station* station = nullptr;
     grpc::Status status = FindStation(id, station);
@@ -325,7 +329,7 @@ grpc::Status ProcessingServerCore::StopStation(const std::string& id, int timeou
         break;
     case pb::STATION_STATUS_STARTING:
     case pb::STATION_STATUS_RESTARTING:
-        ++station->generation;  // the connection in progress is dropped when it answers
+        ++station->generation; // the connection in progress is dropped when it answers
         station->status = pb::STATION_STATUS_STOPPED;
         station->details.clear();
         break;
@@ -468,13 +472,14 @@ void ProcessingServerCore::ConnectStation(const std::string& id, quint64 generat
         context.set_deadline(DeadlineIn(ConnectTimeoutMillis));
         const grpc::Status status = link->stub->Configure(&context, config, &configured);
         if (!status.ok())
-            failure = QStringLiteral("The station daemon at %1 refused its settings: %2").arg(target, StatusText(status));
+            failure =
+                QStringLiteral("The station daemon at %1 refused its settings: %2").arg(target, StatusText(status));
     }
 
     std::lock_guard lock(mutex);
     Station* station = StationById(id);
     if (!station || station->generation != generation || shuttingDown)
-        return;  // stopped or removed meanwhile; it is not configured for long
+        return; // stopped or removed meanwhile; it is not configured for long
     if (!failure.isEmpty()) {
         station->status = pb::STATION_STATUS_STOPPED;
         station->details = failure;
@@ -518,8 +523,9 @@ void ProcessingServerCore::WatchStation(const std::string& id, quint64 generatio
     if (!station || station->generation != generation || shuttingDown)
         return;
     const QString target = QString::fromStdString(StationTarget(station->settings.location()));
-    StationLost(*station, shutdown ? QStringLiteral("The station daemon at %1 shut down").arg(target)
-                                   : QStringLiteral("The station daemon at %1 went away: %2").arg(target, StatusText(status)));
+    StationLost(*station,
+                shutdown ? QStringLiteral("The station daemon at %1 shut down").arg(target)
+                         : QStringLiteral("The station daemon at %1 went away: %2").arg(target, StatusText(status)));
 }
 
 void ProcessingServerCore::Reconfigure(const std::string& id, quint64 generation)
@@ -560,7 +566,7 @@ void ProcessingServerCore::SupervisorLoop()
         supervisorWake.wait_for(lock, std::chrono::milliseconds(startConfig.autoStartIntervalMillis));
         if (shuttingDown || state != pb::SERVER_STATE_STARTED)
             continue;
-        std::vector<std::pair<std::string, std::string>> candidates;  // id, location
+        std::vector<std::pair<std::string, std::string>> candidates; // id, location
         for (auto& station : stations) {
             if (station->settings.auto_start() && station->status == pb::STATION_STATUS_STOPPED &&
                 !station->userStopped && !station->probing) {
@@ -696,7 +702,7 @@ void ProcessingServerCore::RunOnStation(const Assignment& assignment)
         std::lock_guard lock(mutex);
         TaskRecord* record = nullptr;
         if (!table.Find(taskId, record).ok() || record->IsFinished() || record->stationId != assignment.stationId) {
-            context->TryCancel();  // cancelled or failed here meanwhile
+            context->TryCancel(); // cancelled or failed here meanwhile
             continue;
         }
         if (event.has_progress()) {
@@ -705,7 +711,8 @@ void ProcessingServerCore::RunOnStation(const Assignment& assignment)
         } else if (event.has_log()) {
             const int kind = event.log().kind();
             table.AppendLog(*record,
-                            kind >= pb::LOG_KIND_ERROR && kind <= pb::LOG_KIND_INFO ? event.log().kind() : pb::LOG_KIND_INFO,
+                            kind >= pb::LOG_KIND_ERROR && kind <= pb::LOG_KIND_INFO ? event.log().kind()
+                                                                                    : pb::LOG_KIND_INFO,
                             RequestRules::Text(event.log().text()), event.log().time());
         } else if (event.has_result()) {
             pb::TaskStatus result = event.result().status();
@@ -765,8 +772,9 @@ void ProcessingServerCore::RunOnStation(const Assignment& assignment)
         table.Finish(*record, pb::TASK_STATUS_CANCELED);
     } else if (events == 0 && status.error_code() != grpc::StatusCode::UNAVAILABLE &&
                status.error_code() != grpc::StatusCode::CANCELLED) {
-        table.AppendLog(*record, pb::LOG_KIND_ERROR,
-                        QStringLiteral("The station %1 refused the task: %2").arg(assignment.stationName, StatusText(status)));
+        table.AppendLog(
+            *record, pb::LOG_KIND_ERROR,
+            QStringLiteral("The station %1 refused the task: %2").arg(assignment.stationName, StatusText(status)));
         table.Finish(*record, pb::TASK_STATUS_FAILED);
     } else {
         table.AppendLog(*record, pb::LOG_KIND_ERROR,
@@ -802,7 +810,8 @@ void ProcessingServerCore::StationLost(Station& station, const QString& reason)
 {
     if (station.status != pb::STATION_STATUS_STARTED && station.status != pb::STATION_STATUS_STOPPING)
         return;
-    DaemonLog::Warning(QStringLiteral("Station \"%1\" lost: %2").arg(RequestRules::Text(station.settings.name()), reason));
+    DaemonLog::Warning(
+        QStringLiteral("Station \"%1\" lost: %2").arg(RequestRules::Text(station.settings.name()), reason));
     const std::set<std::string> taskIds = station.running;
     for (const std::string& taskId : taskIds) {
         TaskRecord* record = nullptr;
@@ -896,9 +905,9 @@ grpc::Status ProcessingServerCore::CancelTask(const std::string& id, const std::
     if (!status.ok())
         return status;
     if (record->IsFinished())
-        return RequestRules::Fail(grpc::StatusCode::FAILED_PRECONDITION,
-                                  QStringLiteral("The task \"%1\" has already finished")
-                                      .arg(RequestRules::Text(record->task.name())));
+        return RequestRules::Fail(
+            grpc::StatusCode::FAILED_PRECONDITION,
+            QStringLiteral("The task \"%1\" has already finished").arg(RequestRules::Text(record->task.name())));
     const QString why = reason.empty() ? QStringLiteral("Cancelled by a user")
                                        : QStringLiteral("Cancelled by a user: %1").arg(RequestRules::Text(reason));
     if (record->Status() == pb::TASK_STATUS_RUNNING) {

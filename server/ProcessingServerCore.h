@@ -73,10 +73,10 @@ private:
         pb::StationStatus status = pb::STATION_STATUS_STOPPED;
         QString details;
         int allowedExecutors = 0;
-        std::set<std::string> running;  // task ids
-        bool userStopped = false;       // stopped by a client: no automatic restart
+        std::set<std::string> running; // task ids
+        bool userStopped = false;      // stopped by a client: no automatic restart
         bool probing = false;
-        quint64 generation = 0;         // a new one for every start; old links are ignored
+        quint64 generation = 0; // a new one for every start; old links are ignored
         std::shared_ptr<StationLink> link;
     };
     struct Assignment {
@@ -113,15 +113,15 @@ private:
     const ServerConfig startConfig;
 
     std::mutex mutex;
-    std::condition_variable wake;            // the dispatcher
-    std::condition_variable supervisorWake;  // the auto-start supervisor
+    std::condition_variable wake;           // the dispatcher
+    std::condition_variable supervisorWake; // the auto-start supervisor
     bool shuttingDown = false;
     bool dispatchWanted = false;
     pb::ServerState state = pb::SERVER_STATE_STARTED;
     pb::ServerSettings settings;
     std::vector<std::unique_ptr<Station>> stations;
     TaskTable table;
-    std::unordered_map<std::string, std::shared_ptr<grpc::ClientContext>> calls;  // running task streams
+    std::unordered_map<std::string, std::shared_ptr<grpc::ClientContext>> calls; // running task streams
 
     std::thread dispatcher;
     std::thread supervisor;

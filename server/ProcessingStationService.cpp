@@ -83,11 +83,10 @@ grpc::Status ProcessingStationService::Configure(grpc::ServerContext*, const pb:
     std::lock_guard lock(mutex);
     if (shuttingDown)
         return RequestRules::Fail(grpc::StatusCode::UNAVAILABLE, QStringLiteral("The station is shutting down"));
-    if (!configured || config.server_name() != request->server_name() ||
-        config.station_id() != request->station_id())
-        DaemonLog::Info(QStringLiteral("Configured by the server \"%1\" as \"%2\"")
-                            .arg(RequestRules::Text(request->server_name()),
-                                 RequestRules::Text(request->settings().name())));
+    if (!configured || config.server_name() != request->server_name() || config.station_id() != request->station_id())
+        DaemonLog::Info(
+            QStringLiteral("Configured by the server \"%1\" as \"%2\"")
+                .arg(RequestRules::Text(request->server_name()), RequestRules::Text(request->settings().name())));
     config = *request;
     configured = true;
     allowedExecutors = AllowedFor(request->settings());
@@ -153,11 +152,10 @@ grpc::Status ProcessingStationService::RunTask(grpc::ServerContext* context, con
         event.mutable_log()->set_time(DaemonTime::Now());
         send(event);
     };
-    const pb::TaskStatus result =
-        tasks.RunExternal(request->task(), request->synthetic(), forward, [&] {
-            std::lock_guard lock(writeMutex);
-            return writeFailed || context->IsCancelled();
-        });
+    const pb::TaskStatus result = tasks.RunExternal(request->task(), request->synthetic(), forward, [&] {
+        std::lock_guard lock(writeMutex);
+        return writeFailed || context->IsCancelled();
+    });
     {
         std::lock_guard lock(mutex);
         --runningCount;

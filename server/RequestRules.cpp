@@ -15,15 +15,18 @@ grpc::Status RequestRules::Fail(grpc::StatusCode code, const QString& message)
 grpc::Status RequestRules::CheckId(const std::string& id, const char* what)
 {
     if (id.size() != IdLength)
-        return Fail(grpc::StatusCode::INVALID_ARGUMENT,
-                    QStringLiteral("The %1 id must have %2 bytes, not %3").arg(QLatin1String(what)).arg(IdLength).arg(id.size()));
+        return Fail(grpc::StatusCode::INVALID_ARGUMENT, QStringLiteral("The %1 id must have %2 bytes, not %3")
+                                                            .arg(QLatin1String(what))
+                                                            .arg(IdLength)
+                                                            .arg(id.size()));
     return grpc::Status::OK;
 }
 
 grpc::Status RequestRules::CheckText(const std::string& text, const char* what, int maxChars, bool required)
 {
     if (required && text.empty())
-        return Fail(grpc::StatusCode::INVALID_ARGUMENT, QStringLiteral("The %1 must not be empty").arg(QLatin1String(what)));
+        return Fail(grpc::StatusCode::INVALID_ARGUMENT,
+                    QStringLiteral("The %1 must not be empty").arg(QLatin1String(what)));
     // Measured in bytes first so that a huge string costs no decoding.
     if (text.size() > static_cast<size_t>(maxChars) * 4 || QString::fromStdString(text).size() > maxChars)
         return Fail(grpc::StatusCode::INVALID_ARGUMENT,
@@ -63,14 +66,14 @@ grpc::Status RequestRules::CheckSynthetic(const pb::SyntheticWork& work)
     };
     for (const Range& range : ranges) {
         if (range.value < 0 || range.value > range.max)
-            return Fail(grpc::StatusCode::INVALID_ARGUMENT,
-                        QStringLiteral("The %1 must be between 0 and %2, not %3")
-                            .arg(QLatin1String(range.name))
-                            .arg(range.max)
-                            .arg(range.value));
+            return Fail(grpc::StatusCode::INVALID_ARGUMENT, QStringLiteral("The %1 must be between 0 and %2, not %3")
+                                                                .arg(QLatin1String(range.name))
+                                                                .arg(range.max)
+                                                                .arg(range.value));
     }
     if (!pb::SyntheticWork::Outcome_IsValid(work.outcome()))
-        return Fail(grpc::StatusCode::INVALID_ARGUMENT, QStringLiteral("%1 is not a workload outcome").arg(work.outcome()));
+        return Fail(grpc::StatusCode::INVALID_ARGUMENT,
+                    QStringLiteral("%1 is not a workload outcome").arg(work.outcome()));
     return grpc::Status::OK;
 }
 
@@ -110,9 +113,10 @@ grpc::Status RequestRules::CheckLocation(const std::string& location)
         portOk = port >= 1 && port <= 65535;
     }
     if (!match.hasMatch() || !portOk)
-        return Fail(grpc::StatusCode::INVALID_ARGUMENT,
-                    QStringLiteral("\"%1\" is not a station location (a computer name or address with an optional port)")
-                        .arg(Text(location).left(MaxNameLength)));
+        return Fail(
+            grpc::StatusCode::INVALID_ARGUMENT,
+            QStringLiteral("\"%1\" is not a station location (a computer name or address with an optional port)")
+                .arg(Text(location).left(MaxNameLength)));
     return grpc::Status::OK;
 }
 
@@ -131,9 +135,10 @@ grpc::Status RequestRules::CheckStationSettings(const pb::StationSettings& setti
                         .arg(settings.max_executors()));
     const int priority = settings.priority();
     if (priority != 0x4000 && priority != 0x20 && priority != 0x8000)
-        return Fail(grpc::StatusCode::INVALID_ARGUMENT,
-                    QStringLiteral("0x%1 is not a station priority (0x4000 below normal, 0x20 normal, 0x8000 above normal)")
-                        .arg(static_cast<unsigned>(priority), 0, 16));
+        return Fail(
+            grpc::StatusCode::INVALID_ARGUMENT,
+            QStringLiteral("0x%1 is not a station priority (0x4000 below normal, 0x20 normal, 0x8000 above normal)")
+                .arg(static_cast<unsigned>(priority), 0, 16));
     if (settings.allowed_task_types_size() > TaskTypeCount * 4)
         return Fail(grpc::StatusCode::INVALID_ARGUMENT, QStringLiteral("Too many allowed task types"));
     for (int type : settings.allowed_task_types()) {

@@ -18,9 +18,9 @@ namespace pb = docuvane::remoting::v1;
 class RequestRules {
 public:
     static constexpr int IdLength = 16;
-    static constexpr int MaxNameLength = 256;      // names of servers, stations, tasks, accounts
-    static constexpr int MaxTextLength = 4096;     // descriptions, paths, reasons
-    static constexpr int MaxAddressLength = 2048;  // application server, station location
+    static constexpr int MaxNameLength = 256;     // names of servers, stations, tasks, accounts
+    static constexpr int MaxTextLength = 4096;    // descriptions, paths, reasons
+    static constexpr int MaxAddressLength = 2048; // application server, station location
     static constexpr int MaxExecutors = 64;
     static constexpr int TaskTypeCount = 15;
     static constexpr int MaxLogEntriesPerCall = 10000;

@@ -91,7 +91,8 @@ bool ServerConfig::Validate(QString& error) const
         if (!check(RequestRules::CheckText(folder.project_name(), "project name", RequestRules::MaxNameLength, true)))
             return false;
         if (projects.contains(QString::fromStdString(folder.project_name()))) {
-            error = QStringLiteral("The project \"%1\" is configured twice").arg(QString::fromStdString(folder.project_name()));
+            error = QStringLiteral("The project \"%1\" is configured twice")
+                        .arg(QString::fromStdString(folder.project_name()));
             return false;
         }
         projects << QString::fromStdString(folder.project_name());
@@ -102,7 +103,8 @@ bool ServerConfig::Validate(QString& error) const
             return false;
         const QString key = QString::fromStdString(station.name()).toLower();
         if (names.contains(key)) {
-            error = QStringLiteral("The station \"%1\" is configured twice").arg(QString::fromStdString(station.name()));
+            error =
+                QStringLiteral("The station \"%1\" is configured twice").arg(QString::fromStdString(station.name()));
             return false;
         }
         names << key;

@@ -14,7 +14,8 @@ pb::TaskStatus SyntheticJob::Run(const pb::SyntheticWork& work, CancelToken& tok
     sink.log(pb::LOG_KIND_INFO, QStringLiteral("Processing started: %1 pages").arg(pages));
     for (int page = 0; page < pages; ++page) {
         if (!token.SleepFor(work.page_millis())) {
-            sink.log(pb::LOG_KIND_WARNING, QStringLiteral("Processing cancelled at page %1 of %2").arg(page + 1).arg(pages));
+            sink.log(pb::LOG_KIND_WARNING,
+                     QStringLiteral("Processing cancelled at page %1 of %2").arg(page + 1).arg(pages));
             return pb::TASK_STATUS_CANCELED;
         }
         for (int i = EntriesOnPage(work.errors_per_100_pages(), page); i > 0; --i)

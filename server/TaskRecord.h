@@ -13,10 +13,10 @@ namespace Daemon {
 namespace pb = docuvane::remoting::v1;
 
 struct TaskRecord {
-    pb::Task task;            // id, names, creator, type and the state snapshot
-    pb::SyntheticWork work;   // what a station does for it
-    quint64 sequence = 0;     // submission order, also the dispatch tie-break
-    std::string stationId;    // the server's station that runs it, while running
+    pb::Task task;          // id, names, creator, type and the state snapshot
+    pb::SyntheticWork work; // what a station does for it
+    quint64 sequence = 0;   // submission order, also the dispatch tie-break
+    std::string stationId;  // the server's station that runs it, while running
     bool cancelRequested = false;
     int errorCount = 0;
     int warningCount = 0;

@@ -15,7 +15,9 @@ std::string NewId()
 
 } // namespace
 
-TaskTable::TaskTable(std::unique_ptr<TaskStore> taskStore) : store(std::move(taskStore)) {}
+TaskTable::TaskTable(std::unique_ptr<TaskStore> taskStore) : store(std::move(taskStore))
+{
+}
 
 TaskRecord& TaskTable::Submit(const pb::SubmitTaskRequest& request)
 {
@@ -142,8 +144,9 @@ grpc::Status TaskTable::GetLogEntries(const pb::GetLogEntriesRequest& request, p
     } else {
         for (int kind : request.kinds()) {
             if (kind < pb::LOG_KIND_ERROR || kind > pb::LOG_KIND_INFO)
-                return RequestRules::Fail(grpc::StatusCode::INVALID_ARGUMENT,
-                                          QStringLiteral("%1 is not a log kind (0 error, 1 warning, 2 information)").arg(kind));
+                return RequestRules::Fail(
+                    grpc::StatusCode::INVALID_ARGUMENT,
+                    QStringLiteral("%1 is not a log kind (0 error, 1 warning, 2 information)").arg(kind));
             mask |= 1 << kind;
         }
     }

@@ -40,7 +40,8 @@ grpc::Status TasksManagerService::SetTaskPriority(grpc::ServerContext*, const pb
 
 grpc::Status TasksManagerService::CancelTask(grpc::ServerContext*, const pb::CancelTaskRequest* request, pb::Empty*)
 {
-    grpc::Status status = RequestRules::CheckText(request->reason(), "cancel reason", RequestRules::MaxTextLength, false);
+    grpc::Status status =
+        RequestRules::CheckText(request->reason(), "cancel reason", RequestRules::MaxTextLength, false);
     return status.ok() ? backend.CancelTask(request->id(), request->reason()) : status;
 }
 
@@ -60,8 +61,7 @@ grpc::Status TasksManagerService::RefreshLog(grpc::ServerContext*, const pb::Id*
     return backend.RefreshLog(request->value());
 }
 
-grpc::Status TasksManagerService::SubmitTask(grpc::ServerContext*, const pb::SubmitTaskRequest* request,
-                                             pb::Id* reply)
+grpc::Status TasksManagerService::SubmitTask(grpc::ServerContext*, const pb::SubmitTaskRequest* request, pb::Id* reply)
 {
     grpc::Status status = RequestRules::CheckSubmit(*request);
     return status.ok() ? backend.SubmitTask(*request, reply) : status;

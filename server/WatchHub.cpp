@@ -8,7 +8,9 @@
 
 namespace Daemon {
 
-WatchHub::WatchHub(std::string id) : instanceId(std::move(id)) {}
+WatchHub::WatchHub(std::string id) : instanceId(std::move(id))
+{
+}
 
 grpc::Status WatchHub::Serve(grpc::ServerContext* context, const pb::WatchRequest* request,
                              grpc::ServerWriter<pb::WatchEvent>* writer)
@@ -41,8 +43,8 @@ grpc::Status WatchHub::Serve(grpc::ServerContext* context, const pb::WatchReques
         // Wake every 200 ms at least to notice a client that went away.
         const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(heartbeat);
         while (!shuttingDown && std::chrono::steady_clock::now() < due && !context->IsCancelled())
-            changed.wait_for(lock, std::min<std::chrono::steady_clock::duration>(
-                                       due - std::chrono::steady_clock::now(), std::chrono::milliseconds(200)));
+            changed.wait_for(lock, std::min<std::chrono::steady_clock::duration>(due - std::chrono::steady_clock::now(),
+                                                                                 std::chrono::milliseconds(200)));
         if (shuttingDown) {
             shutdownSeen = true;
             break;

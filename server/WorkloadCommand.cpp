@@ -62,7 +62,8 @@ int WorkloadCommand::Run(const WorkloadOptions& options, QTextStream& out)
     pb::SubmitTaskRequest request = options.request;
     const int width = QString::number(options.count).size();
     for (int i = 0; i < options.count; ++i) {
-        request.set_name(QStringLiteral("%1 %2").arg(options.namePrefix).arg(i + 1, width, 10, QLatin1Char('0')).toStdString());
+        request.set_name(
+            QStringLiteral("%1 %2").arg(options.namePrefix).arg(i + 1, width, 10, QLatin1Char('0')).toStdString());
         grpc::ClientContext context;
         context.set_deadline(Deadline());
         pb::Id id;

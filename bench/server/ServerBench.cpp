@@ -189,5 +189,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::_Exit(0);  // the daemons stay up until here; skip their orderly teardown
+    std::_Exit(0); // the daemons stay up until here; skip their orderly teardown
 }

@@ -18,7 +18,9 @@ TEST(DaemonCommandLineTest, AcceptsEachSubcommandsOptionsAndRefusesTheRest)
     };
     const Case cases[] = {
         {{"server"}, true, ""},
-        {{"server", "--listen", "127.0.0.1:0", "--port-file", "p", "--project", "A:test", "--station", "h:1"}, true, ""},
+        {{"server", "--listen", "127.0.0.1:0", "--port-file", "p", "--project", "A:test", "--station", "h:1"},
+         true,
+         ""},
         {{"station", "--executors", "4", "--name", "S"}, true, ""},
         {{"user-service", "--socket", "/tmp/x.sock"}, true, ""},
         {{"workload", "--server", "h", "--count", "3", "--outcome", "warnings", "--priority", "low"}, true, ""},
@@ -73,7 +75,7 @@ TEST(DaemonCommandLineTest, ServerConfigurationFileGivesProjectsAndStations)
     QString error;
     ASSERT_TRUE(DaemonCommandLine::Parse({"server", "--config", good, "--name", "Override"}, options, error))
         << error.toStdString();
-    EXPECT_EQ(options.server.name, QStringLiteral("Override"));  // the command line wins
+    EXPECT_EQ(options.server.name, QStringLiteral("Override")); // the command line wins
     EXPECT_EQ(options.server.description, QStringLiteral("2nd floor"));
     ASSERT_EQ(options.server.hotFolders.size(), 2);
     EXPECT_TRUE(options.server.hotFolders[1].test_project());

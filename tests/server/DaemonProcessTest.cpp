@@ -104,7 +104,7 @@ TEST(DaemonProcessTest, UserServiceRunsAWorkloadAndGuardsItsSocket)
     ASSERT_TRUE(second.WaitForExit());
     EXPECT_EQ(second.ExitCode(), 1);
     EXPECT_TRUE(second.Output().contains(QLatin1String("Another user service")));
-    EXPECT_EQ(client.Tasks().size(), 3u);  // the first still answers on its socket
+    EXPECT_EQ(client.Tasks().size(), 3u); // the first still answers on its socket
 
     service.Terminate();
     EXPECT_EQ(service.ExitCode(), 0);
@@ -135,7 +135,8 @@ TEST(DaemonProcessTest, WorkloadSubmitsToAServer)
         EXPECT_EQ(task.batch_name(), "B-1");
     }
 
-    ChildDaemon nowhere(QStringLiteral("workload"), {"--server", "127.0.0.1:1", "--count", "1", "--log-level", "error"});
+    ChildDaemon nowhere(QStringLiteral("workload"),
+                        {"--server", "127.0.0.1:1", "--count", "1", "--log-level", "error"});
     ASSERT_TRUE(nowhere.Start());
     ASSERT_TRUE(nowhere.WaitForExit(15000));
     EXPECT_EQ(nowhere.ExitCode(), 2);

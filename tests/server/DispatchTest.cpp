@@ -138,7 +138,7 @@ TEST_F(DispatchTest, ExecuteTaskCommandTogglesPendingAndSuspended)
     AddStation(station);
     ASSERT_TRUE(client->StartServer().ok());
     QThread::msleep(150);
-    EXPECT_EQ(client->Status(task), pb::TASK_STATUS_SUSPENDED);  // not dispatched
+    EXPECT_EQ(client->Status(task), pb::TASK_STATUS_SUSPENDED); // not dispatched
 
     ASSERT_TRUE(client->tasks->ExecuteTaskCommand(Client::Context().get(), id, &reply).ok());
     ASSERT_TRUE(client->WaitForStatus(task, pb::TASK_STATUS_SUCCEEDED));

@@ -63,18 +63,23 @@ TEST(RequestValidationTest, MalformedTaskRequestsAreRefusedWithoutEffect)
     };
     const Case cases[] = {
         {"empty name", submit([](auto& r) { r.set_name(""); }), grpc::StatusCode::INVALID_ARGUMENT},
-        {"huge name", submit([](auto& r) { r.set_name(std::string(100000, 'n')); }), grpc::StatusCode::INVALID_ARGUMENT},
+        {"huge name", submit([](auto& r) { r.set_name(std::string(100000, 'n')); }),
+         grpc::StatusCode::INVALID_ARGUMENT},
         {"type 15", submit([](auto& r) { r.set_task_type(15); }), grpc::StatusCode::INVALID_ARGUMENT},
         {"priority 3", submit([](auto& r) { r.set_priority(static_cast<pb::TaskPriority>(3)); }),
          grpc::StatusCode::INVALID_ARGUMENT},
         {"negative pages", submit([](auto& r) { r.mutable_synthetic()->set_pages(-1); }),
          grpc::StatusCode::INVALID_ARGUMENT},
-        {"outcome 9", submit([](auto& r) { r.mutable_synthetic()->set_outcome(static_cast<pb::SyntheticWork::Outcome>(9)); }),
+        {"outcome 9",
+         submit([](auto& r) { r.mutable_synthetic()->set_outcome(static_cast<pb::SyntheticWork::Outcome>(9)); }),
          grpc::StatusCode::INVALID_ARGUMENT},
         {"priority of unknown task", priority(unknown, 0), grpc::StatusCode::NOT_FOUND},
         {"priority with short id", priority("abc", 0), grpc::StatusCode::INVALID_ARGUMENT},
         {"priority 5", priority(task, 5), grpc::StatusCode::INVALID_ARGUMENT},
-        {"log kind 3", log([](auto& r) { r.set_all_kinds(false); r.add_kinds(static_cast<pb::LogKind>(3)); }),
+        {"log kind 3", log([](auto& r) {
+             r.set_all_kinds(false);
+             r.add_kinds(static_cast<pb::LogKind>(3));
+         }),
          grpc::StatusCode::INVALID_ARGUMENT},
         {"log from -1", log([](auto& r) { r.set_first(-1); }), grpc::StatusCode::INVALID_ARGUMENT},
         {"log count -1", log([](auto& r) { r.set_max_count(-1); }), grpc::StatusCode::INVALID_ARGUMENT},
@@ -126,8 +131,9 @@ TEST(RequestValidationTest, StationRefusesWorkUntilAServerConfiguresIt)
               grpc::StatusCode::INVALID_ARGUMENT);
 
     pb::Id id;
-    EXPECT_EQ(client.tasks->SubmitTask(Client::Context().get(), WorkRequest(QStringLiteral("x"), 1, 1), &id).error_code(),
-              grpc::StatusCode::FAILED_PRECONDITION);
+    EXPECT_EQ(
+        client.tasks->SubmitTask(Client::Context().get(), WorkRequest(QStringLiteral("x"), 1, 1), &id).error_code(),
+        grpc::StatusCode::FAILED_PRECONDITION);
 }
 
 } // namespace

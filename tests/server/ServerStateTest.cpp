@@ -55,7 +55,7 @@ TEST_F(ServerStateTest, HardStopCancelsRunningTasksAtOnce)
 {
     const std::string task = client->Submit(QStringLiteral("long"), 100, 50);
     Client stationClient(station.Target());
-    ASSERT_TRUE(WaitFor([&] { return stationClient.Tasks().size() == 1; }));  // the station works on it
+    ASSERT_TRUE(WaitFor([&] { return stationClient.Tasks().size() == 1; })); // the station works on it
 
     ASSERT_TRUE(client->StopServer(0).ok());
     EXPECT_EQ(client->State(), pb::SERVER_STATE_STOPPED);
@@ -76,7 +76,7 @@ TEST_F(ServerStateTest, StopAndStartAreIdempotentAndOnlyKnowTwoTimeouts)
     EXPECT_EQ(client->StopServer(5).error_code(), grpc::StatusCode::INVALID_ARGUMENT);
     EXPECT_EQ(client->State(), pb::SERVER_STATE_STARTED);
     EXPECT_TRUE(client->StopServer(-1).ok());
-    EXPECT_EQ(client->State(), pb::SERVER_STATE_STOPPED);  // nothing was running
+    EXPECT_EQ(client->State(), pb::SERVER_STATE_STOPPED); // nothing was running
     EXPECT_TRUE(client->StopServer(0).ok());
     EXPECT_EQ(client->State(), pb::SERVER_STATE_STOPPED);
 }

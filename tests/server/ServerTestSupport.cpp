@@ -46,7 +46,9 @@ Daemon::DaemonOptions StationOptions(const QString& name, int executors)
 
 // ---------------------------------------------------------------- InProcessDaemon
 
-InProcessDaemon::InProcessDaemon(Daemon::DaemonOptions options) : host(std::move(options)) {}
+InProcessDaemon::InProcessDaemon(Daemon::DaemonOptions options) : host(std::move(options))
+{
+}
 
 bool InProcessDaemon::Start()
 {

@@ -45,10 +45,10 @@ public:
     ChildDaemon(const QString& subcommand, QStringList arguments);
     ~ChildDaemon();
     bool Start();
-    void Terminate();   // SIGTERM, then wait
-    void KillHard();    // SIGKILL
-    void SendTerm();    // SIGTERM without waiting
-    void Pause();       // SIGSTOP: the daemon hangs
+    void Terminate(); // SIGTERM, then wait
+    void KillHard();  // SIGKILL
+    void SendTerm();  // SIGTERM without waiting
+    void Pause();     // SIGSTOP: the daemon hangs
     bool WaitForExit(int timeoutMs = 10000);
     int ExitCode() const { return process.exitCode(); }
     bool Exited() const { return process.state() == QProcess::NotRunning; }

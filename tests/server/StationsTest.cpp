@@ -93,7 +93,7 @@ TEST_F(StationsTest, StartedStationReportsWhatItRunsAndTakesNewSettings)
     InProcessDaemon station(StationOptions(QStringLiteral("Station A"), 3));
     const std::string id = StartedStation(station);
     pb::StationInfo info = client->Station(id);
-    EXPECT_EQ(info.allowed_executors(), 3);  // undefined maximum: what the station has
+    EXPECT_EQ(info.allowed_executors(), 3); // undefined maximum: what the station has
     EXPECT_TRUE(info.status_details().empty());
 
     pb::StationSettings settings = info.settings();
@@ -234,7 +234,7 @@ TEST_F(StationsTest, StationStoppedByAClientIsNotRestartedAutomatically)
     ASSERT_TRUE(client->SetStationSettings(id, settings).ok());
     ASSERT_TRUE(client->StopStation(id, -1).ok());
     ASSERT_TRUE(client->WaitForStationStatus(id, pb::STATION_STATUS_STOPPED));
-    QThread::msleep(400);  // several supervisor rounds
+    QThread::msleep(400); // several supervisor rounds
     EXPECT_EQ(client->Station(id).status(), pb::STATION_STATUS_STOPPED);
 
     // A server start starts it again.

@@ -34,15 +34,11 @@ TEST(TaskLogTest, RelayedLogIsCountedAndPagedByKind)
         int returned;
     };
     const Case cases[] = {
-        {{}, true, 0, 100, 28, 28},
-        {{0}, false, 0, 100, 2, 2},
-        {{1}, false, 1, 2, 4, 2},
-        {{2}, false, 20, 5, 22, 2},
-        {{0, 1}, false, 0, 3, 6, 3},
-        {{1, 0}, false, 5, 3, 6, 1},
-        {{0, 2}, false, 0, 0, 24, 0},  // counting only
-        {{2}, false, 50, 10, 22, 0},   // beyond the end
-        {{}, false, 0, 10, 0, 0},      // no kinds asked
+        {{}, true, 0, 100, 28, 28},   {{0}, false, 0, 100, 2, 2},  {{1}, false, 1, 2, 4, 2},
+        {{2}, false, 20, 5, 22, 2},   {{0, 1}, false, 0, 3, 6, 3}, {{1, 0}, false, 5, 3, 6, 1},
+        {{0, 2}, false, 0, 0, 24, 0}, // counting only
+        {{2}, false, 50, 10, 22, 0},  // beyond the end
+        {{}, false, 0, 10, 0, 0},     // no kinds asked
     };
     for (const Case& c : cases) {
         const pb::LogEntries log = client.Log(id, c.kinds, c.first, c.maxCount, c.all);

@@ -29,7 +29,7 @@ TEST(UserServiceTest, RunsItsTasksByPriorityWithinItsExecutors)
     heldId.set_value(held);
     pb::Empty reply;
     ASSERT_TRUE(client.tasks->ExecuteTaskCommand(Client::Context().get(), heldId, &reply).ok());
-    EXPECT_EQ(client.Status(high), pb::TASK_STATUS_PENDING);  // one executor, and it is busy
+    EXPECT_EQ(client.Status(high), pb::TASK_STATUS_PENDING); // one executor, and it is busy
 
     ASSERT_TRUE(client.Cancel(blocker).ok());
     ASSERT_TRUE(client.WaitForStatus(low, pb::TASK_STATUS_SUCCEEDED));
