@@ -54,15 +54,15 @@ void MemoryTaskStore::ReadLog(const std::string& id, int kindMask, int first, in
         return;
     const TaskLog& log = found->second;
     if (kindMask >= LKM_All) {
-        const int end = std::min(static_cast<int>(log.entries.size()), first + maxCount);
-        for (int i = first; i < end; ++i)
-            *out->Add() = log.entries[i];
+        const qint64 end = std::min<qint64>(static_cast<qint64>(log.entries.size()), qint64(first) + maxCount);
+        for (qint64 i = first; i < end; ++i)
+            *out->Add() = log.entries[static_cast<size_t>(i)];
         return;
     }
     const std::vector<std::uint32_t>& positions = log.byMask[kindMask];
-    const int end = std::min(static_cast<int>(positions.size()), first + maxCount);
-    for (int i = first; i < end; ++i)
-        *out->Add() = log.entries[positions[i]];
+    const qint64 end = std::min<qint64>(static_cast<qint64>(positions.size()), qint64(first) + maxCount);
+    for (qint64 i = first; i < end; ++i)
+        *out->Add() = log.entries[positions[static_cast<size_t>(i)]];
 }
 
 } // namespace Daemon

@@ -33,13 +33,20 @@ TEST(TaskLogTest, RelayedLogIsCountedAndPagedByKind)
         int total;
         int returned;
     };
+    // clang-format off
     const Case cases[] = {
-        {{}, true, 0, 100, 28, 28},   {{0}, false, 0, 100, 2, 2},  {{1}, false, 1, 2, 4, 2},
-        {{2}, false, 20, 5, 22, 2},   {{0, 1}, false, 0, 3, 6, 3}, {{1, 0}, false, 5, 3, 6, 1},
-        {{0, 2}, false, 0, 0, 24, 0}, // counting only
-        {{2}, false, 50, 10, 22, 0},  // beyond the end
-        {{}, false, 0, 10, 0, 0},     // no kinds asked
+        {{}, true, 0, 100, 28, 28},
+        {{0}, false, 0, 100, 2, 2},
+        {{1}, false, 1, 2, 4, 2},
+        {{2}, false, 20, 5, 22, 2},
+        {{0, 1}, false, 0, 3, 6, 3},
+        {{1, 0}, false, 5, 3, 6, 1},
+        {{0, 2}, false, 0, 0, 24, 0},              // counting only
+        {{2}, false, 50, 10, 22, 0},               // beyond the end
+        {{}, true, 2147483647, 10000, 28, 0},      // far beyond it
+        {{}, false, 0, 10, 0, 0},                  // no kinds asked
     };
+    // clang-format on
     for (const Case& c : cases) {
         const pb::LogEntries log = client.Log(id, c.kinds, c.first, c.maxCount, c.all);
         EXPECT_EQ(log.total(), c.total) << c.kinds.size() << " kinds from " << c.first;
