@@ -425,8 +425,8 @@ int CReportView::CompareItems(int row1, int row2, const TSortParams& params)
     view->CheckRow(row1);
     view->CheckRow(row2);
     view->CheckColumn(params.column);
-    return CompareKeys(MakeKey(view->GetItemText(row1, params.column)),
-                       MakeKey(view->GetItemText(row2, params.column)), params.descending != 0);
+    return CompareKeys(MakeKey(view->GetItemText(row1, params.column)), MakeKey(view->GetItemText(row2, params.column)),
+                       params.descending != 0);
 }
 
 void CReportView::OnColumnClick(int column)

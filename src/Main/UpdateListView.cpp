@@ -1,7 +1,7 @@
 #include "UpdateListView.h"
 
-#include "CWnd.h"
 #include "CMenu.h"
+#include "CWnd.h"
 #include "KException.h"
 
 #include <QMainWindow>

@@ -129,7 +129,11 @@ TEST(CustomizeColumnsDlg, ButtonsFollowTheSelectionAndOkNeedsOneCheckedColumn)
         {"last item, hidden", [](OpenDialog& o) { o.Select(4); }, "10101"},
         {"show it", [](OpenDialog& o) { o.Click(1002); }, "10011"},
         {"hide it again", [](OpenDialog& o) { o.Click(1003); }, "10101"},
-        {"nothing selected", [](OpenDialog& o) { o.list->clearSelection(); o.list->setCurrentRow(-1); },
+        {"nothing selected",
+         [](OpenDialog& o) {
+             o.list->clearSelection();
+             o.list->setCurrentRow(-1);
+         },
          "00001"},
         {"every column unchecked",
          [](OpenDialog& o) {

@@ -1,10 +1,10 @@
 // The report view: default and saved layouts, sorting by header clicks with
 // the default comparison, saving on destroy, and the text export.
 
+#include "ReportView.h"
 #include "GadraPrompt.h"
 #include "KException.h"
 #include "KSetup.h"
-#include "ReportView.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -33,8 +33,8 @@ public:
     QList<Gadra::TSaveFileRequest> asked;
 
     int MessageBox(Gadra::CWnd*, const CUnicodeString&, const CUnicodeString&, unsigned) override { return 1; }
-    int MessageBoxWithCheck(Gadra::CWnd*, const CUnicodeString&, const CUnicodeString&, unsigned,
-                            const CUnicodeString&, bool&) override
+    int MessageBoxWithCheck(Gadra::CWnd*, const CUnicodeString&, const CUnicodeString&, unsigned, const CUnicodeString&,
+                            bool&) override
     {
         return 1;
     }
@@ -51,9 +51,9 @@ public:
 class TestReportView : public CReportView {
 public:
     using CReportView::ApplyColumns;
+    using CReportView::columns;
     using CReportView::SyncColumnsFromControl;
     using CReportView::ValidateColumns;
-    using CReportView::columns;
 
     void Click(int column) { OnColumnClick(column); }
 };
@@ -166,8 +166,11 @@ TEST_F(ReportViewTest, SavedLayoutsAreTakenOnlyWhenTheyMakeAWholeLayout)
         bool expectedDescending;
         QString arrows;
     };
-    const QList<SavedColumn> reordered{{"Column0", 0, 3, 10}, {"Column1", 1, -1, 20}, {"Column2", 2, 0, 30},
-                                       {"Column3", 3, 1, 40}, {"Column4", 4, 2, 50}};
+    const QList<SavedColumn> reordered{{"Column0", 0, 3, 10},
+                                       {"Column1", 1, -1, 20},
+                                       {"Column2", 2, 0, 30},
+                                       {"Column3", 3, 1, 40},
+                                       {"Column4", 4, 2, 50}};
     const Case cases[] = {
         {"never saved", {}, {}, {}, "ABCDE", defaultWidths, -1, false, "-----"},
         {"reordered with a hidden column", reordered, 1, "Descending", "CDEA", {30, 40, 50, 10}, 1, true, "-v--"},
@@ -189,12 +192,33 @@ TEST_F(ReportViewTest, SavedLayoutsAreTakenOnlyWhenTheyMakeAWholeLayout)
          -1,
          false,
          "-----"},
-        {"a gap", {{"Column0", 0, 0, 10}, {"Column1", 1, 2, 10}, {"Column2", 2, -1, 10}, {"Column3", 3, -1, 10},
-                   {"Column4", 4, -1, 10}}, {}, {}, "ABCDE", defaultWidths, -1, false, "-----"},
-        {"a duplicate position", {{"Column0", 0, 0, 10}, {"Column1", 1, 0, 10}}, {}, {}, "ABCDE", defaultWidths, -1,
-         false, "-----"},
+        {"a gap",
+         {{"Column0", 0, 0, 10},
+          {"Column1", 1, 2, 10},
+          {"Column2", 2, -1, 10},
+          {"Column3", 3, -1, 10},
+          {"Column4", 4, -1, 10}},
+         {},
+         {},
+         "ABCDE",
+         defaultWidths,
+         -1,
+         false,
+         "-----"},
+        {"a duplicate position",
+         {{"Column0", 0, 0, 10}, {"Column1", 1, 0, 10}},
+         {},
+         {},
+         "ABCDE",
+         defaultWidths,
+         -1,
+         false,
+         "-----"},
         {"all hidden",
-         {{"Column0", 0, -1, 10}, {"Column1", 1, -1, 10}, {"Column2", 2, -1, 10}, {"Column3", 3, -1, 10},
+         {{"Column0", 0, -1, 10},
+          {"Column1", 1, -1, 10},
+          {"Column2", 2, -1, 10},
+          {"Column3", 3, -1, 10},
           {"Column4", 4, -1, 10}},
          {},
          {},
@@ -301,10 +325,8 @@ TEST_F(ReportViewTest, HeaderClicksSortAscendingDescendingAscending)
         QString arrows;
     };
     const Step steps[] = {
-        {0, {"a", "b", "c"}, false, "^----"},
-        {0, {"c", "b", "a"}, true, "v----"},
-        {0, {"a", "b", "c"}, false, "^----"},
-        {1, {"a", "b", "c"}, false, "-^---"},
+        {0, {"a", "b", "c"}, false, "^----"}, {0, {"c", "b", "a"}, true, "v----"},
+        {0, {"a", "b", "c"}, false, "^----"}, {1, {"a", "b", "c"}, false, "-^---"},
         {0, {"a", "b", "c"}, false, "^----"},
     };
     for (const Step& s : steps) {
@@ -327,10 +349,19 @@ TEST_F(ReportViewTest, DefaultComparisonIsNumericWhenBothCellsAreNumbers)
         int expected;
     };
     const Case cases[] = {
-        {"9", "10", -1},  {"10", "9", 1},     {"1x", "9", -1},   {"-5", "3", -1},
-        {"07", "7", 0},   {"abc", "abd", -1}, {"B", "a", -1},    {"", "0", -1},
-        {"a", "a", 0},    {" 1", "1", -1},    {"2147483647", "-2147483648", 1},
-        {"-2147483648", "2147483647", -1},    {"\u00e9", "z", 1}, // code units, no locale
+        {"9", "10", -1},
+        {"10", "9", 1},
+        {"1x", "9", -1},
+        {"-5", "3", -1},
+        {"07", "7", 0},
+        {"abc", "abd", -1},
+        {"B", "a", -1},
+        {"", "0", -1},
+        {"a", "a", 0},
+        {" 1", "1", -1},
+        {"2147483647", "-2147483648", 1},
+        {"-2147483648", "2147483647", -1},
+        {"\u00e9", "z", 1}, // code units, no locale
     };
     auto view = MakeView(false);
     for (const Case& c : cases) {
@@ -366,7 +397,10 @@ TEST_F(ReportViewTest, SortingMixedNumbersAndTextsEndsWithEveryRowOnce)
 
 TEST_F(ReportViewTest, CellAccessByTagOfAHiddenColumn)
 {
-    Save({{"Column0", 0, 0, 10}, {"Column1", 1, -1, 10}, {"Column2", 2, 1, 10}, {"Column3", 3, 2, 10},
+    Save({{"Column0", 0, 0, 10},
+          {"Column1", 1, -1, 10},
+          {"Column2", 2, 1, 10},
+          {"Column3", 3, 2, 10},
           {"Column4", 4, 3, 10}});
     auto view = MakeView();
     AddRows(*view, {"x"});
@@ -461,7 +495,10 @@ TEST_F(ReportViewTest, ExportWritesHeaderEmptyLineAndRowsSeparatedByTabs)
     view.reset();
 
     // The image column hidden: its field says -1.
-    Save({{"Column0", 0, 0, 10}, {"Column1", 1, -1, 10}, {"Column2", 2, 1, 10}, {"Column3", 3, -1, 10},
+    Save({{"Column0", 0, 0, 10},
+          {"Column1", 1, -1, 10},
+          {"Column2", 2, 1, 10},
+          {"Column3", 3, -1, 10},
           {"Column4", 4, -1, 10}});
     view = MakeView();
     AddRows(*view, {"one"});

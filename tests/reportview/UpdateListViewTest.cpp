@@ -1,11 +1,11 @@
 // The update list view: which menu a right-click opens (header or rows, with
 // and without the columns menu), its two commands, and creation in a frame.
 
-#include "CMenu.h"
-#include "GadraResource.h"
-#include "CustomizeColumnsDlg.h"
-#include "KException.h"
 #include "UpdateListView.h"
+#include "CMenu.h"
+#include "CustomizeColumnsDlg.h"
+#include "GadraResource.h"
+#include "KException.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -73,11 +73,11 @@ struct MenuRecorder {
 
     MenuRecorder()
     {
-        previous = Gadra::SetTrackPopupMenuHook([this](const Gadra::CMenu& menu, uint32 flags, int x, int y,
-                                                       Gadra::CWnd& owner) {
-            shown.append({menu.GetName(), &owner, x, y, flags});
-            return choose;
-        });
+        previous = Gadra::SetTrackPopupMenuHook(
+            [this](const Gadra::CMenu& menu, uint32 flags, int x, int y, Gadra::CWnd& owner) {
+                shown.append({menu.GetName(), &owner, x, y, flags});
+                return choose;
+            });
     }
     ~MenuRecorder() { Gadra::SetTrackPopupMenuHook(previous); }
 };
@@ -119,8 +119,8 @@ TEST_F(UpdateListViewTest, CreatesAHiddenReportListInTheFrame)
     EXPECT_EQ(view.GetListView()->parentWidget(), &frameWidget);
     EXPECT_FALSE(view.GetListView()->isVisibleTo(&frameWidget));
     EXPECT_EQ(view.GetListView()->geometry(), frameWidget.rect());
-    const unsigned expected = Gadra::LVS_EX_SUBITEMIMAGES | Gadra::LVS_EX_HEADERDRAGDROP |
-                              Gadra::LVS_EX_FULLROWSELECT | Gadra::LVS_EX_LABELTIP;
+    const unsigned expected = Gadra::LVS_EX_SUBITEMIMAGES | Gadra::LVS_EX_HEADERDRAGDROP | Gadra::LVS_EX_FULLROWSELECT |
+                              Gadra::LVS_EX_LABELTIP;
     EXPECT_EQ(view.GetExtendedStyle(), expected);
     EXPECT_EQ(view.GetParentWnd(), &frame) << "commands go on to the frame";
 }

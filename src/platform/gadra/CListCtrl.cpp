@@ -5,12 +5,12 @@
 
 #include <QAccessible>
 #include <QContextMenuEvent>
-#include <QScrollBar>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLayout>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QToolTip>
 #include <QTreeView>
@@ -55,7 +55,8 @@ protected:
         const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
         const QPoint at = event->globalPos();
         CListCtrl* o = owner;
-        o->Notify(WM_CONTEXTMENU, [o, keyboard, at] { o->OnContextMenu(keyboard ? -1 : at.x(), keyboard ? -1 : at.y()); });
+        o->Notify(WM_CONTEXTMENU,
+                  [o, keyboard, at] { o->OnContextMenu(keyboard ? -1 : at.x(), keyboard ? -1 : at.y()); });
     }
 };
 
@@ -239,9 +240,8 @@ void CListCtrl::SetUp(CListTreeView* newView)
     header->setSortIndicatorShown(false);
     ApplyStyles();
 
-    QObject::connect(header, &QHeaderView::sectionClicked, view, [this](int logical) {
-        Notify(WM_NOTIFY, [this, logical] { OnColumnClick(logical); });
-    });
+    QObject::connect(header, &QHeaderView::sectionClicked, view,
+                     [this](int logical) { Notify(WM_NOTIFY, [this, logical] { OnColumnClick(logical); }); });
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
                      [this](const QItemSelection& selected, const QItemSelection& deselected) {
                          ViewSelectionChanged(selected, deselected);
@@ -459,8 +459,12 @@ bool CListCtrl::ShowLabelTip(const QPoint& pos, const QPoint& globalPos)
     return true;
 }
 
-void CListCtrl::OnColumnClick(int) {}
+void CListCtrl::OnColumnClick(int)
+{
+}
 
-void CListCtrl::OnLButtonDblClk(int) {}
+void CListCtrl::OnLButtonDblClk(int)
+{
+}
 
 } // namespace Gadra

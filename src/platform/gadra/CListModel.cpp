@@ -51,7 +51,9 @@ std::vector<int> StableOrder(int count, const std::function<int(int, int)>& comp
 
 } // namespace
 
-CListModel::CListModel(QObject* parent) : QAbstractTableModel(parent) {}
+CListModel::CListModel(QObject* parent) : QAbstractTableModel(parent)
+{
+}
 
 CListModel::~CListModel() = default;
 
