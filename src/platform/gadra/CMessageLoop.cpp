@@ -94,7 +94,9 @@ int CMessageLoop::Run()
     if (GadraTakeQuitRequest(exitCode))
         return exitCode;
     StartIdleProcessing();
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    GadraTakeQuitRequest(exitCode);
+    return result;
 }
 
 bool CMessageLoop::OnIdle(int idleCount)

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QThread>
 #include <QWidget>
 
 #include <cstdio>
@@ -279,7 +280,10 @@ void GadraQuitApp(int exitCode)
 {
     quitRequested = true;
     quitExitCode = exitCode;
-    QCoreApplication::exit(exitCode);
+    // Outside every loop Qt would keep the request and end the next loop at
+    // once, whichever it is (a message box's); the next Run sees the flag.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(exitCode);
 }
 
 void GadraSetAppTitle(const CUnicodeString& title)
@@ -311,9 +315,14 @@ int GadraMain(int& argc, char** argv, const CUnicodeString& registryRoot, const 
     app->InstallHooks();
     quitRequested = false;
 
+    // The on-screen prompts and warnings, unless the caller installed its own.
     CGuiPromptService guiPrompts;
     IPromptService* previousPrompts = SetPromptService(&guiPrompts);
+    if (previousPrompts)
+        SetPromptService(previousPrompts);
     KObj::TWarningHandler previousWarning = KObj::SetWarningHandler(&GuiWarning);
+    if (previousWarning)
+        KObj::SetWarningHandler(previousWarning);
 
     int exitCode = 0;
     bool started = false;

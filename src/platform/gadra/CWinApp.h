@@ -62,7 +62,9 @@ QPoint GadraGetMessagePos();
 
 // Runs the application object constructed before: creates the QApplication
 // when there is none, installs the GUI prompt service and the warning
-// handler, then OnAppStart, Run and OnAppExit. Returns the exit code.
+// handler (unless others are installed already), then OnAppStart, Run and
+// OnAppExit (only after a successful start). Exceptions escaping them are
+// reported with Warning. Returns the exit code.
 int GadraMain(int& argc, char** argv, const CUnicodeString& registryRoot, const CUnicodeString& registryRoot2);
 int GadraMain(const CUnicodeString& registryRoot, const CUnicodeString& registryRoot2);
 
