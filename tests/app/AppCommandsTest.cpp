@@ -1,0 +1,176 @@
+// The application object's commands, the remembered server, the lost
+// connection and the background modes.
+
+#include "AppFixture.h"
+#include "AppSettings.h"
+#include "GadraGuard.h"
+#include "KMessage.h"
+#include "MonitorSettingsUpdater.h"
+#include "RavelinCommands.h"
+
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+using namespace apptest;
+
+namespace {
+
+void Activate(QWidget* window)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+QAction* FindMenuAction(QMainWindow* window, const QString& text)
+{
+    for (QAction* top : window->menuBar()->actions())
+        if (top->menu())
+            for (QAction* action : top->menu()->actions())
+                if (action->text() == text)
+                    return action;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(AppFixture, AddServerIsEnabledOnlyWhileNoServerIsConnected)
+{
+    StartServer();
+    StartConsole(false);
+    EXPECT_TRUE(IsEnabled(ID_ZOL_ADD_SERVER));
+    for (int id : {ID_ZOL_HELP, ID_ZOL_EXIT, ID_ZOL_MONITOR_SETTINGS})
+        EXPECT_TRUE(IsEnabled(id)) << id;
+
+    // Cancelled: nothing changes.
+    Frame().ExecuteCommand(ID_ZOL_ADD_SERVER);
+    EXPECT_EQ(app->GetServerCount(), 0);
+    EXPECT_EQ(app->connectCaptions, KObj::CArray<QString>{QStringLiteral("MSG_ZOL_ADD_SERVER_TITLE")});
+
+    app->connectAnswer = server->GetAddress();
+    Frame().ExecuteCommand(ID_ZOL_ADD_SERVER);
+    ASSERT_EQ(app->GetServerCount(), 1);
+    EXPECT_EQ(Tree().GetSelectedServer(), 0) << "the new server's node is selected";
+    EXPECT_FALSE(IsEnabled(ID_ZOL_ADD_SERVER));
+
+    app->RemoveServer(0);
+    EXPECT_EQ(app->GetServerCount(), 0);
+    EXPECT_EQ(Tree().GetItems().size(), 1);
+    EXPECT_EQ(Tree().GetSelectedTreeItem().index, 0);
+    EXPECT_TRUE(IsEnabled(ID_ZOL_ADD_SERVER));
+    EXPECT_EQ(prompts.GetCount(), 0);
+}
+
+TEST_F(AppFixture, AnUnreachableServerIsNotAddedAndTheUserIsTold)
+{
+    StartConsole(false);
+    DaemonProcess gone(DaemonProcess::DR_Server);
+    ASSERT_TRUE(gone.Start());
+    app->connectAnswer = gone.GetAddress();
+    gone.Kill();
+    Frame().ExecuteCommand(ID_ZOL_ADD_SERVER);
+    EXPECT_EQ(app->GetServerCount(), 0);
+    EXPECT_EQ(prompts.GetCount(), 1);
+    EXPECT_TRUE(IsEnabled(ID_ZOL_ADD_SERVER));
+}
+
+TEST_F(AppFixture, ServerIsRememberedOnExitAndReconnectedOnTheNextStart)
+{
+    StartConsole();
+    const QString address = server->GetAddress();
+    AppSettings::RememberedServer().Set({});
+    ExitConsole();
+    EXPECT_EQ(AppSettings::RememberedServer().Get(), address);
+
+    app = std::make_unique<CTestRavelinApp>();
+    app->StartServerMode();
+    ASSERT_EQ(app->GetServerCount(), 1);
+    EXPECT_EQ(app->GetServer(0).address, address);
+    EXPECT_EQ(Tree().GetItems().size(), 5);
+}
+
+TEST_F(AppFixture, MenuCommandAndAcceleratorReachTheirHandlers)
+{
+    StartConsole();
+    Activate(Frame().GetMainWindow());
+
+    QAction* settings =
+        FindMenuAction(Frame().GetMainWindow(), KObj::CMessage("MSG_ZOL_MENU_MONITOR_SETTINGS").GetText());
+    ASSERT_NE(settings, nullptr);
+    settings->trigger();
+    EXPECT_EQ(app->settingsDialogs, 1);
+
+    // F5 refreshes the server nodes with their names.
+    auto client = app->GetServerSettings(0)->serverClient;
+    auto serverSettings = client->GetServerSettings();
+    serverSettings->SetName(QStringLiteral("Renamed"));
+    client->SetServerSettings(serverSettings);
+    QTest::keyClick(Frame().GetMainWindow(), Qt::Key_F5);
+    EXPECT_EQ(Tree().GetItemText(Tree().GetItemAt(1).handle), QStringLiteral("Renamed"));
+    EXPECT_EQ(prompts.GetCount(), 0);
+}
+
+TEST_F(AppFixture, LostConnectionRemovesTheServerTellsWhyAndForgetsItOnExit)
+{
+    StartConsole();
+    Tree().SelectServerNode(0);
+    Activate(Frame().GetMainWindow());
+    server->Kill();
+
+    QTest::keyClick(Frame().GetMainWindow(), Qt::Key_F5);
+
+    ASSERT_EQ(prompts.GetCount(), 1);
+    const QString lost = KObj::CMessage("MSG_ZOL_CONNECTION_LOST", QStringLiteral("Demo Office")).GetText();
+    EXPECT_TRUE(prompts.Last().text.startsWith(lost)) << prompts.Last().text.toStdString();
+    EXPECT_GT(prompts.Last().text.size(), lost.size()) << "the check's error text follows";
+    EXPECT_EQ(prompts.Last().flags, Gadra::MB_OK);
+    EXPECT_EQ(prompts.Last().owner, &Frame());
+    EXPECT_EQ(app->GetServerCount(), 0);
+    EXPECT_EQ(Tree().GetItems().size(), 1);
+    EXPECT_EQ(Tree().GetSelectedTreeItem().index, 0);
+    EXPECT_EQ(Frame().GetWindowText(), KObj::CMessage("MSG_ZOL_FRAME_MONITOR_TITLE").GetText());
+    EXPECT_TRUE(app->refreshEnabled);
+    EXPECT_TRUE(IsEnabled(ID_ZOL_ADD_SERVER));
+
+    ExitConsole();
+    EXPECT_EQ(AppSettings::RememberedServer().Get(), QString());
+}
+
+TEST_F(AppFixture, AFailureWhileTheServerAnswersGetsTheStandardReport)
+{
+    StartConsole();
+    Gadra::GadraGuard(&Frame(), Gadra::WM_COMMAND,
+                      [] { throw KObj::CException(QStringLiteral("the operation failed")); });
+    ASSERT_EQ(prompts.GetCount(), 1);
+    EXPECT_EQ(prompts.Last().text, QStringLiteral("the operation failed"));
+    EXPECT_EQ(app->GetServerCount(), 1);
+    EXPECT_TRUE(app->refreshEnabled);
+}
+
+TEST_F(AppFixture, BackgroundModesStopWhereTheirWindowWouldOpen)
+{
+    const struct {
+        TRunMode mode;
+        QString connectAnswer;
+        int boxes;
+        QString shownStation;
+    } cases[] = {
+        {RM_User, {}, 1, KObj::CMessage("MSG_ZOL_THIS_COMPUTER").GetText()},
+        {RM_Proc, {}, 0, {}},
+        {RM_Proc, QStringLiteral("station-7:47101"), 1, QStringLiteral("station-7:47101")},
+    };
+    for (const auto& c : cases) {
+        prompts.Clear();
+        app->runMode = c.mode;
+        app->connectAnswer = c.connectAnswer;
+        app->StartBackgroundTaskManager();
+        ASSERT_EQ(prompts.GetCount(), c.boxes) << c.mode;
+        if (c.boxes) {
+            EXPECT_EQ(prompts.Last().text,
+                      KObj::CMessage("MSG_ZOL_BACKGROUND_MANAGER_NOT_AVAILABLE", c.shownStation).GetText());
+        }
+        EXPECT_FALSE(Frame().IsWindow());
+    }
+    EXPECT_EQ(app->connectCaptions.count(QStringLiteral("MSG_ZOL_CONNECT_STATION_TITLE")), 2);
+}

@@ -1,0 +1,145 @@
+// The main frame: its bars, the Actions menu and bands per node kind, the
+// title, the refresh timer, the saved layout and the Tab key.
+
+#include "AppFixture.h"
+#include "AppSettings.h"
+#include "KMessage.h"
+#include "MonitorSettingsUpdater.h"
+#include "Quellar.h"
+#include "RavelinCommands.h"
+
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace apptest;
+
+namespace {
+enum : int { ROOT = 0, SERVER = 1, HOT_FOLDERS = 2, STATIONS = 3, TASKS = 4 };
+
+QString Title()
+{
+    return KObj::CMessage("MSG_ZOL_FRAME_MONITOR_TITLE").GetText();
+}
+
+void RenameServer(Quellar::IDVProcessingServerClient& client, const QString& name)
+{
+    auto settings = client.GetServerSettings();
+    settings->SetName(name);
+    client.SetServerSettings(settings);
+}
+} // namespace
+
+TEST_F(AppFixture, FrameIsBuiltWithItsBarsAndTheDefaultTreeWidth)
+{
+    StartConsole(false);
+    EXPECT_EQ(Frame().GetWindowText(), Title());
+    EXPECT_EQ(Frame().GetStatusBar().GetShownText(0), KObj::CMessage("MSG_ZOL_READY").GetText());
+    EXPECT_EQ(Frame().GetFirstPaneWidth(), DEFAULT_TREE_WIDTH);
+    EXPECT_EQ(Frame().GetReBar().GetBandIds(), (KObj::CArray<int>{0, 2, 3, 4}));
+    EXPECT_EQ(Frame().GetMenu()->GetMenuItemCount(), 2);
+    EXPECT_EQ(Frame().GetMainToolBar().GetButtonImage(ID_ZOL_TOGGLE_TREE), 3);
+    EXPECT_EQ(Frame().GetExecNumberCombo().GetCount(), 65);
+    EXPECT_EQ(Frame().GetExecNumberCombo().GetCurSel(), 0);
+    ASSERT_EQ(Frame().GetPriorityCombo().GetCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Frame().GetPriorityCombo().GetItemData(i), i);
+    EXPECT_TRUE(Frame().HasTimer(REFRESH_TIMER_ID));
+    EXPECT_TRUE(Frame().GetCommandAction(ID_ZOL_REFRESH)->shortcuts().contains(QKeySequence(Qt::Key_F5)));
+}
+
+TEST_F(AppFixture, EachNodeKindHasItsActionsMenuBandsAndTitle)
+{
+    StartConsole();
+    const QString serverTitle = Title() + QStringLiteral(" - Demo Office");
+    const struct {
+        int node;
+        TMonitorObjectKind kind;
+        int firstAction;
+        bool serverBand, stationBand, taskBand;
+        QString title;
+    } cases[] = {
+        {STATIONS, MOK_Stations, ID_ZOL_ADD_STATIONS, false, true, false, serverTitle},
+        {ROOT, MOK_Servers, ID_ZOL_ADD_SERVER, true, false, false, Title()},
+        {TASKS, MOK_Tasks, ID_ZOL_PRIORITY_HIGH, false, false, true, serverTitle},
+        {HOT_FOLDERS, MOK_HotFolders, ID_ZOL_ENABLE_HOT_FOLDERS, false, false, false, serverTitle},
+        {SERVER, MOK_Server, ID_ZOL_ADD_SERVER, true, false, false, serverTitle},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.node);
+        Select(c.node);
+        EXPECT_EQ(Frame().GetCurrentKind(), c.kind);
+        EXPECT_EQ(Frame().settingsUpdater, Tree().GetItemAt(c.node).settingsUpdater);
+        ASSERT_EQ(Frame().GetMenu()->GetMenuItemCount(), 2) << "the Actions popup replaces itself as the last item";
+        EXPECT_EQ(Frame().GetMenu()->GetMenuString(1), KObj::CMessage("MSG_ZOL_ACTIONS_MENU_TITLE").GetText());
+        ASSERT_FALSE(ActionsCommands().isEmpty());
+        EXPECT_EQ(ActionsCommands().first(), c.firstAction);
+        EXPECT_TRUE(Frame().GetReBar().IsBandVisible(0));
+        EXPECT_EQ(Frame().GetReBar().IsBandVisible(2), c.serverBand);
+        EXPECT_EQ(Frame().GetReBar().IsBandVisible(3), c.stationBand);
+        EXPECT_EQ(Frame().GetReBar().IsBandVisible(4), c.taskBand);
+        EXPECT_EQ(Frame().GetWindowText(), c.title);
+    }
+    // The server kind and the root share a menu; the stations folder has one of its own.
+    Select(ROOT);
+    const auto rootActions = ActionsCommands();
+    Select(SERVER);
+    EXPECT_EQ(ActionsCommands(), rootActions);
+}
+
+TEST_F(AppFixture, TimerTickShowsRenamedServerAndRunsAgainAlsoAfterAFailure)
+{
+    StartConsole();
+    Select(TASKS);
+    RenameServer(*app->GetServerSettings(0)->serverClient, QStringLiteral("Night Shift"));
+    Frame().OnTimer(REFRESH_TIMER_ID);
+    EXPECT_EQ(Tree().GetItemText(Tree().GetItemAt(SERVER).handle), QStringLiteral("Night Shift"));
+    EXPECT_TRUE(Frame().HasTimer(REFRESH_TIMER_ID));
+
+    server->Kill();
+    EXPECT_THROW(Frame().OnTimer(REFRESH_TIMER_ID), KObj::CException);
+    EXPECT_TRUE(Frame().HasTimer(REFRESH_TIMER_ID)) << "a failed tick must not stop the refresh";
+}
+
+TEST_F(AppFixture, TreeWidthIsSavedOnExitAndRestoredOnTheNextStart)
+{
+    StartConsole(false);
+    Frame().GetMainWindow()->resize(900, 600);
+    Frame().SetFirstPaneWidth(310);
+    QCoreApplication::processEvents();
+    ExitConsole();
+    EXPECT_FALSE(AppSettings::ServerMonitorLayout().Get().isEmpty());
+
+    app = std::make_unique<CTestRavelinApp>();
+    StartConsole(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Frame().GetFirstPaneWidth(), 310);
+}
+
+TEST_F(AppFixture, HidingTheTreeAndShowingItAgainRestoresItsWidth)
+{
+    StartConsole(false);
+    Frame().SetFirstPaneWidth(260);
+    Frame().ExecuteCommand(ID_ZOL_TOGGLE_TREE);
+    EXPECT_EQ(Frame().GetFirstPaneWidth(), 0);
+    EXPECT_EQ(Frame().GetMainToolBar().GetButtonImage(ID_ZOL_TOGGLE_TREE), 4);
+    Frame().ExecuteCommand(ID_ZOL_TOGGLE_TREE);
+    EXPECT_EQ(Frame().GetFirstPaneWidth(), 260);
+    EXPECT_EQ(Frame().GetMainToolBar().GetButtonImage(ID_ZOL_TOGGLE_TREE), 3);
+}
+
+TEST_F(AppFixture, TabMovesTheFocusBetweenTreeAndList)
+{
+    StartConsole(false);
+    QWidget* window = Frame().GetMainWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    Tree().GetTreeWidget()->setFocus();
+    ASSERT_EQ(Frame().GetActivePane(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(Frame().GetActivePane(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(Frame().GetActivePane(), 0);
+}
