@@ -6,11 +6,13 @@
 #include "CCheckListBox.h"
 #include "CComboBox.h"
 #include "CHtmlHelp.h"
+#include "CTrayIcon.h"
 #include "CTreeCtrl.h"
 #include "KMessage.h"
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -172,6 +174,45 @@ TEST_F(ControlsTest, HelpSaysWhenTheFileIsMissingAndOpensItOtherwise)
     EXPECT_EQ(opened, QUrl::fromLocalFile(path));
     EXPECT_EQ(openedTopic, QStringLiteral("Architecture/ProcServer"));
     CHtmlHelp::SetLauncher(previous);
+}
+
+class CTrayOwner : public CWnd {
+public:
+    void OnTrayNotify(int trayId, unsigned event) override
+    {
+        events.append({trayId, event});
+        if (event == TN_LBUTTONDBLCLK)
+            throw KObj::CException(QStringLiteral("tray handler failed"));
+    }
+    KObj::CArray<std::pair<int, unsigned>> events;
+};
+
+TEST_F(ControlsTest, TrayIconKeepsItsStateAndNotifiesItsOwner)
+{
+    CTrayOwner owner;
+    owner.Attach(new QWidget, true);
+    CTrayIcon tray;
+    CIcon icon;
+    ASSERT_TRUE(tray.Create(owner, 7, icon, QStringLiteral("Idle")));
+    EXPECT_FALSE(tray.IsShown());
+    tray.ShowBalloon(QStringLiteral("ignored"), QStringLiteral("before show"), 1000, NIIF_INFO);
+    tray.Show(true);
+    tray.ShowBalloon(QStringLiteral("Task finished"), QStringLiteral("Docuvane"), 5000, NIIF_WARNING);
+    EXPECT_TRUE(tray.IsShown());
+    EXPECT_TRUE(tray.IsBalloonShown());
+    EXPECT_EQ(tray.GetBalloonText(), QStringLiteral("Task finished"));
+    EXPECT_EQ(tray.GetBalloonIcon(), unsigned(NIIF_WARNING));
+    EXPECT_EQ(tray.GetBalloonCount(), 1);
+    tray.SetTip(QStringLiteral("Working"));
+    EXPECT_EQ(tray.GetTip(), QStringLiteral("Working"));
+
+    emit tray.GetSystemTrayIcon()->messageClicked();
+    EXPECT_FALSE(tray.IsBalloonShown());
+    emit tray.GetSystemTrayIcon()->activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_EQ(owner.events, (KObj::CArray<std::pair<int, unsigned>>{{7, TN_BALLOONUSERCLICK}, {7, TN_LBUTTONDBLCLK}}));
+    EXPECT_EQ(app.exceptions, QStringList{QStringLiteral("tray handler failed")});
+    tray.Show(false);
+    EXPECT_FALSE(tray.IsShown());
 }
 
 } // namespace

@@ -612,4 +612,8 @@ void CWnd::OnIdleUpdate()
 {
 }
 
+void CWnd::OnTrayNotify(int, unsigned)
+{
+}
+
 } // namespace Gadra

@@ -120,6 +120,8 @@ public:
     virtual void OnNcDestroy();
     // Idle time: frames update their toolbars, dialogs run DoUpdateUI.
     virtual void OnIdleUpdate();
+    // A tray icon of this window was clicked (TN_* events of CTrayIcon.h).
+    virtual void OnTrayNotify(int trayId, unsigned event);
 
 protected:
     // Whether the widget suits this class (AttachToDlgItem); the default

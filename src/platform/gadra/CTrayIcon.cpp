@@ -1,0 +1,137 @@
+#include "CTrayIcon.h"
+
+#include "CWnd.h"
+#include "GadraGuard.h"
+#include "KException.h"
+
+#include <QSystemTrayIcon>
+
+namespace Gadra {
+
+CTrayIcon::CTrayIcon() = default;
+
+CTrayIcon::~CTrayIcon()
+{
+    Destroy();
+}
+
+bool CTrayIcon::Create(CWnd& ownerWnd, int trayId, const CIcon& trayIcon, const CUnicodeString& trayTip)
+{
+    KORVO_CHECK(!created && ownerWnd.GetWidget(), "CTrayIcon");
+    owner = &ownerWnd;
+    id = trayId;
+    icon = trayIcon;
+    tip = trayTip;
+    created = true;
+    tray = new QSystemTrayIcon(icon.GetQIcon(), ownerWnd.GetWidget());
+    tray->setToolTip(tip);
+    QObject::connect(tray, &QSystemTrayIcon::activated, tray, [this](QSystemTrayIcon::ActivationReason reason) {
+        switch (reason) {
+        case QSystemTrayIcon::Trigger:
+            Notify(TN_LBUTTONUP);
+            break;
+        case QSystemTrayIcon::DoubleClick:
+            Notify(TN_LBUTTONDBLCLK);
+            break;
+        case QSystemTrayIcon::Context:
+            Notify(TN_CONTEXTMENU);
+            break;
+        default:
+            break;
+        }
+    });
+    QObject::connect(tray, &QSystemTrayIcon::messageClicked, tray, [this] {
+        balloonShown = false;
+        Notify(TN_BALLOONUSERCLICK);
+    });
+    return true;
+}
+
+void CTrayIcon::Destroy()
+{
+    if (tray) {
+        tray->hide();
+        delete tray.data();
+    }
+    created = false;
+    shown = false;
+    balloonShown = false;
+    owner = nullptr;
+}
+
+void CTrayIcon::SetIcon(const CIcon& trayIcon)
+{
+    icon = trayIcon;
+    if (tray)
+        tray->setIcon(icon.GetQIcon());
+}
+
+void CTrayIcon::SetTip(const CUnicodeString& trayTip)
+{
+    tip = trayTip;
+    if (tray)
+        tray->setToolTip(tip);
+}
+
+void CTrayIcon::Show(bool show)
+{
+    if (!created)
+        return;
+    shown = show;
+    if (!show)
+        balloonShown = false;
+    if (tray)
+        tray->setVisible(show);
+}
+
+void CTrayIcon::ShowBalloon(const CUnicodeString& text, const CUnicodeString& title, int timeoutMs, uint32 iconFlags)
+{
+    // A hidden icon shows no balloon.
+    if (!created || !shown)
+        return;
+    balloonShown = true;
+    balloonText = text;
+    balloonTitle = title;
+    balloonIcon = iconFlags;
+    ++balloonCount;
+    if (!tray)
+        return;
+    QSystemTrayIcon::MessageIcon kind = QSystemTrayIcon::NoIcon;
+    switch (iconFlags & 0x3) {
+    case NIIF_INFO:
+        kind = QSystemTrayIcon::Information;
+        break;
+    case NIIF_WARNING:
+        kind = QSystemTrayIcon::Warning;
+        break;
+    case NIIF_ERROR:
+        kind = QSystemTrayIcon::Critical;
+        break;
+    default:
+        break;
+    }
+    tray->showMessage(title, text, kind, timeoutMs);
+}
+
+void CTrayIcon::HideBalloon()
+{
+    if (!balloonShown)
+        return;
+    balloonShown = false;
+    // Qt has no call to take a balloon back; an empty one replaces it.
+    if (tray && tray->isVisible())
+        tray->showMessage(QString(), QString(), QSystemTrayIcon::NoIcon, 1);
+}
+
+bool CTrayIcon::IsTrayAvailable()
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void CTrayIcon::Notify(unsigned event)
+{
+    if (CWnd* wnd = owner)
+        GadraGuard(wnd, event, [wnd, trayId = id, event] { wnd->OnTrayNotify(trayId, event); });
+}
+
+} // namespace Gadra
