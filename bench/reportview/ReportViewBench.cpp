@@ -167,6 +167,23 @@ void BM_UpdateOnePercentOfCells(benchmark::State& state)
 }
 BENCHMARK(BM_UpdateOnePercentOfCells)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Selecting rows one at a time, as a view restores a selection after a rebuild.
+void BM_SelectRowsOneByOne(benchmark::State& state)
+{
+    List list;
+    list.Fill(Texts());
+    Settle();
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        list.view.DeselectAll();
+        for (int row = rowCount - 1; row >= 0; row -= rowCount / count)
+            list.view.SetItemState(row, Gadra::LVIS_SELECTED, Gadra::LVIS_SELECTED);
+        Settle();
+    }
+    state.counters["selected"] = list.view.GetSelectedCount();
+}
+BENCHMARK(BM_SelectRowsOneByOne)->Arg(100)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_Export(benchmark::State& state)
 {
     List list;

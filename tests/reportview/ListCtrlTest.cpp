@@ -91,6 +91,7 @@ TEST(ListCtrl, SelectionIsTheSameSeenFromTheModelAndFromTheView)
     // Program to view.
     list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
     list.SetItemState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    QCoreApplication::processEvents(); // the view takes the selection in one pass
     EXPECT_TRUE(view->selectionModel()->isRowSelected(1, {}));
     EXPECT_TRUE(view->selectionModel()->isRowSelected(3, {}));
     EXPECT_EQ(view->currentIndex().row(), 3);
@@ -121,7 +122,16 @@ TEST(ListCtrl, SelectionIsTheSameSeenFromTheModelAndFromTheView)
 
     // Deselecting every row from the program clears the view too.
     list.SetItemState(-1, 0, LVIS_SELECTED);
+    list.FlushSelection();
     EXPECT_TRUE(view->selectionModel()->selectedRows().isEmpty());
+
+    // A click right after a change from the program acts on that selection.
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, RowCenter(view, 1));
+    EXPECT_EQ(list.GetSelectedCount(), 2);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RowCenter(view, 4));
+    EXPECT_EQ(list.GetSelectedCount(), 1);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 4);
 }
 
 TEST(ListCtrl, HeaderReportsClicksAndContextMenusWithScreenPoints)

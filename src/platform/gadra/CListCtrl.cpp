@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
+#include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
 
@@ -73,6 +74,13 @@ public:
     CListCtrl* owner;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (owner)
+            owner->FlushSelection();
+        QTreeView::keyPressEvent(event);
+    }
+
     void mouseDoubleClickEvent(QMouseEvent* event) override
     {
         QTreeView::mouseDoubleClickEvent(event);
@@ -85,6 +93,17 @@ protected:
 
     bool viewportEvent(QEvent* event) override
     {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Paint:
+            // The user acts on, and sees, the selection the program set.
+            if (owner)
+                owner->FlushSelection();
+            break;
+        default:
+            break;
+        }
         if (event->type() == QEvent::ToolTip && owner && (owner->extendedStyle & LVS_EX_LABELTIP)) {
             auto* help = static_cast<QHelpEvent*>(event);
             if (!owner->ShowLabelTip(help->pos(), help->globalPos()))
@@ -415,15 +434,48 @@ void CListCtrl::EnsureVisible(int row)
         view->scrollTo(model.index(row, 0), QAbstractItemView::EnsureVisible);
 }
 
-void CListCtrl::ModelSelectionChanged(int firstRow, int lastRow, bool selected)
+void CListCtrl::ModelSelectionChanged(int, int, bool)
 {
-    if (!view || model.GetColumnCount() == 0)
+    // Each select on the view's selection model costs a pass over all its
+    // ranges; rows selected one by one would cost quadratic time. The view
+    // takes the whole selection at once instead, soon.
+    if (!view || selectionSyncPending)
         return;
+    selectionSyncPending = true;
+    CListTreeView* target = view;
+    QTimer::singleShot(0, target, [target] {
+        if (target->owner)
+            target->owner->FlushSelection();
+    });
+}
+
+void CListCtrl::FlushSelection()
+{
+    if (!selectionSyncPending)
+        return;
+    selectionSyncPending = false;
+    if (!view)
+        return;
+    QItemSelection selection;
+    const int lastColumn = model.GetColumnCount() - 1;
+    if (lastColumn >= 0 && model.GetSelectedCount() > 0) {
+        for (int row = model.GetNextSelected(-1); row != -1;) {
+            int last = row;
+            while (last + 1 < model.GetRowCount() && model.IsSelected(last + 1))
+                ++last;
+            selection.append(QItemSelectionRange(model.index(row, 0), model.index(last, lastColumn)));
+            row = model.GetNextSelected(last);
+        }
+    }
     const bool wasSyncing = syncing;
     syncing = true;
-    const QItemSelection range(model.index(firstRow, 0), model.index(lastRow, model.GetColumnCount() - 1));
-    view->selectionModel()->select(range, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
-                                              QItemSelectionModel::Rows);
+    // Cleared first: comparing the old selection with the new one range by
+    // range would again be quadratic in the number of ranges.
+    QItemSelectionModel* selectionModel = view->selectionModel();
+    if (selectionModel->hasSelection())
+        selectionModel->clearSelection();
+    if (!selection.isEmpty())
+        selectionModel->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     syncing = wasSyncing;
 }
 

@@ -111,6 +111,9 @@ public:
     void SetItemState(int row, unsigned state, unsigned mask);
     int GetSelectedCount() const { return model.GetSelectedCount(); }
     int GetNextItem(int start, unsigned flags) const;
+    // The view takes the model's selection changes in one pass per event
+    // loop round (before input and painting); this makes it take them now.
+    void FlushSelection();
     int GetSelectionMark() const { return model.GetSelectionMark(); }
     void SetSelectionMark(int row) { model.SetSelectionMark(row); }
     void EnsureVisible(int row);
@@ -148,6 +151,7 @@ private:
     unsigned style = LVS_REPORT;
     unsigned extendedStyle = 0;
     bool syncing = false;
+    bool selectionSyncPending = false;
 };
 
 } // namespace Gadra
