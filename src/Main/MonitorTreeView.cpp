@@ -118,6 +118,9 @@ void CMonitorTreeView::RebuildTree()
     if (frame && frame->selectNewServer && lastServer)
         select = lastServer;
     Expand(items.at(0).handle, TVE_EXPAND);
+    // A server's folders show at once: there is rarely more than one server.
+    for (int32 node : serverNodes)
+        Expand(items.at(node).handle, TVE_EXPAND);
     SelectItem(select);
 }
 

@@ -214,9 +214,9 @@ void CRavelinFrame::OnDestroy()
     CSplitterWindow::OnDestroy();
 }
 
-void CRavelinFrame::OnNcDestroy()
+int CRavelinFrame::GetSelectedServerIndex() const
 {
-    CSplitterWindow::OnNcDestroy();
+    return currentKind == MOK_Server ? tree.GetSelectedServer() : -1;
 }
 
 void CRavelinFrame::OnBack()

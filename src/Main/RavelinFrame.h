@@ -47,9 +47,12 @@ public:
     Gadra::CComboBox& GetExecNumberCombo() { return execNumberCombo; }
     KObj::int32 GetCurrentKind() const { return currentKind; }
 
+    // The server of a selected server node, or -1 (the servers view's
+    // selection comes with that view).
+    int GetSelectedServerIndex() const;
+
     void OnTimer(int id) override;
     void OnDestroy() override;
-    void OnNcDestroy() override;
 
     KObj::int32 currentKind = 0;
     MonitorSettingsUpdater* settingsUpdater = nullptr;

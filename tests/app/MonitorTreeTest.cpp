@@ -169,7 +169,9 @@ TEST_F(AppFixture, ServerNodeSelectionByServerIndex)
     Tree().SelectServerNode(0);
     EXPECT_EQ(Tree().GetSelectedTreeItem().index, SERVER);
     EXPECT_EQ(Tree().GetSelectedServer(), 0);
+    EXPECT_EQ(Frame().GetSelectedServerIndex(), 0);
     Select(TASKS);
     EXPECT_EQ(Tree().GetSelectedServer(), -1) << "a folder is not a server node";
+    EXPECT_EQ(Frame().GetSelectedServerIndex(), -1);
     EXPECT_THROW(Tree().SelectServerNode(1), KObj::CInternalError);
 }
