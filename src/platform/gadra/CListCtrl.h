@@ -5,6 +5,7 @@
 // the rows and on the header) and double-clicks arrive as virtual calls on
 // the control, each inside the library's guard.
 
+#include "CImageList.h"
 #include "CListModel.h"
 #include "CWnd.h"
 
@@ -121,7 +122,9 @@ public:
     // Sorts the rows by item index with compare.
     void SortItemsEx(const std::function<int(int, int)>& compare) { model.SortRows(compare); }
 
+    // The small image list: cell image i is image i.
     void SetImageList(const CArray<QIcon>& images) { model.SetImages(images); }
+    void SetImageList(const CImageList& images) { model.SetImages(images.GetIcons()); }
 
 protected:
     // Notifications, called inside the library's guard. OnContextMenu (CWnd)
