@@ -672,6 +672,8 @@ std::vector<ProcessingServerCore::Assignment> ProcessingServerCore::PlanDispatch
         assignment.stationId = chosen->id;
         assignment.stationName = RequestRules::Text(chosen->settings.name());
         assignment.link = chosen->link;
+        DaemonLog::Debug(QStringLiteral("Task \"%1\" dispatched to %2")
+                             .arg(RequestRules::Text(record->task.name()), assignment.stationName));
         assignments.push_back(std::move(assignment));
     }
     return assignments;
