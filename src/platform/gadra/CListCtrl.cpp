@@ -428,6 +428,13 @@ int CListCtrl::GetNextItem(int start, unsigned flags) const
     return start + 1 < GetItemCount() ? start + 1 : -1;
 }
 
+void CListCtrl::SetImageList(const CImageList& images)
+{
+    model.SetImages(images.GetIcons());
+    if (view)
+        view->setIconSize(QSize(images.GetImageSize(), images.GetImageSize()));
+}
+
 void CListCtrl::EnsureVisible(int row)
 {
     if (view && row >= 0 && row < GetItemCount())

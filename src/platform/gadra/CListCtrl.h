@@ -124,7 +124,7 @@ public:
 
     // The small image list: cell image i is image i.
     void SetImageList(const CArray<QIcon>& images) { model.SetImages(images); }
-    void SetImageList(const CImageList& images) { model.SetImages(images.GetIcons()); }
+    void SetImageList(const CImageList& images);
 
 protected:
     // Notifications, called inside the library's guard. OnContextMenu (CWnd)
