@@ -85,6 +85,28 @@ TEST(AppTest, QuitBeforeTheLoopStillEndsIt)
 
 class CPlainApp : public CWinApp {};
 
+TEST(AppTest, ModalLoopOverAWindowEndsWithItsResultOrWithQuit)
+{
+    CPlainApp app;
+    CWnd wnd;
+    wnd.Attach(new QWidget, true);
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(wnd.IsInModalLoop());
+        wnd.EndModalLoop(4);
+    });
+    EXPECT_EQ(wnd.DoModalLoop(), 4);
+    EXPECT_FALSE(wnd.IsInModalLoop());
+    QTimer::singleShot(0, [] { GadraQuitApp(0); });
+    wnd.DoModalLoop();
+    EXPECT_FALSE(wnd.IsInModalLoop());
+    int exitCode = -1;
+    EXPECT_EQ(app.Run(), 0); // the quit request is not lost for the main loop
+    (void)exitCode;
+    // and later loops run normally
+    QTimer::singleShot(0, [&] { wnd.EndModalLoop(9); });
+    EXPECT_EQ(wnd.DoModalLoop(), 9);
+}
+
 TEST(AppTest, DefaultHandlerReportsTheTextOverTheWindow)
 {
     CScriptedPromptService prompts;

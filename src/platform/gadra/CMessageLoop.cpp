@@ -13,6 +13,7 @@ namespace Gadra {
 
 bool GadraIsHandlingException();
 bool GadraTakeQuitRequest(int& exitCode);
+void GadraSetMainLoopRunning(bool running);
 
 // Arms a short single-shot timer when the queue drains after activity, so
 // idle work follows the user's actions but never runs more often than the
@@ -94,7 +95,9 @@ int CMessageLoop::Run()
     if (GadraTakeQuitRequest(exitCode))
         return exitCode;
     StartIdleProcessing();
+    GadraSetMainLoopRunning(true);
     const int result = QApplication::exec();
+    GadraSetMainLoopRunning(false);
     GadraTakeQuitRequest(exitCode);
     return result;
 }

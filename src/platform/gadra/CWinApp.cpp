@@ -9,10 +9,11 @@
 #include "KMessage.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QThread>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdio>
@@ -29,6 +30,13 @@ QPoint messagePos;
 int handlingException = 0;
 bool quitRequested = false;
 int quitExitCode = 0;
+bool mainLoopRunning = false;
+
+KObj::CArray<QPointer<QEventLoop>>& ModalLoops()
+{
+    static KObj::CArray<QPointer<QEventLoop>> loops;
+    return loops;
+}
 
 unsigned VirtualKey(int qtKey)
 {
@@ -106,6 +114,12 @@ void ReportEscaped(std::exception_ptr escaped) noexcept
 bool GadraIsHandlingException()
 {
     return handlingException > 0;
+}
+
+bool GadraPeekQuitRequest(int& exitCode)
+{
+    exitCode = quitExitCode;
+    return quitRequested;
 }
 
 bool GadraTakeQuitRequest(int& exitCode)
@@ -280,10 +294,31 @@ void GadraQuitApp(int exitCode)
 {
     quitRequested = true;
     quitExitCode = exitCode;
-    // Outside every loop Qt would keep the request and end the next loop at
-    // once, whichever it is (a message box's); the next Run sees the flag.
-    if (QThread::currentThread()->loopLevel() > 0)
+    // Qt's exit ends every loop but, outside the application's own exec,
+    // would also end the next loop at once (a later message box's). So only
+    // the running main loop gets it; otherwise the library's own modal loops
+    // end, and the next Run sees the flag.
+    if (mainLoopRunning) {
         QCoreApplication::exit(exitCode);
+        return;
+    }
+    const KObj::CArray<QPointer<QEventLoop>> loops = ModalLoops();
+    for (const QPointer<QEventLoop>& loop : loops)
+        if (loop)
+            loop->exit(exitCode);
+}
+
+void GadraSetMainLoopRunning(bool running)
+{
+    mainLoopRunning = running;
+}
+
+void GadraRegisterModalLoop(QEventLoop* loop, bool running)
+{
+    if (running)
+        ModalLoops().append(QPointer<QEventLoop>(loop));
+    else
+        ModalLoops().removeAll(QPointer<QEventLoop>(loop));
 }
 
 void GadraSetAppTitle(const CUnicodeString& title)

@@ -22,6 +22,9 @@
 
 namespace Gadra {
 
+void GadraRegisterModalLoop(QEventLoop* loop, bool running);
+bool GadraPeekQuitRequest(int& exitCode);
+
 namespace {
 
 const char* const wndProperty = "gadraWnd";
@@ -547,7 +550,14 @@ int CWnd::DoModalLoop(uint32)
     modalResult = 0;
     if (!widget->isVisible())
         widget->show();
+    int exitCode = 0;
+    if (GadraPeekQuitRequest(exitCode)) {
+        modalLoop = nullptr;
+        return exitCode;
+    }
+    GadraRegisterModalLoop(&loop, true);
     const int result = loop.exec();
+    GadraRegisterModalLoop(&loop, false);
     modalLoop = nullptr;
     return result;
 }
