@@ -10,6 +10,7 @@
 #include "RavelinApp.h"
 #include "RavelinCommands.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QWidget>
 
@@ -178,7 +179,8 @@ void CRavelinFrame::SwitchActions(int32 kind)
 void CRavelinFrame::OnTimer(int id)
 {
     // No modal dialog over the frame: a box that disabled refreshing is gone.
-    if (IsWindowEnabled())
+    // Qt leaves a window enabled under a modal dialog, so ask for one too.
+    if (IsWindowEnabled() && !QApplication::activeModalWidget())
         app->refreshEnabled = true;
     if (id != REFRESH_TIMER_ID || !app->refreshEnabled) {
         CSplitterWindow::OnTimer(id);

@@ -8,6 +8,7 @@
 #include "Quellar.h"
 #include "RavelinCommands.h"
 
+#include <QDialog>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QSplitter>
@@ -101,6 +102,26 @@ TEST_F(AppFixture, TimerTickShowsRenamedServerAndRunsAgainAlsoAfterAFailure)
     server->Kill();
     EXPECT_THROW(Frame().OnTimer(REFRESH_TIMER_ID), KObj::CException);
     EXPECT_TRUE(Frame().HasTimer(REFRESH_TIMER_ID)) << "a failed tick must not stop the refresh";
+}
+
+TEST_F(AppFixture, TicksDoNothingWhileAnExceptionBoxIsUp)
+{
+    StartConsole();
+    auto& client = *app->GetServerSettings(0)->serverClient;
+    RenameServer(client, QStringLiteral("Night Shift"));
+    // What the exception handler leaves while its box is on screen.
+    app->refreshEnabled = false;
+    QDialog box(Frame().GetMainWindow());
+    box.setModal(true);
+    box.show();
+    Frame().OnTimer(REFRESH_TIMER_ID);
+    EXPECT_EQ(Tree().GetItemText(Tree().GetItemAt(SERVER).handle), QStringLiteral("Demo Office"));
+    EXPECT_FALSE(app->refreshEnabled);
+
+    box.hide();
+    Frame().OnTimer(REFRESH_TIMER_ID);
+    EXPECT_TRUE(app->refreshEnabled);
+    EXPECT_EQ(Tree().GetItemText(Tree().GetItemAt(SERVER).handle), QStringLiteral("Night Shift"));
 }
 
 TEST_F(AppFixture, TreeWidthIsSavedOnExitAndRestoredOnTheNextStart)

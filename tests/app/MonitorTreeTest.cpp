@@ -6,6 +6,7 @@
 #include "Quellar.h"
 #include "RavelinCommands.h"
 
+#include <QProcess>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -132,6 +133,49 @@ TEST_F(AppFixture, AStoppedServerShowsTheStoppedImageUntilIdleSeesItStarted)
     Tree().GetItemImage(node, image, selectedImage);
     EXPECT_EQ(image, TREE_IMAGE_SERVER_RUNNING);
     EXPECT_EQ(selectedImage, TREE_IMAGE_SERVER_RUNNING);
+}
+
+TEST_F(AppFixture, ASoftStoppedServerWithRunningTasksKeepsTheRunningImage)
+{
+    DaemonProcess station(DaemonProcess::DR_Station, {QStringLiteral("--executors"), QStringLiteral("2")});
+    ASSERT_TRUE(station.Start()) << station.GetError().toStdString();
+    StartServer({QStringLiteral("--station"), station.GetAddress()});
+    StartConsole();
+    QProcess workload;
+    workload.start(QCoreApplication::applicationDirPath() + QStringLiteral("/docuvaned"),
+                   {QStringLiteral("workload"), QStringLiteral("--server"), server->GetAddress(),
+                    QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--pages"), QStringLiteral("200"),
+                    QStringLiteral("--page-millis"), QStringLiteral("100")});
+    ASSERT_TRUE(workload.waitForFinished(10000));
+
+    // Wait until a task runs on the station, then stop softly: the server is stopping.
+    auto tasksClient = app->GetServer(0).tasksManagerClient;
+    bool running = false;
+    for (int attempt = 0; attempt < 100 && !running; ++attempt) {
+        KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> tasks;
+        tasksClient->GetTasks(tasks);
+        for (const auto& task : tasks) {
+            KObj::CPtr<Quellar::IBackgroundTaskState> state;
+            task->GetState(state);
+            running = running || (state && state->GetStatus() == 2);
+        }
+        if (!running)
+            QTest::qWait(100);
+    }
+    ASSERT_TRUE(running);
+    auto serverClient = app->GetServerSettings(0)->serverClient;
+    serverClient->StopServer(-1);
+    ASSERT_EQ(serverClient->GetServerState(), 2);
+    Tree().RefreshServerNodes(false);
+    int image = -1, selectedImage = -1;
+    Tree().GetItemImage(Tree().GetItemAt(SERVER).handle, image, selectedImage);
+    EXPECT_EQ(image, TREE_IMAGE_SERVER_RUNNING);
+
+    serverClient->StopServer(0);
+    ASSERT_EQ(serverClient->GetServerState(), 1);
+    Tree().RefreshServerNodes(false);
+    Tree().GetItemImage(Tree().GetItemAt(SERVER).handle, image, selectedImage);
+    EXPECT_EQ(image, TREE_IMAGE_SERVER_STOPPED);
 }
 
 TEST_F(AppFixture, RightClickSelectsTheNodeAndOpensTheMenuOfItsKindButNothingOnEmptySpace)
