@@ -35,6 +35,8 @@ class CTestSplitter : public CSplitterWindow, public CDocking {
 public:
     bool PreTranslateMessage(TMsg& msg) override
     {
+        if (msg.message == WM_KEYDOWN)
+            ++keyMessages;
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB) {
             SetActivePane(GetActivePane() == 0 ? 1 : 0);
             return true;
@@ -48,6 +50,7 @@ public:
         CSplitterWindow::OnNcDestroy();
     }
     QStringList log;
+    int keyMessages = 0;
 };
 
 class FrameTest : public GadraFixture {
@@ -151,6 +154,10 @@ TEST_F(FrameTest, TabGoesToTheFramesPreTranslateMessage)
     EXPECT_EQ(frame.GetActivePane(), 1);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(frame.GetActivePane(), 0);
+    // Each key is offered once, also one nobody takes.
+    frame.keyMessages = 0;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+    EXPECT_EQ(frame.keyMessages, 1);
 }
 
 TEST_F(FrameTest, DestroyRunsOuterFirstThenInnerFinalFirst)

@@ -144,26 +144,32 @@ public:
         case QEvent::MouseButtonDblClick:
             messagePos = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
             return false;
-        case QEvent::ShortcutOverride: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (PreTranslate(watched, key)) {
-                // Keep the key from the shortcut map; its key press is
-                // consumed without asking again.
-                key->accept();
-                consumedKey = key->key();
-                return true;
-            }
-            consumedKey = 0;
-            return false;
-        }
+        case QEvent::ShortcutOverride:
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (consumedKey != 0 && consumedKey == key->key()) {
-                consumedKey = 0;
-                return true;
+            // Qt hands an unaccepted key event to each parent in turn; the
+            // windows were asked at the first receiver already.
+            auto* target = qobject_cast<QWidget*>(watched);
+            if (event == lastEvent && target && lastReceiver && target->isAncestorOf(lastReceiver))
+                return false;
+            lastEvent = event;
+            lastReceiver = target;
+            // Asked once per key: at the shortcut pass, before the shortcut
+            // map sees it, or at the key press when no such pass came first.
+            if (event->type() == QEvent::KeyPress && askedKey != 0 && askedKey == key->key()) {
+                askedKey = 0;
+                return askedConsumed;
             }
-            consumedKey = 0;
-            return PreTranslate(watched, key);
+            const bool consumed = PreTranslate(watched, key);
+            if (event->type() == QEvent::ShortcutOverride) {
+                askedKey = key->key();
+                askedConsumed = consumed;
+                if (consumed)
+                    key->accept();
+            } else {
+                askedKey = 0;
+            }
+            return consumed;
         }
         default:
             return false;
@@ -193,7 +199,10 @@ private:
         return false;
     }
 
-    int consumedKey = 0;
+    int askedKey = 0;
+    bool askedConsumed = false;
+    const QEvent* lastEvent = nullptr;
+    QPointer<QWidget> lastReceiver;
 };
 
 void GadraHandleException(std::exception_ptr escaped, CWnd* wnd, unsigned message, std::uintptr_t wParam,

@@ -212,8 +212,14 @@ void CWnd::DestroyWindow()
         if (widget->isAncestorOf(live->widget))
             inner.append(const_cast<CWnd*>(live));
     }
-    std::sort(inner.begin(), inner.end(),
-              [](CWnd* a, CWnd* b) { return a->widget && b->widget && a->widget->isAncestorOf(b->widget); });
+    // Outermost first: by depth below this window.
+    auto depth = [root = widget.data()](const CWnd* wnd) {
+        int level = 0;
+        for (const QWidget* w = wnd->widget; w && w != root; w = w->parentWidget())
+            ++level;
+        return level;
+    };
+    std::stable_sort(inner.begin(), inner.end(), [&](CWnd* a, CWnd* b) { return depth(a) < depth(b); });
     GadraGuard(this, WM_DESTROY, [this] { OnDestroy(); });
     for (CWnd* wnd : std::as_const(inner))
         if (IsLive(wnd) && wnd->IsWindow())
