@@ -481,11 +481,13 @@ void ProcessingServerCore::ConnectStation(const std::string& id, quint64 generat
     if (!station || station->generation != generation || shuttingDown)
         return; // stopped or removed meanwhile; it is not configured for long
     if (!failure.isEmpty()) {
+        // Automatic restarts may try again and again: say each reason once.
+        if (station->details != failure)
+            DaemonLog::Warning(QStringLiteral("Station \"%1\" not started: %2")
+                                   .arg(RequestRules::Text(station->settings.name()), failure));
         station->status = pb::STATION_STATUS_STOPPED;
         station->details = failure;
         station->allowedExecutors = 0;
-        DaemonLog::Warning(QStringLiteral("Station \"%1\" not started: %2")
-                               .arg(RequestRules::Text(station->settings.name()), failure));
         return;
     }
     station->status = pb::STATION_STATUS_STARTED;
