@@ -11,6 +11,7 @@
 #include <grpcpp/create_channel.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -35,6 +36,18 @@ struct Installation {
     std::unique_ptr<pb::ProcessingServer::Stub> server;
     std::unique_ptr<pb::BackgroundTasksManager::Stub> tasks;
 };
+
+double ResidentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return 0;
+}
 
 // A stopped server (nothing is dispatched) filled through its core.
 Installation& ServerWithTasks(int taskCount, int stationCount = 0)
@@ -87,6 +100,7 @@ void GetTasks(benchmark::State& state)
         benchmark::DoNotOptimize(list);
     }
     state.counters["round_trips_per_refresh"] = 1;
+    state.counters["process_rss_mb"] = ResidentMegabytes();
 }
 BENCHMARK(GetTasks)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
@@ -179,6 +193,58 @@ void ReadLog(benchmark::State& state)
     state.counters["blocks"] = blocks;
 }
 BENCHMARK(ReadLog)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Tasks per second through one server and two stations of four executors,
+// on tasks of one page that take no time: the cost of dispatch and relay.
+void Throughput(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<DaemonHost>> stations;
+    DaemonOptions options;
+    options.role = DR_Server;
+    options.listen = QStringLiteral("127.0.0.1:0");
+    options.server.name = QStringLiteral("Bench");
+    for (int i = 0; i < 2; ++i) {
+        DaemonOptions stationOptions;
+        stationOptions.role = DR_Station;
+        stationOptions.listen = QStringLiteral("127.0.0.1:0");
+        stationOptions.name = QStringLiteral("Station %1").arg(i);
+        stationOptions.executors = 4;
+        stations.push_back(std::make_unique<DaemonHost>(stationOptions));
+        QString error;
+        if (!stations.back()->Start(error))
+            qFatal("%s", qPrintable(error));
+        options.server.AddStation(stations.back()->Endpoint());
+    }
+    DaemonHost server(options);
+    QString error;
+    if (!server.Start(error))
+        qFatal("%s", qPrintable(error));
+    auto tasks = pb::BackgroundTasksManager::NewStub(
+        grpc::CreateChannel(server.Endpoint().toStdString(), grpc::InsecureChannelCredentials()));
+    QThread::msleep(300); // the stations start
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        pb::SubmitTaskRequest request;
+        request.set_name("Quick");
+        request.mutable_synthetic()->set_pages(1);
+        for (int i = 0; i < count; ++i) {
+            pb::Id id;
+            tasks->SubmitTask(Context().get(), request, &id);
+        }
+        for (;;) {
+            pb::TaskList list;
+            tasks->GetTasks(Context().get(), pb::Empty(), &list);
+            int finished = 0;
+            for (const pb::Task& task : list.tasks())
+                finished += task.state().status() == pb::TASK_STATUS_SUCCEEDED;
+            if (finished == list.tasks_size())
+                break;
+            QThread::msleep(5);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(Throughput)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 
