@@ -168,6 +168,23 @@ TEST_F(DispatchTest, CancelEndsPendingAndRunningTasksButNotFinishedOnes)
     EXPECT_TRUE(client->WaitForStatus(next, pb::TASK_STATUS_SUCCEEDED));
 }
 
+TEST_F(DispatchTest, CancelOnTheStationsOwnManagerReachesTheServer)
+{
+    StartServer();
+    InProcessDaemon station(StationOptions(QStringLiteral("station"), 1));
+    AddStation(station);
+    const std::string task = client->Submit(QStringLiteral("long"), 100, 50);
+    Client stationClient(station.Target());
+    ASSERT_TRUE(WaitFor([&] { return stationClient.Tasks().size() == 1; }));
+    const pb::Task onStation = stationClient.Tasks()[0];
+    EXPECT_EQ(onStation.name(), "long");
+    EXPECT_EQ(onStation.state().status(), pb::TASK_STATUS_RUNNING);
+
+    ASSERT_TRUE(stationClient.Cancel(onStation.id()).ok());
+    EXPECT_TRUE(client->WaitForStatus(task, pb::TASK_STATUS_CANCELED));
+    EXPECT_EQ(stationClient.Status(onStation.id()), pb::TASK_STATUS_CANCELED);
+}
+
 TEST_F(DispatchTest, TaskStateCarriesEverythingAClientShows)
 {
     StartServer();
