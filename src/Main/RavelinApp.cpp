@@ -142,6 +142,10 @@ void CRavelinApp::WindowProcExceptionHandler(const KObj::CException& exception, 
             }
             MessageBox(owner, CMessage("MSG_ZOL_CONNECTION_LOST", name).GetText() + errorText, {}, MB_OK);
         }
+    } catch (const KObj::CInternalError&) {
+        // A defect goes on to the library's report, not into an ordinary box.
+        refreshEnabled = true;
+        throw;
     } catch (const KObj::CException& e) {
         MessageBox(owner, e.GetText(), {}, MB_OK | MB_ICONERROR);
     }
