@@ -578,5 +578,165 @@
         <source>Show the task's log</source>
         <translation>Show the task's log</translation>
     </message>
+    <message id="MSG_ZOL_STATIONS_COL_NAME">
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message id="MSG_ZOL_STATIONS_COL_STATUS">
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message id="MSG_ZOL_STATIONS_COL_LOCATION">
+        <source>Location</source>
+        <translation>Location</translation>
+    </message>
+    <message id="MSG_ZOL_STATIONS_COL_START_AUTO">
+        <source>Starts automatically</source>
+        <translation>Starts automatically</translation>
+    </message>
+    <message id="MSG_ZOL_STATIONS_COL_ALLOWED_EXEC_NUM">
+        <source>Allowed executors</source>
+        <translation>Allowed executors</translation>
+    </message>
+    <message id="MSG_ZOL_STATIONS_COL_EXEC_PRIORITY">
+        <source>Priority</source>
+        <translation>Priority</translation>
+    </message>
+    <message id="MSG_ZOL_REMOVE_STATIONS_CONFIRMATION">
+        <source>Remove the selected stations from the server?</source>
+        <translation>Remove the selected stations from the server?</translation>
+    </message>
+    <message id="MSG_ZOL_TASKS_COL_NAME">
+        <source>Task</source>
+        <translation>Task</translation>
+    </message>
+    <message id="MSG_ZOL_TASKS_COL_START_TIME">
+        <source>Started</source>
+        <translation>Started</translation>
+    </message>
+    <message id="MSG_ZOL_TASKS_COL_FINISH_TIME">
+        <source>Finished</source>
+        <translation>Finished</translation>
+    </message>
+    <message id="MSG_ZOL_TASKS_COL_PROGRESS">
+        <source>Progress</source>
+        <translation>Progress</translation>
+    </message>
+    <message id="MSG_ZOL_TASKS_COL_STATUS">
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message id="MSG_ZOL_TASKS_COL_PRIORITY">
+        <source>Priority</source>
+        <translation>Priority</translation>
+    </message>
+    <message id="MSG_ZOL_TASKS_COL_STATION_NAME">
+        <source>Station</source>
+        <translation>Station</translation>
+    </message>
+    <message id="MSG_ZOL_TASKS_COL_CREATOR">
+        <source>Created by</source>
+        <translation>Created by</translation>
+    </message>
+    <message id="MSG_ZOL_TASKS_COL_PROJECT_PATH">
+        <source>Project</source>
+        <translation>Project</translation>
+    </message>
+    <message id="MSG_ZOL_TASKS_COL_BATCH_NAME">
+        <source>Batch</source>
+        <translation>Batch</translation>
+    </message>
+    <message id="MSG_ZOL_HOT_FOLDER_COL_PROJ">
+        <source>Project</source>
+        <translation>Project</translation>
+    </message>
+    <message id="MSG_ZOL_SERVER_LIST_COL_NAME">
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message id="MSG_ZOL_SERVER_LIST_COL_STATUS">
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message id="MSG_ZOL_SERVER_LIST_COL_LOCATION">
+        <source>Location</source>
+        <translation>Location</translation>
+    </message>
+    <message id="MSG_ZOL_SERVER_LIST_COL_DESCRIPTION">
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message id="MSG_ZOL_NAME">
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message id="MSG_ZOL_CONNECTED">
+        <source>Connected</source>
+        <translation>Connected</translation>
+    </message>
+    <message id="MSG_ZOL_CANT_CONNECT">
+        <source>Cannot connect to the station</source>
+        <translation>Cannot connect to the station</translation>
+    </message>
+    <message id="MSG_ZOL_STATION_PROPERTIES_TITLE">
+        <source>Station Properties</source>
+        <translation>Station Properties</translation>
+    </message>
+    <message id="MSG_ZOL_SP_NAME">
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message id="MSG_ZOL_SP_LOCATION">
+        <source>Location:</source>
+        <translation>Location:</translation>
+    </message>
+    <message id="MSG_ZOL_SP_CONNECTION">
+        <source>Connection:</source>
+        <translation>Connection:</translation>
+    </message>
+    <message id="MSG_ZOL_SP_MAX_EXECUTORS">
+        <source>Maximum executors:</source>
+        <translation>Maximum executors:</translation>
+    </message>
+    <message id="MSG_ZOL_SP_ALLOWED_EXECUTORS">
+        <source>Allowed executors:</source>
+        <translation>Allowed executors:</translation>
+    </message>
+    <message id="MSG_ZOL_SP_PRIORITY">
+        <source>Priority:</source>
+        <translation>Priority:</translation>
+    </message>
+    <message id="MSG_ZOL_SP_NUMERIC_OPTION">
+        <source>Numeric option:</source>
+        <translation>Numeric option:</translation>
+    </message>
+    <message id="MSG_ZOL_SP_AUTO_START">
+        <source>Start automatically</source>
+        <translation>Start automatically</translation>
+    </message>
+    <message id="MSG_ZOL_SP_TASK_TYPES">
+        <source>Allowed task types</source>
+        <translation>Allowed task types</translation>
+    </message>
+    <message id="MSG_ZOL_SP_TASKS_INPUT">
+        <source>Input (types 0 to 2)</source>
+        <translation>Input (types 0 to 2)</translation>
+    </message>
+    <message id="MSG_ZOL_SP_TASKS_PROCESS">
+        <source>Processing (types 3 to 5)</source>
+        <translation>Processing (types 3 to 5)</translation>
+    </message>
+    <message id="MSG_ZOL_SP_TASKS_OUTPUT">
+        <source>Output (types 6 and 7)</source>
+        <translation>Output (types 6 and 7)</translation>
+    </message>
+    <message id="MSG_ZOL_SP_TASKS_CHECK">
+        <source>Verification (type 13)</source>
+        <translation>Verification (type 13)</translation>
+    </message>
+    <message id="MSG_ZOL_SP_TASKS_OTHER">
+        <source>Other (types 8 to 12 and 14)</source>
+        <translation>Other (types 8 to 12 and 14)</translation>
+    </message>
 </context>
 </TS>

@@ -1,12 +1,17 @@
 #include "RavelinFrame.h"
 
 #include "AppSettings.h"
+#include "BackgroundStationsView.h"
+#include "BackgroundTasksView.h"
 #include "CCmdUI.h"
 #include "CMenu.h"
 #include "CWinApp.h"
+#include "HotFoldersView.h"
 #include "KException.h"
 #include "KMessage.h"
 #include "MonitorSettingsUpdater.h"
+#include "OneColumnView.h"
+#include "ProcServersView.h"
 #include "RavelinApp.h"
 #include "RavelinCommands.h"
 
@@ -36,7 +41,10 @@ CRavelinFrame::CRavelinFrame()
     KORVO_CHECK(app != nullptr, "RavelinFrame");
 }
 
-CRavelinFrame::~CRavelinFrame() = default;
+CRavelinFrame::~CRavelinFrame()
+{
+    qDeleteAll(views);
+}
 
 const CMessageMap* CRavelinFrame::GetMessageMap() const
 {
@@ -120,6 +128,16 @@ void CRavelinFrame::CreateFrame()
     reBar.AddBand(BAND_TASK, taskToolBar, {}, kBandStyle, true);
     DockReBar(reBar, DOCK_TOP, 16);
 
+    const std::pair<int32, CUpdateListView*> kinds[] = {{MOK_Server, new COneColumnView},
+                                                         {MOK_Servers, new CProcServersView},
+                                                         {MOK_Stations, new CBackgroundStationsView},
+                                                         {MOK_Tasks, new CBackgroundTasksView},
+                                                         {MOK_HotFolders, new CHotFoldersView}};
+    for (const auto& [kind, view] : kinds) {
+        views.insert(kind, view);
+        view->Create(this);
+    }
+
     tree.CreateTree(this);
     SetPane(0, tree);
     auto* placeholder = new QWidget(GetWidget());
@@ -148,8 +166,12 @@ void CRavelinFrame::OnTreeSelectionChanged()
     settingsUpdater = item.settingsUpdater;
     tasksUpdater = item.tasksUpdater;
     stationsUpdater = item.stationsUpdater;
-    if (item.kind != currentKind)
+    if (item.kind != currentKind) {
+        CUpdateListView* view = GetView(item.kind);
+        KORVO_CHECK(view != nullptr, "RavelinFrame");
+        SetPane(1, *view);
         SwitchActions(item.kind);
+    }
 
     CUnicodeString title = CMessage("MSG_ZOL_FRAME_MONITOR_TITLE").GetText();
     if (settingsUpdater)
@@ -216,8 +238,52 @@ void CRavelinFrame::OnDestroy()
     CSplitterWindow::OnDestroy();
 }
 
+void CRavelinFrame::OnNcDestroy()
+{
+    qDeleteAll(views);
+    views.clear();
+    CSplitterWindow::OnNcDestroy();
+}
+
+CUpdateListView* CRavelinFrame::GetView(int32 kind) const
+{
+    return views.value(kind, nullptr);
+}
+
+CUpdateListView* CRavelinFrame::GetCurrentView() const
+{
+    if (currentKind == 0)
+        return nullptr;
+    CUpdateListView* view = GetView(currentKind);
+    KORVO_CHECK(view != nullptr, "RavelinFrame");
+    return view;
+}
+
+void CRavelinFrame::UpdateCurrentView()
+{
+    if (CUpdateListView* view = GetCurrentView())
+        view->Update(settingsUpdater, tasksUpdater, stationsUpdater);
+}
+
+void CRavelinFrame::RefreshViews()
+{
+    CUpdateListView* current = GetCurrentView();
+    CUpdateListView* tasksView = GetView(MOK_Tasks);
+    if (tasksView && tasksView != current && tasksView->IsWindow() && app->GetServerCount() > 0 &&
+        app->GetServerTasks(0))
+        tasksView->Update(nullptr, app->GetServerTasks(0), nullptr);
+    if (current && current->IsAutoRefresh())
+        current->Update(settingsUpdater, tasksUpdater, stationsUpdater);
+}
+
 int CRavelinFrame::GetSelectedServerIndex() const
 {
+    if (currentKind == MOK_Servers) {
+        const CUpdateListView* servers = GetView(MOK_Servers);
+        if (servers && servers->GetSelectedCount() == 1 && servers->GetSelectionMark() >= 0)
+            return servers->GetItemParam(servers->GetSelectionMark());
+        return -1;
+    }
     return currentKind == MOK_Server ? tree.GetSelectedServer() : -1;
 }
 

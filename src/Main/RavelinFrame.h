@@ -13,6 +13,7 @@
 #include "CToolBar.h"
 #include "KGuid.h"
 #include "MonitorTreeView.h"
+#include "UpdateListView.h"
 
 class CRavelinApp;
 
@@ -34,10 +35,15 @@ public:
     void OnTreeSelectionChanged();
     // The Actions menu and the toolbar bands of a node kind.
     void SwitchActions(KObj::int32 kind);
-    // The list views come with their own units; until then the right pane
-    // stays empty and these have nothing to refresh.
-    void UpdateCurrentView() {}
-    void RefreshViews() {}
+    // Update of the view shown, with the selected node's updaters.
+    void UpdateCurrentView();
+    // The timer's refresh: the current view when it refreshes by itself, and
+    // the tasks view of the first server while another view is shown.
+    void RefreshViews();
+    // The view of the kind shown; null before the first selection.
+    CUpdateListView* GetCurrentView() const;
+    // The registered view of a kind, or null.
+    CUpdateListView* GetView(KObj::int32 kind) const;
 
     CMonitorTreeView& GetTree() { return tree; }
     Gadra::CStatusBar& GetStatusBar() { return statusBar; }
@@ -47,12 +53,13 @@ public:
     Gadra::CComboBox& GetExecNumberCombo() { return execNumberCombo; }
     KObj::int32 GetCurrentKind() const { return currentKind; }
 
-    // The server of a selected server node, or -1 (the servers view's
-    // selection comes with that view).
+    // The server of a selected server node or of the servers view's one
+    // selected row, or -1.
     int GetSelectedServerIndex() const;
 
     void OnTimer(int id) override;
     void OnDestroy() override;
+    void OnNcDestroy() override;
 
     KObj::int32 currentKind = 0;
     MonitorSettingsUpdater* settingsUpdater = nullptr;
@@ -78,8 +85,10 @@ private:
 
     Gadra::CStatusBar statusBar;
     CMonitorTreeView tree;
-    // The right pane until the list views come.
+    // The right pane until the first selection shows a view.
     Gadra::CWnd emptyPane;
+    // One list view per node kind, owned.
+    KObj::CMap<KObj::int32, CUpdateListView*> views;
     Gadra::CReBar reBar;
     Gadra::CToolBar mainToolBar;
     Gadra::CToolBar serverToolBar;

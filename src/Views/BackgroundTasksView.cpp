@@ -1,0 +1,369 @@
+#include "BackgroundTasksView.h"
+
+#include "CMenu.h"
+#include "KException.h"
+#include "KMessage.h"
+#include "MonitorSettingsUpdater.h"
+#include "MonitorTasksUpdater.h"
+#include "MonitorTreeItem.h"
+#include "RavelinApp.h"
+#include "RavelinCommands.h"
+#include "TaskProgressDelegate.h"
+
+#include <QTreeView>
+
+using namespace KObj;
+
+namespace {
+const char* const unitName = "BackgroundTasksView";
+
+TTaskLogRunner& TaskLogRunner()
+{
+    static TTaskLogRunner runner;
+    return runner;
+}
+
+bool IsActive(int32 status)
+{
+    return status == TS_Suspended || status == TS_Pending || status == TS_Running;
+}
+} // namespace
+
+void SetTaskLogRunner(TTaskLogRunner runner)
+{
+    TaskLogRunner() = std::move(runner);
+}
+
+CBackgroundTasksView::CBackgroundTasksView()
+{
+    viewType = MOK_Tasks;
+    autoRefresh = true;
+    columnsMenuEnabled = true;
+    SetRegistryKey(QStringLiteral("Ravelin\\BackgroundTasksView"));
+}
+
+CBackgroundTasksView::~CBackgroundTasksView() = default;
+
+const Gadra::CMessageMap* CBackgroundTasksView::GetMessageMap() const
+{
+    static const Gadra::CMessageMap map =
+        Gadra::CMessageMap(CUpdateListView::GetMessageMap())
+            .Command(ID_ZOL_TASK_COMMAND_IGNORED, &CBackgroundTasksView::OnIgnoredCommand)
+            .Command(ID_ZOL_EXECUTE_TASK_COMMAND, &CBackgroundTasksView::OnExecuteTaskCommand)
+            .Update(ID_ZOL_EXECUTE_TASK_COMMAND, &CBackgroundTasksView::OnUpdateExecuteTaskCommand);
+    return &map;
+}
+
+void CBackgroundTasksView::Create(Gadra::CWnd* newFrame, QWidget* viewParent, const QRect& viewRect)
+{
+    CUpdateListView::Create(newFrame, viewParent, viewRect);
+    static const char* const titles[COLUMN_COUNT] = {
+        "MSG_ZOL_TASKS_COL_NAME",         "MSG_ZOL_TASKS_COL_START_TIME", "MSG_ZOL_TASKS_COL_FINISH_TIME",
+        "MSG_ZOL_TASKS_COL_PROGRESS",     "MSG_ZOL_TASKS_COL_STATUS",     "MSG_ZOL_TASKS_COL_PRIORITY",
+        "MSG_ZOL_TASKS_COL_STATION_NAME", "MSG_ZOL_TASKS_COL_CREATOR",    "MSG_ZOL_TASKS_COL_PROJECT_PATH",
+        "MSG_ZOL_TASKS_COL_BATCH_NAME"};
+    for (int32 tag = 0; tag < COLUMN_COUNT; ++tag)
+        AddColumn(tag, CMessage(titles[tag]), CA_Left, 0.15);
+    LoadLayout();
+    images.LoadBitmap(QStringLiteral("IDB_ZOL_BACKGROUND_TASKS"), 16);
+    SetImageList(images.GetIcons());
+    LoadAccelerators(QStringLiteral("IDR_ZOL_TASKS_ACC"));
+    if (QTreeView* view = GetListView())
+        view->setItemDelegate(new CTaskProgressDelegate(*this, view));
+}
+
+CRavelinFrame* CBackgroundTasksView::GetRavelinFrame() const
+{
+    return dynamic_cast<CRavelinFrame*>(frame);
+}
+
+MonitorTasksUpdater& CBackgroundTasksView::Updater() const
+{
+    if (!tasksUpdater)
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no tasks updater"));
+    return *tasksUpdater;
+}
+
+CUnicodeString CBackgroundTasksView::FirstServerLocation() const
+{
+    auto* app = dynamic_cast<CRavelinApp*>(Gadra::GetApp());
+    if (!app || app->GetServerCount() == 0)
+        return {};
+    MonitorSettingsUpdater* settings = app->GetServerSettings(0);
+    return settings ? settings->GetLocationText() : CUnicodeString();
+}
+
+TaskData* CBackgroundTasksView::FindRowTask(int row) const
+{
+    if (!tasksUpdater || row < 0 || row >= GetItemCount())
+        return nullptr;
+    const int32 sequence = GetItemData(row);
+    if (sequence < 0 || sequence >= tasksUpdater->taskIds.size())
+        return nullptr;
+    auto it = tasksUpdater->tasks.find(tasksUpdater->taskIds.at(sequence));
+    if (it == tasksUpdater->tasks.end() || it->sequence != sequence)
+        return nullptr;
+    return &*it;
+}
+
+TaskData& CBackgroundTasksView::RowTask(int row) const
+{
+    TaskData* record = FindRowTask(row);
+    if (!record)
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("row %1 has no task").arg(row));
+    return *record;
+}
+
+CArray<int32> CBackgroundTasksView::CollectSelectedSequences() const
+{
+    CArray<int32> sequences;
+    sequences.reserve(GetSelectedCount());
+    for (int row = GetNextItem(-1, Gadra::LVNI_SELECTED); row >= 0; row = GetNextItem(row, Gadra::LVNI_SELECTED))
+        sequences.append(GetItemParam(row));
+    return sequences;
+}
+
+void CBackgroundTasksView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater* newTasksUpdater,
+                                  MonitorStationsUpdater*)
+{
+    const CUnicodeString location = FirstServerLocation();
+    const bool reset = location != serverLocation || newTasksUpdater != tasksUpdater;
+    serverLocation = location;
+    tasksUpdater = newTasksUpdater;
+    if (!tasksUpdater) {
+        DeleteAllItems();
+        return;
+    }
+
+    tasksUpdater->Refresh(CollectSelectedSequences());
+    // The updater keeps its records when it renumbers them, so after a
+    // restart (and after a reset) every record needs its row again, not only
+    // the ones that arrived.
+    const bool everyRow = reset || tasksUpdater->sequencesRestarted;
+    if (!everyRow && !tasksUpdater->anyChange && tasksUpdater->addedIds.isEmpty())
+        return; // nothing changed: no row is touched, nothing is sorted again
+
+    if (everyRow) {
+        DeleteAllItems();
+        const CArray<CGuid>& ids = tasksUpdater->taskIds;
+        for (qsizetype i = ids.size() - 1; i >= 0; --i) {
+            auto it = tasksUpdater->tasks.constFind(ids.at(i));
+            if (it != tasksUpdater->tasks.cend() && it->sequence == i)
+                AddTaskRow(*it);
+        }
+        SortAgain();
+        return;
+    }
+
+    const int count = GetItemCount();
+    CArray<int> gone;
+    for (int row = 0; row < count; ++row) {
+        TaskData* record = FindRowTask(row);
+        if (!record)
+            gone.append(row);
+        else if (record->changes & TCH_Changed)
+            FillTaskRow(*record, row);
+    }
+    for (qsizetype i = gone.size() - 1; i >= 0; --i)
+        DeleteItem(gone.at(i));
+
+    const CArray<CGuid>& added = tasksUpdater->addedIds;
+    for (qsizetype i = added.size() - 1; i >= 0; --i)
+        AddTaskRow(tasksUpdater->GetTask(added.at(i)));
+    SortAgain();
+}
+
+void CBackgroundTasksView::Reload()
+{
+    if (!tasksUpdater)
+        return;
+    tasksUpdater->Refresh(CollectSelectedSequences());
+    // Whatever the refresh reported, every record gets its row again.
+    DeleteAllItems();
+    for (const TaskData& record : std::as_const(tasksUpdater->tasks))
+        AddTaskRow(record);
+    SortAgain();
+}
+
+void CBackgroundTasksView::SortAgain()
+{
+    if (sortColumn >= 0 && sortColumn < GetColumnCount())
+        Sort(sortColumn, sortDescending, false);
+}
+
+void CBackgroundTasksView::AddTaskRow(const TaskData& record)
+{
+    const int row = InsertItem(GetItemCount(), {}, -1, record.sequence);
+    SetCellText(row, COL_NAME, record.name);
+    SetCellText(row, COL_CREATOR, record.creator);
+    SetCellText(row, COL_PROJECT_PATH, record.projectPath);
+    FillTaskRow(record, row);
+}
+
+void CBackgroundTasksView::FillTaskRow(const TaskData& record, int row)
+{
+    SetCellText(row, COL_BATCH_NAME, record.batchName);
+    SetCellText(row, COL_STATION_NAME, record.stationName);
+    SetCellText(row, COL_PROGRESS, record.GetProgressText());
+    SetCellText(row, COL_STATUS, record.GetStatusText());
+    SetCellText(row, COL_PRIORITY, record.GetPriorityText());
+    SetCellText(row, COL_START_TIME, record.GetStartTimeText());
+    SetCellText(row, COL_FINISH_TIME, record.GetFinishTimeText());
+    SetCellImage(row, COL_NAME, record.imageIndex);
+}
+
+TCompareFunction CBackgroundTasksView::GetCompareFunction(int column)
+{
+    if (column >= 0 && (column == GetColumnIndex(COL_START_TIME) || column == GetColumnIndex(COL_FINISH_TIME)))
+        return &CBackgroundTasksView::CompareTaskTimes;
+    return CUpdateListView::GetCompareFunction(column);
+}
+
+int CBackgroundTasksView::CompareTaskTimes(int row1, int row2, const TSortParams& params)
+{
+    auto* view = dynamic_cast<CBackgroundTasksView*>(params.view);
+    if (!view)
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("time comparison on another view"));
+    const TaskData& a = view->RowTask(row1);
+    const TaskData& b = view->RowTask(row2);
+    int d = 0;
+    if (params.column == view->GetColumnIndex(COL_START_TIME))
+        d = CTime::Cmp(a.startTime, b.startTime);
+    else if (params.column == view->GetColumnIndex(COL_FINISH_TIME))
+        d = CTime::Cmp(a.finishTime, b.finishTime);
+    else
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no time in column %1").arg(params.column));
+    // Later times first on the first (ascending) click.
+    return params.descending ? d : -d;
+}
+
+void CBackgroundTasksView::SetSelectedTasksPriority(int32 priority)
+{
+    for (int row = GetNextItem(-1, Gadra::LVNI_SELECTED); row >= 0; row = GetNextItem(row, Gadra::LVNI_SELECTED))
+        Updater().SetTaskPriority(RowTask(row).id, priority);
+    Update(nullptr, tasksUpdater, nullptr);
+}
+
+bool CBackgroundTasksView::AnySelectedTaskActive() const
+{
+    for (int row = GetNextItem(-1, Gadra::LVNI_SELECTED); row >= 0; row = GetNextItem(row, Gadra::LVNI_SELECTED))
+        if (const TaskData* record = FindRowTask(row); record && IsActive(record->status))
+            return true;
+    return false;
+}
+
+void CBackgroundTasksView::UpdatePriorityCombo()
+{
+    CRavelinFrame* ravelinFrame = GetRavelinFrame();
+    if (!ravelinFrame)
+        return;
+    int32 common = -1;
+    bool first = true;
+    for (int row = GetNextItem(-1, Gadra::LVNI_SELECTED); row >= 0; row = GetNextItem(row, Gadra::LVNI_SELECTED)) {
+        const TaskData* record = FindRowTask(row);
+        const int32 priority = record ? record->priority : -1;
+        if (first) {
+            common = priority;
+            first = false;
+        } else if (priority != common) {
+            common = -1;
+            break;
+        }
+    }
+    Gadra::CComboBox& combo = ravelinFrame->GetPriorityCombo();
+    int entry = -1;
+    if (common >= 0)
+        for (int i = 0; i < combo.GetCount(); ++i)
+            if (combo.GetItemData(i) == common) {
+                entry = i;
+                break;
+            }
+    combo.SetCurSel(entry);
+    combo.EnableWindow(AnySelectedTaskActive());
+}
+
+void CBackgroundTasksView::RemoveSelectedTasks()
+{
+    MonitorTasksUpdater& updater = Updater();
+    CArray<int> noted;
+    for (int row = GetNextItem(-1, Gadra::LVNI_SELECTED); row >= 0; row = GetNextItem(row, Gadra::LVNI_SELECTED)) {
+        TaskData& record = RowTask(row);
+        const CGuid id = record.id;
+        if (IsActive(record.status)) {
+            updater.CancelTask(id);
+            const uint32 options = updater.options;
+            const bool keep = (record.hasErrors && (options & TLF_KeepIfErrors)) ||
+                              (record.hasWarnings && (options & TLF_KeepIfWarnings)) ||
+                              (record.hasInfo && (options & TLF_KeepIfInfo));
+            if (keep)
+                continue;
+        }
+        noted.append(row);
+        updater.StartTaskRemoval(id);
+    }
+    DeselectAll();
+    for (qsizetype i = noted.size() - 1; i >= 0; --i)
+        DeleteItem(noted.at(i));
+    KObj::Sleep(20);
+    Update(nullptr, tasksUpdater, nullptr);
+}
+
+void CBackgroundTasksView::ShowTaskLog()
+{
+    const int mark = GetSelectionMark();
+    if (mark < 0 || mark >= GetItemCount())
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no selection mark"));
+    TaskData& record = RowTask(mark);
+    if (const TTaskLogRunner& runner = TaskLogRunner())
+        runner(frame, record);
+}
+
+void CBackgroundTasksView::ShowActionsMenu(int x, int y)
+{
+    std::shared_ptr<Gadra::CMenu> resource = Gadra::CMenu::Load(QStringLiteral("IDR_ZOL_AML_TASKS"));
+    std::shared_ptr<Gadra::CMenu> popup = resource ? resource->GetSubMenuPtr(0) : nullptr;
+    if (!popup)
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no popup in IDR_ZOL_AML_TASKS"));
+    if (GetSelectedCount() == 1) {
+        const int row = GetNextItem(-1, Gadra::LVNI_SELECTED);
+        int command = 0;
+        switch (RowTask(row).priority) {
+        case TP_High:
+            command = ID_ZOL_PRIORITY_HIGH;
+            break;
+        case TP_Normal:
+            command = ID_ZOL_PRIORITY_NORMAL;
+            break;
+        case TP_Low:
+            command = ID_ZOL_PRIORITY_LOW;
+            break;
+        default:
+            KORVO_INTERNAL_ERROR(unitName, QStringLiteral("priority %1").arg(RowTask(row).priority));
+        }
+        popup->CheckMenuRadioItem(ID_ZOL_PRIORITY_LOW, ID_ZOL_PRIORITY_HIGH, command, Gadra::MF_BYCOMMAND);
+    }
+    if (!frame)
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no frame"));
+    Gadra::TrackPopupMenu(*popup, Gadra::TPM_RIGHTBUTTON, x, y, *frame);
+}
+
+void CBackgroundTasksView::OnLButtonDblClk(int row)
+{
+    if (GetSelectedCount() == 1 && GetSelectionMark() >= 0)
+        ShowTaskLog();
+    CUpdateListView::OnLButtonDblClk(row);
+}
+
+void CBackgroundTasksView::OnIgnoredCommand() {}
+
+void CBackgroundTasksView::OnExecuteTaskCommand()
+{
+    for (int row = GetNextItem(-1, Gadra::LVNI_SELECTED); row >= 0; row = GetNextItem(row, Gadra::LVNI_SELECTED))
+        Updater().ExecuteTaskCommand(RowTask(row).id);
+    Update(nullptr, tasksUpdater, nullptr);
+}
+
+void CBackgroundTasksView::OnUpdateExecuteTaskCommand(Gadra::CCmdUI& ui)
+{
+    ui.Enable(GetSelectedCount() == 1);
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The tasks of a server: one row per task record of the server's tasks
+// updater, the row's item data being the record's sequence number. Only the
+// rows of changed, gone and new tasks are touched by a refresh; the frame
+// refreshes this view even while another one is shown, so rows and records
+// stay in step.
+
+#include "CCmdUI.h"
+#include "CImageList.h"
+#include "KGuid.h"
+#include "UpdateListView.h"
+
+#include <functional>
+
+class CRavelinFrame;
+class TaskData;
+
+// The task log window comes from the dialogs layer above; it installs how it
+// runs (modally, with the list's frame as parent).
+using TTaskLogRunner = std::function<void(Gadra::CWnd* parent, TaskData& task)>;
+void SetTaskLogRunner(TTaskLogRunner runner);
+
+class CBackgroundTasksView : public CUpdateListView {
+public:
+    enum : KObj::int32 {
+        COL_NAME = 0,
+        COL_START_TIME = 1,
+        COL_FINISH_TIME = 2,
+        COL_PROGRESS = 3,
+        COL_STATUS = 4,
+        COL_PRIORITY = 5,
+        COL_STATION_NAME = 6,
+        COL_CREATOR = 7,
+        COL_PROJECT_PATH = 8,
+        COL_BATCH_NAME = 9,
+        COLUMN_COUNT = 10,
+    };
+    // Commands of the view itself.
+    enum : int {
+        ID_ZOL_TASK_COMMAND_IGNORED = 40008,
+        ID_ZOL_EXECUTE_TASK_COMMAND = 40042,
+    };
+
+    CBackgroundTasksView();
+    ~CBackgroundTasksView() override;
+
+    const Gadra::CMessageMap* GetMessageMap() const override;
+    void Create(Gadra::CWnd* frame, QWidget* viewParent = nullptr, const QRect& viewRect = {}) override;
+    void Update(MonitorSettingsUpdater* settingsUpdater, MonitorTasksUpdater* tasksUpdater,
+                MonitorStationsUpdater* stationsUpdater) override;
+    void Reload() override;
+    void ShowActionsMenu(int x, int y) override;
+    TCompareFunction GetCompareFunction(int column) override;
+
+    // The frame's task commands.
+    void SetSelectedTasksPriority(KObj::int32 priority);
+    bool AnySelectedTaskActive() const;
+    void UpdatePriorityCombo();
+    void RemoveSelectedTasks();
+    void ShowTaskLog();
+
+    // The record of a row, or null when the updater no longer holds it.
+    TaskData* FindRowTask(int row) const;
+    MonitorTasksUpdater* GetTasksUpdater() const { return tasksUpdater; }
+    const KObj::CUnicodeString& GetServerLocation() const { return serverLocation; }
+
+    static int CompareTaskTimes(int row1, int row2, const TSortParams& params);
+
+protected:
+    void OnLButtonDblClk(int row) override;
+
+private:
+    void OnIgnoredCommand();
+    void OnExecuteTaskCommand();
+    void OnUpdateExecuteTaskCommand(Gadra::CCmdUI& ui);
+
+    KObj::CArray<KObj::int32> CollectSelectedSequences() const;
+    void AddTaskRow(const TaskData& record);
+    void FillTaskRow(const TaskData& record, int row);
+    void SortAgain();
+    // The record of a row; a row without one is a defect.
+    TaskData& RowTask(int row) const;
+    MonitorTasksUpdater& Updater() const;
+    CRavelinFrame* GetRavelinFrame() const;
+    KObj::CUnicodeString FirstServerLocation() const;
+
+    MonitorTasksUpdater* tasksUpdater = nullptr;
+    KObj::CUnicodeString serverLocation;
+    Gadra::CImageList images;
+};
