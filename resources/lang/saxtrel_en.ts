@@ -310,6 +310,38 @@
         <source>&amp;Customize Columns...</source>
         <translation>&amp;Customize Columns...</translation>
     </message>
+    <message id="MSG_ZOL_CUSTOMIZE_COLUMNS_TITLE">
+        <source>Customize Columns</source>
+        <translation>Customize Columns</translation>
+    </message>
+    <message id="MSG_ZOL_CUSTOMIZE_MOVE_UP">
+        <source>Move &amp;Up</source>
+        <translation>Move &amp;Up</translation>
+    </message>
+    <message id="MSG_ZOL_CUSTOMIZE_MOVE_DOWN">
+        <source>Move &amp;Down</source>
+        <translation>Move &amp;Down</translation>
+    </message>
+    <message id="MSG_ZOL_CUSTOMIZE_SHOW">
+        <source>&amp;Show</source>
+        <translation>&amp;Show</translation>
+    </message>
+    <message id="MSG_ZOL_CUSTOMIZE_HIDE">
+        <source>&amp;Hide</source>
+        <translation>&amp;Hide</translation>
+    </message>
+    <message id="MSG_ZOL_CUSTOMIZE_RESET">
+        <source>&amp;Reset</source>
+        <translation>&amp;Reset</translation>
+    </message>
+    <message id="MSG_ZOL_CUSTOMIZE_WIDTH">
+        <source>&amp;Width (pixels):</source>
+        <translation>&amp;Width (pixels):</translation>
+    </message>
+    <message id="MSG_ZOL_CUSTOMIZE_LIST_TIP">
+        <source>Checked columns are shown, in this order.</source>
+        <translation>Checked columns are shown, in this order.</translation>
+    </message>
     <message id="MSG_ZOL_MENU_RESET_SORT">
         <source>&amp;Reset Sort Order</source>
         <translation>&amp;Reset Sort Order</translation>
