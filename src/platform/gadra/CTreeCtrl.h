@@ -76,7 +76,6 @@ private:
     void ApplyImage(HTREEITEM item);
 
     CImageList imageList;
-    bool inSelect = false;
 };
 
 } // namespace Gadra
