@@ -3,6 +3,7 @@
 
 #include "AppFixture.h"
 #include "AppSettings.h"
+#include "CHtmlHelp.h"
 #include "GadraGuard.h"
 #include "KMessage.h"
 #include "MonitorSettingsUpdater.h"
@@ -11,6 +12,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace apptest;
@@ -173,4 +175,33 @@ TEST_F(AppFixture, BackgroundModesStopWhereTheirWindowWouldOpen)
         EXPECT_FALSE(Frame().IsWindow());
     }
     EXPECT_EQ(app->connectCaptions.count(QStringLiteral("MSG_ZOL_CONNECT_STATION_TITLE")), 2);
+}
+
+TEST_F(AppFixture, F1OpensTheServerModeTopicOfTheHelpFileBesideTheProgram)
+{
+    ASSERT_EQ(app->RunCommonSteps({QStringLiteral("ravelin")}), RM_Server);
+    EXPECT_EQ(Gadra::GadraGetAppTitle(), KObj::CMessage("MSG_EN_BP_LORIMAR").GetText());
+    StartConsole(false);
+    EXPECT_EQ(Frame().GetHelpTopic(), QStringLiteral("Architecture/ProcServer"));
+    Activate(Frame().GetMainWindow());
+
+    // Missing beside the test program: the user is told which file.
+    QTest::keyClick(Frame().GetMainWindow(), Qt::Key_F1);
+    ASSERT_EQ(prompts.GetCount(), 1);
+    EXPECT_TRUE(prompts.Last().text.contains(QStringLiteral("DocuvaneDistributed1033.chm")))
+        << prompts.Last().text.toStdString();
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("DocuvaneDistributed1033.chm"));
+    QFile(file).open(QIODevice::WriteOnly);
+    Gadra::CHtmlHelp::GetCurrent()->SetHelpFile(file);
+    QString shownTopic;
+    const auto previous = Gadra::CHtmlHelp::SetLauncher([&shownTopic](const QUrl&, const QString& topic) {
+        shownTopic = topic;
+        return true;
+    });
+    QTest::keyClick(Frame().GetMainWindow(), Qt::Key_F1);
+    Gadra::CHtmlHelp::SetLauncher(previous);
+    EXPECT_EQ(shownTopic, QStringLiteral("Architecture/ProcServer"));
+    EXPECT_EQ(prompts.GetCount(), 1);
 }
