@@ -101,13 +101,15 @@ bool ServerConfig::Validate(QString& error) const
     for (const pb::StationSettings& station : stations) {
         if (!check(RequestRules::CheckStationSettings(station)))
             return false;
+        // The server refuses duplicate names and locations alike.
         const QString key = QString::fromStdString(station.name()).toLower();
-        if (names.contains(key)) {
+        const QString location = QStringLiteral("@") + QString::fromStdString(station.location()).toLower();
+        if (names.contains(key) || names.contains(location)) {
             error =
                 QStringLiteral("The station \"%1\" is configured twice").arg(QString::fromStdString(station.name()));
             return false;
         }
-        names << key;
+        names << key << location;
     }
     return true;
 }

@@ -30,6 +30,7 @@ TEST(DaemonCommandLineTest, AcceptsEachSubcommandsOptionsAndRefusesTheRest)
         {{"server", "--listen"}, false, "needs a value"},
         {{"server", "--project", "A:weird"}, false, "weird"},
         {{"server", "--project", "A", "--project", "A"}, false, "twice"},
+        {{"server", "--station", "h:1", "--station", "H:1"}, false, "twice"},
         {{"server", "--station", "bad host"}, false, "location"},
         {{"station", "--executors", "65"}, false, "65"},
         {{"workload", "--count", "3"}, false, "--server"},
