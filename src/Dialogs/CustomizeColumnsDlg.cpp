@@ -104,10 +104,9 @@ bool CCustomizeColumnsDlg::OnInitDialog()
         SetIcon(icon, Gadra::ICON_SMALL);
     minTrackRect = GetWindowRect();
     mover = std::make_unique<ControlsMover>(moverTable, *this);
-    columnList = qobject_cast<QListWidget*>(Gadra::GetDlgItemChecked(*this, IDC_ZOL_COLUMN_LIST));
-    if (!columnList)
+    if (!columnList.AttachToDlgItem(*this, IDC_ZOL_COLUMN_LIST))
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("control 1004 is not a check list"));
-    columnList->setSelectionMode(QAbstractItemView::SingleSelection);
+    columnList.GetListWidget()->setSelectionMode(QAbstractItemView::SingleSelection);
     // Only digits: a negative or non-numeric width never reaches the list.
     if (auto* width = qobject_cast<QLineEdit*>(Gadra::GetDlgItemChecked(*this, IDC_ZOL_WIDTH)))
         width->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), width));
@@ -127,43 +126,38 @@ void CCustomizeColumnsDlg::FillColumnList()
     if (firstVisible == columns.size())
         firstVisible = 0;
     auto add = [this](int index, bool checked) {
-        auto* item = new QListWidgetItem(columns[index].title);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setData(Qt::UserRole, index);
-        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-        columnList->addItem(item);
+        const int item = columnList.AddString(columns[index].title);
+        columnList.SetItemData(item, index);
+        columnList.SetCheck(item, checked ? Gadra::BST_CHECKED : Gadra::BST_UNCHECKED);
     };
     for (int i = firstVisible; i < columns.size(); ++i)
         add(i, columns[i].visibleIndex >= 0);
     for (int i = 0; i < firstVisible; ++i)
         add(i, false);
-    if (columnList->count() > 0) {
-        columnList->setCurrentRow(0);
+    if (columnList.GetCount() > 0) {
+        columnList.SetCurSel(0);
         ShowSelectedWidth();
     }
 }
 
 int CCustomizeColumnsDlg::SelectedRow() const
 {
-    if (!columnList)
-        return -1;
-    const QList<QListWidgetItem*> selected = columnList->selectedItems();
-    return selected.isEmpty() ? -1 : columnList->row(selected.first());
+    const KObj::CArray<int> selected = columnList.GetSelItems();
+    return selected.isEmpty() ? -1 : selected.first();
 }
 
-int CCustomizeColumnsDlg::ColumnOf(const QListWidgetItem* item) const
+int CCustomizeColumnsDlg::ColumnOf(int item) const
 {
-    bool ok = false;
-    const int index = item ? item->data(Qt::UserRole).toInt(&ok) : -1;
-    if (!ok || index < 0 || index >= columns.size())
-        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("item without its column"));
-    return index;
+    const std::intptr_t index = columnList.GetItemData(item);
+    if (item < 0 || item >= columnList.GetCount() || index < 0 || index >= columns.size())
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("item %1 without its column").arg(item));
+    return static_cast<int>(index);
 }
 
 void CCustomizeColumnsDlg::ShowSelectedWidth()
 {
     const int row = SelectedRow();
-    const CUnicodeString text = row < 0 ? CUnicodeString() : UnicodeStr(columns[ColumnOf(columnList->item(row))].width);
+    const CUnicodeString text = row < 0 ? CUnicodeString() : UnicodeStr(columns[ColumnOf(row)].width);
     EnableDlgItem(IDC_ZOL_WIDTH, !text.isEmpty());
     SetDlgItemText(IDC_ZOL_WIDTH, text);
 }
@@ -173,7 +167,7 @@ void CCustomizeColumnsDlg::StoreWidth()
     const int row = SelectedRow();
     if (row < 0)
         return;
-    const int index = ColumnOf(columnList->item(row));
+    const int index = ColumnOf(row);
     int32 width = 0;
     if (Value(GetDlgItemText(IDC_ZOL_WIDTH), width) && width >= 0)
         columns[index].width = width;
@@ -183,11 +177,16 @@ void CCustomizeColumnsDlg::MoveSelected(int delta)
 {
     const int row = SelectedRow();
     const int target = row + delta;
-    if (row < 0 || target < 0 || target >= columnList->count())
+    if (row < 0 || target < 0 || target >= columnList.GetCount())
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("move of %1 by %2").arg(row).arg(delta));
-    QListWidgetItem* item = columnList->takeItem(row);
-    columnList->insertItem(target, item);
-    columnList->setCurrentRow(target);
+    const CUnicodeString text = columnList.GetText(row);
+    const std::intptr_t data = columnList.GetItemData(row);
+    const int check = columnList.GetCheck(row);
+    columnList.DeleteString(row);
+    const int item = columnList.InsertString(target, text);
+    columnList.SetItemData(item, data);
+    columnList.SetCheck(item, check);
+    columnList.SetCurSel(item);
 }
 
 void CCustomizeColumnsDlg::CheckSelected()
@@ -195,7 +194,7 @@ void CCustomizeColumnsDlg::CheckSelected()
     const int row = SelectedRow();
     if (row < 0)
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("nothing selected"));
-    columnList->item(row)->setCheckState(Qt::Checked);
+    columnList.SetCheck(row, Gadra::BST_CHECKED);
 }
 
 void CCustomizeColumnsDlg::UncheckSelected()
@@ -203,7 +202,7 @@ void CCustomizeColumnsDlg::UncheckSelected()
     const int row = SelectedRow();
     if (row < 0)
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("nothing selected"));
-    columnList->item(row)->setCheckState(Qt::Unchecked);
+    columnList.SetCheck(row, Gadra::BST_UNCHECKED);
 }
 
 void CCustomizeColumnsDlg::ResetToDefaults()
@@ -212,39 +211,39 @@ void CCustomizeColumnsDlg::ResetToDefaults()
         c.visibleIndex = c.defaultVisibleIndex;
         c.width = c.defaultWidth;
     }
-    columnList->clear();
+    columnList.ResetContent();
     FillColumnList();
 }
 
 void CCustomizeColumnsDlg::DoUpdateUI()
 {
-    if (!columnList)
+    if (!columnList.IsWindow())
         return;
-    // Keyboard movement moves the caret; the selection follows it.
-    const int caret = columnList->currentRow();
-    if (caret != SelectedRow() && caret >= 0 && caret < columnList->count())
-        columnList->setCurrentRow(caret, QItemSelectionModel::ClearAndSelect);
+    // Keyboard movement moves the caret; the selection follows it, and so
+    // does the width shown.
+    const int caret = columnList.GetCurSel();
+    if (caret != SelectedRow() && caret >= 0 && caret < columnList.GetCount()) {
+        columnList.SetCurSel(caret);
+        ShowSelectedWidth();
+    }
     const int row = SelectedRow();
-    const int count = columnList->count();
-    const bool checked = row >= 0 && columnList->item(row)->checkState() == Qt::Checked;
+    const int count = columnList.GetCount();
+    const bool checked = row >= 0 && columnList.GetCheck(row) == Gadra::BST_CHECKED;
     EnableDlgItem(IDC_ZOL_MOVE_UP, row > 0);
     EnableDlgItem(IDC_ZOL_MOVE_DOWN, row >= 0 && row < count - 1);
     EnableDlgItem(IDC_ZOL_SHOW, row >= 0 && !checked);
     EnableDlgItem(IDC_ZOL_HIDE, row >= 0 && checked);
     bool anyChecked = false;
     for (int i = 0; i < count && !anyChecked; ++i)
-        anyChecked = columnList->item(i)->checkState() == Qt::Checked;
+        anyChecked = columnList.GetCheck(i) == Gadra::BST_CHECKED;
     EnableDlgItem(Gadra::IDC_OK, anyChecked);
 }
 
 void CCustomizeColumnsDlg::OnOK()
 {
     int visible = 0;
-    for (int i = 0; i < columnList->count(); ++i) {
-        QListWidgetItem* item = columnList->item(i);
-        const int index = ColumnOf(item);
-        columns[index].visibleIndex = item->checkState() == Qt::Checked ? visible++ : -1;
-    }
+    for (int i = 0; i < columnList.GetCount(); ++i)
+        columns[ColumnOf(i)].visibleIndex = columnList.GetCheck(i) == Gadra::BST_CHECKED ? visible++ : -1;
     CDialog::OnOK();
 }
 

@@ -4,14 +4,13 @@
 // shown, hidden, with the selected column's width, or back to the defaults.
 // It works on copies and hands them back with new positions and widths.
 
+#include "CCheckListBox.h"
 #include "CDialog.h"
 #include "CIcon.h"
 #include "ReportView.h"
 
 #include <memory>
 
-class QListWidget;
-class QListWidgetItem;
 class ControlsMover;
 
 class CCustomizeColumnsDlg : public Gadra::CDialog {
@@ -51,10 +50,11 @@ private:
     void ResetToDefaults();
 
     int SelectedRow() const;
-    int ColumnOf(const QListWidgetItem* item) const;
+    // The index in columns of the list item; internal error when it has none.
+    int ColumnOf(int item) const;
 
     KObj::CArray<CColumnInfo> columns;
-    QListWidget* columnList = nullptr;
+    Gadra::CCheckListBox columnList;
     Gadra::CIcon icon;
     QRect minTrackRect;
     std::unique_ptr<ControlsMover> mover;
