@@ -4,6 +4,7 @@
 
 #include "GadraFixture.h"
 
+#include "CDialog.h"
 #include "GadraGuard.h"
 #include "GadraGuiPrompt.h"
 
@@ -105,6 +106,23 @@ TEST(AppTest, ModalLoopOverAWindowEndsWithItsResultOrWithQuit)
     // and later loops run normally
     QTimer::singleShot(0, [&] { wnd.EndModalLoop(9); });
     EXPECT_EQ(wnd.DoModalLoop(), 9);
+}
+
+class CQuitDialog : public CDialog {};
+
+TEST(AppTest, QuitWithoutMainLoopEndsAModalDialogAndLaterOnesAtOnce)
+{
+    if (!KObj::IsResourcePrefixRegistered(QStringLiteral("GadraTest")))
+        KObj::AddResourcePrefix(QStringLiteral("GadraTest"), QCoreApplication::applicationDirPath());
+    CPlainApp app;
+    CQuitDialog first;
+    ASSERT_TRUE(first.Create(QStringLiteral("TEST_DIALOG")));
+    QTimer::singleShot(0, [] { GadraQuitApp(0); });
+    EXPECT_EQ(first.DoModal(), IDC_CANCEL);
+    CQuitDialog second;
+    ASSERT_TRUE(second.Create(QStringLiteral("TEST_DIALOG")));
+    EXPECT_EQ(second.DoModal(), IDC_CANCEL); // returns without waiting for the user
+    EXPECT_EQ(app.Run(), 0);
 }
 
 TEST(AppTest, DefaultHandlerReportsTheTextOverTheWindow)

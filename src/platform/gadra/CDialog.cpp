@@ -23,6 +23,9 @@
 
 namespace Gadra {
 
+bool GadraPeekQuitRequest(int& exitCode);
+void GadraRegisterModalDialog(QDialog* dialog, bool running);
+
 namespace {
 const char* const selfNotifyProperty = "gadraSelfNotify";
 }
@@ -205,8 +208,16 @@ int CDialog::DoModal()
         DestroyWindow();
         return early;
     }
+    int quitCode = 0;
+    if (GadraPeekQuitRequest(quitCode)) {
+        // The program is ending.
+        DestroyWindow();
+        return IDC_CANCEL;
+    }
     modal = true;
+    GadraRegisterModalDialog(dialog, true);
     const int code = dialog->exec();
+    GadraRegisterModalDialog(dialog, false);
     modal = false;
     if (result == 0)
         result = code == QDialog::Accepted ? IDC_OK : IDC_CANCEL;

@@ -9,6 +9,7 @@
 #include "KMessage.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
@@ -36,6 +37,12 @@ KObj::CArray<QPointer<QEventLoop>>& ModalLoops()
 {
     static KObj::CArray<QPointer<QEventLoop>> loops;
     return loops;
+}
+
+KObj::CArray<QPointer<QDialog>>& ModalDialogs()
+{
+    static KObj::CArray<QPointer<QDialog>> dialogs;
+    return dialogs;
 }
 
 unsigned VirtualKey(int qtKey)
@@ -315,6 +322,18 @@ void GadraQuitApp(int exitCode)
     for (const QPointer<QEventLoop>& loop : loops)
         if (loop)
             loop->exit(exitCode);
+    const KObj::CArray<QPointer<QDialog>> dialogs = ModalDialogs();
+    for (const QPointer<QDialog>& dialog : dialogs)
+        if (dialog)
+            dialog->QDialog::done(QDialog::Rejected);
+}
+
+void GadraRegisterModalDialog(QDialog* dialog, bool running)
+{
+    if (running)
+        ModalDialogs().append(QPointer<QDialog>(dialog));
+    else
+        ModalDialogs().removeAll(QPointer<QDialog>(dialog));
 }
 
 void GadraSetMainLoopRunning(bool running)
