@@ -1,0 +1,155 @@
+// The hot folders, servers and one-column views inside the console's frame
+// against a reference server.
+
+#include "GadraPrompt.h"
+#include "KMessage.h"
+#include "MonitorSettingsUpdater.h"
+#include "ViewsFixture.h"
+
+using namespace viewstest;
+using KObj::CArray;
+
+namespace {
+
+class FolderServerViewsTest : public ViewsFixture {
+protected:
+    void StartWithProjects(const QStringList& projects)
+    {
+        QStringList args;
+        for (const QString& project : projects)
+            args << QStringLiteral("--project") << project;
+        StartServer(args);
+        StartConsole();
+    }
+    CArray<int> Images(const CReportView& view)
+    {
+        CArray<int> images;
+        for (int row = 0; row < view.GetItemCount(); ++row)
+            images.append(view.GetCellImage(row, 0));
+        return images;
+    }
+    CArray<int> SelectedRows(const CReportView& view)
+    {
+        CArray<int> rows;
+        for (int row = view.GetNextItem(-1, Gadra::LVNI_SELECTED); row >= 0;
+             row = view.GetNextItem(row, Gadra::LVNI_SELECTED))
+            rows.append(row);
+        return rows;
+    }
+    // What the server itself holds, through a client of the test's own.
+    CArray<bool> ServerEnabled()
+    {
+        MonitorSettingsUpdater fresh(app->GetServer(0).serverClient, server->GetAddress());
+        fresh.Refresh();
+        CArray<bool> enabled;
+        for (int i = 0; i < fresh.GetHotFolderCount(); ++i)
+            enabled.append(fresh.IsHotFolderEnabled(i));
+        return enabled;
+    }
+};
+
+TEST_F(FolderServerViewsTest, DoubleClickSwitchesTheMarkedFolderAndSelectsTheSameTextsAgain)
+{
+    StartWithProjects({QStringLiteral("Invoices"), QStringLiteral("Letters:off"), QStringLiteral("Orders")});
+    SelectKind(MOK_HotFolders);
+    CHotFoldersView& view = HotFolders();
+    ASSERT_EQ(Frame().GetCurrentView(), &view);
+    ASSERT_EQ(ColumnTexts(view, CHotFoldersView::COL_PROJECT), (CArray<QString>{"Invoices", "Letters", "Orders"}));
+    EXPECT_EQ(Images(view), (CArray<int>{0, 1, 0}));
+
+    SelectRows(view, {1, 0, 2}); // the mark on the switched-off folder
+    DoubleClick(view, 1);
+    EXPECT_EQ(Images(view), (CArray<int>{0, 0, 0}));
+    EXPECT_EQ(ServerEnabled(), (CArray<bool>{true, true, true})) << "the whole list went to the server";
+    EXPECT_EQ(SelectedRows(view), (CArray<int>{0, 1, 2}));
+
+    SelectRows(view, {2});
+    view.SetSelectedHotFoldersEnabled(false);
+    EXPECT_EQ(Images(view), (CArray<int>{0, 0, 1}));
+    EXPECT_EQ(ServerEnabled(), (CArray<bool>{true, true, false}));
+    EXPECT_EQ(SelectedRows(view), CArray<int>{2});
+
+    view.DeselectAll();
+    DoubleClick(view, 0);
+    EXPECT_EQ(ServerEnabled(), (CArray<bool>{true, true, false})) << "no mark, no switch";
+}
+
+TEST_F(FolderServerViewsTest, FoldersWithTheSameTextAreSelectedAgainTogether)
+{
+    // A test project shows as "<name> (test project)", which another
+    // project may be called outright.
+    const QString shown = KObj::CMessage("MSG_ZOL_TEST_PROJECT_NAME_PATTERN", QStringLiteral("Scans")).GetText();
+    StartWithProjects({QStringLiteral("Scans:test"), QStringLiteral("Other"), shown});
+    SelectKind(MOK_HotFolders);
+    CHotFoldersView& view = HotFolders();
+    ASSERT_EQ(ColumnTexts(view, CHotFoldersView::COL_PROJECT), (CArray<QString>{shown, "Other", shown}));
+
+    SelectRows(view, {0});
+    view.SetSelectedHotFoldersEnabled(false);
+    EXPECT_EQ(Images(view), (CArray<int>{1, 0, 0}));
+    EXPECT_EQ(SelectedRows(view), (CArray<int>{0, 2})) << "selected again by text";
+}
+
+TEST_F(FolderServerViewsTest, ServersViewRebuildsOnceThenRefreshesInPlace)
+{
+    StartServer();
+    StartConsole();
+    CProcServersView& view = Servers();
+    ASSERT_EQ(Frame().GetCurrentView(), &view) << "the root shows the servers";
+    ASSERT_EQ(view.GetItemCount(), 1);
+    EXPECT_FALSE(Frame().serverListChanged);
+    EXPECT_TRUE(view.GetItemState(0, Gadra::LVIS_SELECTED | Gadra::LVIS_FOCUSED) ==
+                (Gadra::LVIS_SELECTED | Gadra::LVIS_FOCUSED));
+    EXPECT_EQ(view.GetSelectionMark(), 0);
+    EXPECT_EQ(view.GetCellText(0, CProcServersView::COL_NAME), QStringLiteral("Demo Office"));
+    EXPECT_EQ(view.GetCellText(0, CProcServersView::COL_STATUS), KObj::CMessage("MSG_ZOL_STARTED").GetText());
+    EXPECT_EQ(view.GetCellImage(0, CProcServersView::COL_NAME), 0);
+    EXPECT_EQ(view.GetCellText(0, CProcServersView::COL_LOCATION), server->GetAddress());
+    EXPECT_EQ(Frame().GetSelectedServerIndex(), 0);
+
+    app->GetServerSettings(0)->SetDescription(QStringLiteral("first\r\nsecond\nthird"));
+    RowRecorder recorder(view);
+    Frame().UpdateCurrentView();
+    EXPECT_EQ(recorder.inserted + recorder.removed, 0) << "in place";
+    EXPECT_EQ(view.GetCellText(0, CProcServersView::COL_DESCRIPTION), QStringLiteral("first second third"));
+
+    prompts.Answer(Gadra::IDYES);
+    app->GetServerSettings(0)->StopServer(true);
+    view.UpdateServerRows(false);
+    EXPECT_EQ(view.GetCellText(0, CProcServersView::COL_STATUS), KObj::CMessage("MSG_ZOL_STOPPED").GetText());
+    EXPECT_EQ(view.GetCellImage(0, CProcServersView::COL_NAME), 1);
+
+    recorder.Clear();
+    view.Reload();
+    EXPECT_EQ(recorder.removed, 1);
+    EXPECT_EQ(recorder.inserted, 1);
+    EXPECT_EQ(view.GetCellText(0, CProcServersView::COL_DESCRIPTION), QStringLiteral("first second third"));
+    EXPECT_FALSE(Frame().serverListChanged);
+
+    DoubleClick(view, 0);
+    EXPECT_EQ(Frame().GetCurrentKind(), MOK_Server);
+    EXPECT_EQ(Frame().GetCurrentView(), &OneColumn());
+}
+
+TEST_F(FolderServerViewsTest, OneColumnViewOpensTheChildInTheTree)
+{
+    StartServer();
+    StartConsole();
+    SelectKind(MOK_Server);
+    COneColumnView& view = OneColumn();
+    ASSERT_EQ(Frame().GetCurrentView(), &view);
+    ASSERT_EQ(view.GetItemCount(), 3);
+    const int stations = FindRow(view, COneColumnView::COL_NAME, KObj::CMessage("MSG_ZOL_STATIONS").GetText());
+    ASSERT_GE(stations, 0);
+    EXPECT_EQ(view.GetCellImage(stations, COneColumnView::COL_NAME), TREE_IMAGE_STATIONS);
+
+    view.DeselectAll();
+    DoubleClick(view, stations);
+    EXPECT_EQ(Frame().GetCurrentKind(), MOK_Server) << "no mark, nothing opens";
+    SelectRows(view, {stations});
+    DoubleClick(view, stations);
+    EXPECT_EQ(Tree().GetSelectedTreeItem().kind, MOK_Stations);
+    EXPECT_EQ(Frame().GetCurrentView(), &Stations());
+}
+
+} // namespace

@@ -1,0 +1,314 @@
+// The tasks view inside the console's frame against a reference server's
+// tasks manager: refreshes that touch nothing, the time columns' order, a
+// due removal held back by the selection, the sequence restart, the task
+// commands and the progress bar.
+
+#include "DaemonTestSupport.h"
+#include "DataTestSupport.h"
+#include "KMessage.h"
+#include "KSetup.h"
+#include "MonitorTasksUpdater.h"
+#include "RavelinCommands.h"
+#include "TaskProgressDelegate.h"
+#include "ViewsFixture.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTreeView>
+
+using namespace viewstest;
+using KObj::CArray;
+using KObj::CGuid;
+using V = CBackgroundTasksView;
+
+namespace {
+
+struct ClickAccess : Gadra::CListCtrl {
+    using Gadra::CListCtrl::OnColumnClick;
+};
+void ClickHeader(CReportView& view, int column)
+{
+    void (Gadra::CListCtrl::*click)(int) = &ClickAccess::OnColumnClick;
+    (view.*click)(column);
+}
+
+class TasksViewTest : public ViewsFixture {
+protected:
+    void SetUp() override
+    {
+        ViewsFixture::SetUp();
+        StartServer();
+    }
+    void Start()
+    {
+        StartConsole();
+        SelectKind(MOK_Tasks);
+    }
+    MonitorTasksUpdater& Updater() { return *app->GetServerTasks(0); }
+    CGuid Submit(const QString& name) { return daemontest::SubmitTask(server->GetAddress(), name); }
+    TaskData& Record(const CGuid& id) { return Updater().GetTask(id); }
+    int RowOf(const CGuid& id)
+    {
+        const int32_t sequence = Record(id).sequence;
+        for (int row = 0; row < Tasks().GetItemCount(); ++row)
+            if (Tasks().GetItemParam(row) == sequence)
+                return row;
+        return -1;
+    }
+    CArray<QString> Names() { return ColumnTexts(Tasks(), V::COL_NAME); }
+    // Refreshes until the record has the status.
+    bool WaitForStatus(const CGuid& id, KObj::int32 status)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000) {
+            Frame().UpdateCurrentView();
+            if (Updater().tasks.contains(id) && Record(id).status == status)
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
+    FakeClock clock;
+};
+
+TEST_F(TasksViewTest, ARefreshWithoutChangesTouchesNoRowAndDoesNotSortAgain)
+{
+    Submit(QStringLiteral("b"));
+    Submit(QStringLiteral("a"));
+    Start();
+    V& view = Tasks();
+    ASSERT_EQ(Frame().GetCurrentView(), &view);
+    ASSERT_EQ(view.GetItemCount(), 2);
+    ClickHeader(view, view.GetColumnIndex(V::COL_NAME));
+    EXPECT_EQ(Names(), (CArray<QString>{"a", "b"}));
+
+    RowRecorder recorder(view);
+    Frame().UpdateCurrentView();
+    EXPECT_TRUE(recorder.Untouched());
+
+    const CGuid c = Submit(QStringLiteral("0"));
+    Frame().UpdateCurrentView();
+    EXPECT_EQ(recorder.inserted, 1);
+    EXPECT_EQ(recorder.layouts, 1) << "sorted again after the arrival";
+    EXPECT_EQ(Names(), (CArray<QString>{"0", "a", "b"}));
+    EXPECT_EQ(view.GetCellText(0, V::COL_CREATOR), Record(c).creator);
+    EXPECT_EQ(view.GetCellText(0, V::COL_PROJECT_PATH), QStringLiteral("/projects/test"));
+    EXPECT_EQ(view.GetCellText(0, V::COL_STATUS), KObj::CMessage("MSG_ZOL_STATUS_PENDING").GetText());
+    EXPECT_EQ(view.GetCellImage(0, V::COL_NAME), 0);
+}
+
+TEST_F(TasksViewTest, TimeColumnsPutTheLatestFirstOnTheFirstClick)
+{
+    for (const char* name : {"early", "late", "middle"})
+        Submit(QLatin1String(name));
+    Start();
+    V& view = Tasks();
+    // The records' times as the data layer would have read them.
+    const KObj::int64 base = 133000000000000000;
+    for (TaskData& record : Updater().tasks) {
+        const KObj::int64 offset = record.name == QLatin1String("early") ? 0 : record.name == QLatin1String("late") ? 2 : 1;
+        record.startTime = KObj::CTime(base + offset * 10000000);
+        record.finishTime = KObj::CTime(base + (2 - offset) * 10000000);
+    }
+    const int start = view.GetColumnIndex(V::COL_START_TIME);
+    ClickHeader(view, start);
+    EXPECT_EQ(Names(), (CArray<QString>{"late", "middle", "early"}));
+    EXPECT_TRUE(view.GetHeaderItemFormat(start) & Gadra::HDF_SORTUP);
+    ClickHeader(view, start);
+    EXPECT_EQ(Names(), (CArray<QString>{"early", "middle", "late"}));
+    EXPECT_TRUE(view.GetHeaderItemFormat(start) & Gadra::HDF_SORTDOWN);
+    ClickHeader(view, view.GetColumnIndex(V::COL_FINISH_TIME));
+    EXPECT_EQ(Names(), (CArray<QString>{"early", "middle", "late"})) << "finish times run the other way";
+    ClickHeader(view, view.GetColumnIndex(V::COL_NAME));
+    EXPECT_EQ(Names(), (CArray<QString>{"early", "late", "middle"}));
+}
+
+TEST_F(TasksViewTest, WithTheStartTimeHiddenTheFinishTimeStillSortsByTime)
+{
+    // A saved layout without the start-time column.
+    for (KObj::int32 tag = 0; tag < V::COLUMN_COUNT; ++tag) {
+        const QString section = QStringLiteral("Ravelin\\BackgroundTasksView\\Column%1").arg(tag);
+        KObj::CSetup<KObj::int32>(section, QStringLiteral("Tag"), 1, -1).Set(tag);
+        KObj::CSetup<KObj::int32>(section, QStringLiteral("VisibleIndex"), 1, -1)
+            .Set(tag == V::COL_START_TIME ? -1 : tag < V::COL_START_TIME ? tag : tag - 1);
+        KObj::CSetup<KObj::int32>(section, QStringLiteral("Width"), 1, -1).Set(80);
+    }
+    for (const char* name : {"first", "second"})
+        Submit(QLatin1String(name));
+    Start();
+    V& view = Tasks();
+    ASSERT_EQ(view.GetColumnIndex(V::COL_START_TIME), -1);
+    const int finish = view.GetColumnIndex(V::COL_FINISH_TIME);
+    ASSERT_EQ(finish, 1);
+    const CArray<QString> before = Names();
+    // Empty finish texts would compare equal; the times put the last row first.
+    for (TaskData& record : Updater().tasks)
+        record.finishTime = KObj::CTime(133000000000000000 + (record.name == before.last() ? 10000000 : 0));
+    ClickHeader(view, finish);
+    EXPECT_EQ(Names(), (CArray<QString>{before.last(), before.first()}));
+}
+
+TEST_F(TasksViewTest, ADueRemovalWaitsWhileTheRowIsSelected)
+{
+    app->settings.removeCompletedTasksFromList.Set(true);
+    const CGuid done = Submit(QStringLiteral("done"));
+    Submit(QStringLiteral("other"));
+    Start();
+    V& view = Tasks();
+    Updater().CancelTask(done);
+    ASSERT_TRUE(WaitForStatus(done, TS_Canceled));
+    SelectRows(view, {RowOf(done)});
+
+    clock.tick += TaskData::RemovalDelayMs + 1;
+    Frame().UpdateCurrentView();
+    ASSERT_EQ(view.GetItemCount(), 2) << "selected: kept";
+    EXPECT_TRUE(Updater().tasks.contains(done));
+
+    view.DeselectAll();
+    Frame().UpdateCurrentView();
+    EXPECT_EQ(Names(), CArray<QString>{"other"});
+    EXPECT_FALSE(Updater().tasks.contains(done));
+}
+
+TEST_F(TasksViewTest, ASequenceRestartBringsEveryTaskBackAsANewRow)
+{
+    for (int i = 0; i < 4; ++i)
+        Submit(QStringLiteral("task %1").arg(i));
+    Start();
+    V& view = Tasks();
+    ASSERT_EQ(view.GetItemCount(), 4);
+    SelectRows(view, {1});
+    // As if 50,000 tasks had come and gone.
+    Updater().nextSequence = MonitorTasksUpdater::SequenceLimit;
+    RowRecorder recorder(view);
+    Frame().UpdateCurrentView();
+    EXPECT_TRUE(Updater().sequencesRestarted);
+    EXPECT_GE(recorder.removed, 1);
+    EXPECT_EQ(recorder.inserted, 4);
+    ASSERT_EQ(view.GetItemCount(), 4);
+    QSet<KObj::int32> sequences;
+    for (int row = 0; row < 4; ++row) {
+        sequences.insert(view.GetItemParam(row));
+        EXPECT_NE(view.FindRowTask(row), nullptr);
+    }
+    EXPECT_EQ(sequences, (QSet<KObj::int32>{0, 1, 2, 3}));
+    EXPECT_EQ(view.GetSelectedCount(), 0);
+}
+
+TEST_F(TasksViewTest, RemovingAnActiveTaskKeepsItsRowOnlyWhenItsLogIsKept)
+{
+    const struct {
+        bool keepIfWarnings;
+        int rowsAfter;
+    } cases[] = {{true, 2}, {false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keepIfWarnings);
+        app.reset();
+        app = std::make_unique<apptest::CTestRavelinApp>();
+        app->settings.leaveTaskIfLogContainsWarnings.Set(c.keepIfWarnings);
+        app->settings.removeCompletedTasksFromList.Set(true);
+        server = std::make_unique<DaemonProcess>(DaemonProcess::DR_Server);
+        ASSERT_TRUE(server->Start());
+        const CGuid warned = Submit(QStringLiteral("warned"));
+        Submit(QStringLiteral("other"));
+        Start();
+        V& view = Tasks();
+        // The log's warnings as the record last read them.
+        Record(warned).hasWarnings = true;
+        SelectRows(view, {RowOf(warned)});
+        view.RemoveSelectedTasks();
+        EXPECT_EQ(view.GetItemCount(), c.rowsAfter);
+        EXPECT_EQ(view.GetSelectedCount(), 0);
+        EXPECT_EQ(clock.sleeps.back(), 20u);
+        ASSERT_TRUE(WaitForStatus(warned, TS_Canceled)) << "cancelled either way";
+        EXPECT_EQ(view.GetItemCount(), c.rowsAfter) << "a record without a row gets none until a reload";
+        view.Reload();
+        EXPECT_EQ(view.GetItemCount(), 2);
+        ExitConsole();
+    }
+}
+
+TEST_F(TasksViewTest, PriorityOfTheSelectedTasksAndTheCombo)
+{
+    const CGuid a = Submit(QStringLiteral("a"));
+    const CGuid b = Submit(QStringLiteral("b"));
+    Start();
+    V& view = Tasks();
+    Gadra::CComboBox& combo = Frame().GetPriorityCombo();
+    SelectRows(view, {RowOf(a), RowOf(b)});
+    EXPECT_TRUE(view.AnySelectedTaskActive());
+    view.SetSelectedTasksPriority(TP_High);
+    EXPECT_EQ(Record(a).priority, TP_High);
+    EXPECT_EQ(Record(b).priority, TP_High);
+    view.UpdatePriorityCombo();
+    EXPECT_EQ(combo.GetItemData(combo.GetCurSel()), TP_High);
+    EXPECT_TRUE(combo.IsWindowEnabled());
+
+    SelectRows(view, {RowOf(a)});
+    view.SetSelectedTasksPriority(TP_Low);
+    SelectRows(view, {RowOf(a), RowOf(b)});
+    view.UpdatePriorityCombo();
+    EXPECT_EQ(combo.GetCurSel(), -1) << "two priorities";
+    view.DeselectAll();
+    view.UpdatePriorityCombo();
+    EXPECT_EQ(combo.GetCurSel(), -1);
+    EXPECT_FALSE(combo.IsWindowEnabled());
+}
+
+TEST_F(TasksViewTest, LogAndTaskCommandNeedExactlyOneRow)
+{
+    Submit(QStringLiteral("a"));
+    Submit(QStringLiteral("b"));
+    Start();
+    V& view = Tasks();
+    CArray<QString> logs;
+    SetTaskLogRunner([&](Gadra::CWnd* parent, TaskData& task) {
+        EXPECT_EQ(parent, &Frame());
+        logs.append(task.name);
+    });
+    const auto enabled = [&] {
+        Gadra::CCmdUI ui(V::ID_ZOL_EXECUTE_TASK_COMMAND);
+        view.UpdateCommandUI(ui);
+        return ui.IsEnabled();
+    };
+
+    SelectRows(view, {0, 1});
+    DoubleClick(view, 0);
+    EXPECT_TRUE(logs.isEmpty());
+    EXPECT_FALSE(enabled());
+    SelectRows(view, {1});
+    DoubleClick(view, 1);
+    EXPECT_EQ(logs, CArray<QString>{view.GetCellText(1, V::COL_NAME)});
+    EXPECT_TRUE(enabled());
+    EXPECT_TRUE(view.ExecuteCommand(V::ID_ZOL_TASK_COMMAND_IGNORED));
+    SetTaskLogRunner({});
+    view.DeselectAll();
+    EXPECT_THROW(view.ShowTaskLog(), KObj::CInternalError);
+}
+
+TEST_F(TasksViewTest, ProgressBarsForTasksUnderWayOnly)
+{
+    Submit(QStringLiteral("a"));
+    Start();
+    V& view = Tasks();
+    auto* delegate = dynamic_cast<CTaskProgressDelegate*>(view.GetListView()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    TaskData& record = *view.FindRowTask(0);
+    const QModelIndex progress = view.GetModel().index(0, view.GetColumnIndex(V::COL_PROGRESS));
+    const struct {
+        KObj::int32 status;
+        KObj::int32 percent;
+        int bar;
+    } cases[] = {{TS_Running, 40, 40}, {TS_Running, 130, 100}, {TS_Suspended, 10, 10}, {TS_Pending, 0, -1},
+                 {TS_Pending, 5, 5},   {TS_Succeeded, 100, -1}, {TS_Failed, 30, -1}};
+    for (const auto& c : cases) {
+        record.status = c.status;
+        record.progress = c.percent;
+        EXPECT_EQ(delegate->BarPercentage(progress), c.bar) << c.status << " " << c.percent;
+    }
+    EXPECT_EQ(delegate->BarPercentage(view.GetModel().index(0, view.GetColumnIndex(V::COL_NAME))), -1);
+}
+
+} // namespace
