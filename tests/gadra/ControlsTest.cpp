@@ -5,12 +5,15 @@
 
 #include "CCheckListBox.h"
 #include "CComboBox.h"
+#include "CDialog.h"
 #include "CHtmlHelp.h"
 #include "CTrayIcon.h"
 #include "CTreeCtrl.h"
 #include "KMessage.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -174,6 +177,48 @@ TEST_F(ControlsTest, HelpSaysWhenTheFileIsMissingAndOpensItOtherwise)
     EXPECT_EQ(opened, QUrl::fromLocalFile(path));
     EXPECT_EQ(openedTopic, QStringLiteral("Architecture/ProcServer"));
     CHtmlHelp::SetLauncher(previous);
+}
+
+class CListDialog : public CDialog {
+public:
+    const CMessageMap* GetMessageMap() const override
+    {
+        static const CMessageMap map = CMessageMap(CDialog::GetMessageMap())
+                                           .Notify(LBN_SELCHANGE, 1013, &CListDialog::OnSelChange)
+                                           .Notify(EN_CHANGE, 1015, &CListDialog::OnNameChange)
+                                           .Command(1014, &CListDialog::OnAdd);
+        return &map;
+    }
+    bool OnInitDialog() override
+    {
+        attached = names.AttachToDlgItem(*this, 1013);
+        wrongKind = combo.AttachToDlgItem(*this, 1014);
+        return CDialog::OnInitDialog();
+    }
+    void OnSelChange() { log.append(QStringLiteral("selection")); }
+    void OnNameChange() { log.append(QStringLiteral("name")); }
+    void OnAdd() { names.AddString(QStringLiteral("added %1").arg(names.GetCount())); }
+
+    CListBox names;
+    CComboBox combo;
+    bool attached = false;
+    bool wrongKind = true;
+    QStringList log;
+};
+
+TEST_F(ControlsTest, ControlAttachedToADialogItemNotifiesTheDialogOnce)
+{
+    CListDialog dialog;
+    ASSERT_TRUE(dialog.Create(QStringLiteral("TEST_LIST_DIALOG")));
+    EXPECT_TRUE(dialog.attached);
+    EXPECT_FALSE(dialog.wrongKind);
+    qobject_cast<QAbstractButton*>(dialog.GetDlgItem(1014))->click();
+    qobject_cast<QAbstractButton*>(dialog.GetDlgItem(1014))->click();
+    EXPECT_EQ(dialog.names.GetCount(), 2);
+    EXPECT_TRUE(dialog.log.isEmpty()); // the program's own additions are quiet
+    dialog.names.GetListWidget()->setCurrentRow(1);
+    qobject_cast<QLineEdit*>(dialog.GetDlgItem(1015))->setText(QStringLiteral("x"));
+    EXPECT_EQ(dialog.log, (QStringList{QStringLiteral("selection"), QStringLiteral("name")}));
 }
 
 class CTrayOwner : public CWnd {
