@@ -51,13 +51,14 @@ server="127.0.0.1:$(wait_for_port server)"
 mkdir -m 700 "$demo/runtime"
 start_daemon user user-service --socket "$demo/runtime/user-service.sock"
 
-# Work for the stations: long and short tasks, some with warnings, a few failing.
+# Work for the stations: a few short tasks that fail, urgent short ones, then
+# long scans with warnings, so that the lists show every state within seconds.
+"$bin/docuvaned" workload --server "$server" --count 3 --pages 5 --page-millis 300 --error-rate 20 \
+  --outcome fail --priority low --batch "Damaged originals" --name "Damaged original" >/dev/null
+"$bin/docuvaned" workload --server "$server" --count 40 --pages 10 --page-millis 300 --info-rate 20 \
+  --outcome succeed --priority high --batch "Urgent letters" --name "Urgent letter" >/dev/null
 "$bin/docuvaned" workload --server "$server" --count 120 --pages 60 --page-millis 400 --warning-rate 10 \
-  --error-rate 2 --outcome warnings --batch "Morning scans" >/dev/null
-"$bin/docuvaned" workload --server "$server" --count 40 --pages 10 --page-millis 200 --outcome succeed \
-  --priority high --batch "Urgent letters" >/dev/null
-"$bin/docuvaned" workload --server "$server" --count 5 --pages 20 --page-millis 300 --outcome fail \
-  --priority low --batch "Damaged originals" >/dev/null
+  --error-rate 2 --outcome warnings --batch "Morning scans" --name "Morning scan" >/dev/null
 for _ in $(seq 50); do [ -S "$demo/runtime/user-service.sock" ] && break; sleep 0.1; done
 "$bin/docuvaned" workload --user-socket "$demo/runtime/user-service.sock" --count 5 --pages 30 \
   --page-millis 500 >/dev/null || true
