@@ -7,6 +7,7 @@
 #include "KException.h"
 #include "KMessage.h"
 #include "MonitorSettingsUpdater.h"
+#include "ProcServersView.h"
 #include "RavelinCommands.h"
 #include "StartupSteps.h"
 
@@ -112,8 +113,11 @@ void CRavelinApp::OnAppExit()
 bool CRavelinApp::OnIdle(int idleCount)
 {
     try {
-        if (mainFrame.IsWindow())
+        if (mainFrame.IsWindow()) {
             mainFrame.GetTree().RefreshServerNodes(false);
+            if (auto* serversView = dynamic_cast<CProcServersView*>(mainFrame.GetCurrentView()))
+                serversView->UpdateServerRows(false);
+        }
     } catch (...) {
         // The next command or timer tick reports a server that went away.
     }

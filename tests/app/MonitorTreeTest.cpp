@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 #include "KMessage.h"
 #include "MonitorSettingsUpdater.h"
+#include "ProcServersView.h"
 #include "Quellar.h"
 #include "RavelinCommands.h"
 
@@ -119,7 +120,7 @@ TEST(MonitorTreeImages, StartedAndStoppingServersShowTheRunningImage)
         EXPECT_EQ(CMonitorTreeView::GetServerImage(c.state), c.image) << c.state;
 }
 
-TEST_F(AppFixture, AStoppedServerShowsTheStoppedImageUntilIdleSeesItStarted)
+TEST_F(AppFixture, IdleShowsAStoppedServerStartedInTheTreeAndTheServersView)
 {
     StartServer({QStringLiteral("--stopped")});
     StartConsole();
@@ -128,11 +129,16 @@ TEST_F(AppFixture, AStoppedServerShowsTheStoppedImageUntilIdleSeesItStarted)
     Tree().GetItemImage(node, image, selectedImage);
     EXPECT_EQ(image, TREE_IMAGE_SERVER_STOPPED);
 
+    auto* serversView = dynamic_cast<CProcServersView*>(Frame().GetCurrentView());
+    ASSERT_NE(serversView, nullptr) << "the root shows the servers view";
+    EXPECT_EQ(serversView->GetCellText(0, CProcServersView::COL_STATUS), CProcServersView::GetStateText(1));
+
     app->GetServerSettings(0)->serverClient->StartServer();
     app->OnIdle(0);
     Tree().GetItemImage(node, image, selectedImage);
     EXPECT_EQ(image, TREE_IMAGE_SERVER_RUNNING);
     EXPECT_EQ(selectedImage, TREE_IMAGE_SERVER_RUNNING);
+    EXPECT_EQ(serversView->GetCellText(0, CProcServersView::COL_STATUS), CProcServersView::GetStateText(0));
 }
 
 TEST_F(AppFixture, ASoftStoppedServerWithRunningTasksKeepsTheRunningImage)
