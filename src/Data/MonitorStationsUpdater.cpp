@@ -15,8 +15,9 @@ using namespace Quellar;
 
 namespace {
 constexpr const char* Unit = "MonitorStationsUpdater";
-// Flags of the window library's question with a check mark.
-constexpr unsigned StopQuestionFlags = 0x300c;
+// Flags of the window library's question with a check mark: Yes/No, question icon, modal to the frame.
+constexpr unsigned StopQuestionFlags = Gadra::MBC_OWNERMODAL | Gadra::MBC_ICONQUESTION | Gadra::MBC_YESNO;
+static_assert(StopQuestionFlags == 0x300c);
 // Lets the server begin the state change before the caller refreshes.
 constexpr uint32 StartSettleMs = 100;
 } // namespace

@@ -186,11 +186,14 @@ TEST(AppTest, OnScreenBoxesMapFlagsAndButtons)
     QString caption;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     AnswerNextBox(QMessageBox::Yes, true, &caption, &icon);
+    // The check-mark box takes the library's own flags: 0x300c is a Yes/No question.
     EXPECT_EQ(service.MessageBoxWithCheck(nullptr, QStringLiteral("Stop?"), QStringLiteral("Own caption"),
-                                          MB_YESNO | MB_ICONQUESTION, QStringLiteral("Also switch off"), checked),
+                                          MBC_OWNERMODAL | MBC_ICONQUESTION | MBC_YESNO,
+                                          QStringLiteral("Also switch off"), checked),
               IDYES);
     EXPECT_FALSE(checked);
     EXPECT_EQ(caption, QStringLiteral("Own caption"));
+    EXPECT_EQ(icon, QMessageBox::Question);
 }
 
 TEST(AppTest, DefaultExtensionOnlyForNamesWithoutOne)

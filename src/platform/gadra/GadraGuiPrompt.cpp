@@ -89,7 +89,7 @@ int CGuiPromptService::MessageBox(CWnd* owner, const CUnicodeString& text, const
 int CGuiPromptService::MessageBoxWithCheck(CWnd* owner, const CUnicodeString& text, const CUnicodeString& caption,
                                            unsigned flags, const CUnicodeString& checkText, bool& checked)
 {
-    return Ask(owner, text, caption, flags, &checkText, &checked);
+    return Ask(owner, text, caption, CheckBoxFlagsToMessageFlags(flags), &checkText, &checked);
 }
 
 bool CGuiPromptService::GetSaveFileName(CWnd* owner, const TSaveFileRequest& request, CUnicodeString& path)

@@ -21,7 +21,7 @@ public:
     {
         Print(text, caption);
         std::fprintf(stderr, "[%c] %s\n", checked ? 'x' : ' ', checkText.toLocal8Bit().constData());
-        return DefaultAnswer(flags);
+        return DefaultAnswer(CheckBoxFlagsToMessageFlags(flags));
     }
     bool GetSaveFileName(CWnd*, const TSaveFileRequest&, CUnicodeString&) override { return false; }
 
@@ -67,6 +67,14 @@ IPromptService& GetPromptService()
 IPromptService* SetPromptService(IPromptService* service)
 {
     return currentService.exchange(service);
+}
+
+unsigned CheckBoxFlagsToMessageFlags(unsigned checkBoxFlags)
+{
+    unsigned flags = (checkBoxFlags & MBC_YESNO) ? MB_YESNO : MB_OK;
+    if (checkBoxFlags & MBC_ICONQUESTION)
+        flags |= MB_ICONQUESTION;
+    return flags;
 }
 
 int MessageBox(CWnd* owner, const CUnicodeString& text, const CUnicodeString& caption, unsigned flags)

@@ -26,6 +26,16 @@ enum : unsigned {
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
+// Flags of the question with a check mark: the low bits choose the buttons
+// and icon, the 0x3000 bits keep it modal to the owner (always so here).
+enum : unsigned {
+    MBC_YESNO = 0x4,
+    MBC_ICONQUESTION = 0x8,
+    MBC_OWNERMODAL = 0x3000,
+};
+// The message-box flags (MB_*) that show a check-box question's flags.
+GADRA_CORE_EXPORT unsigned CheckBoxFlagsToMessageFlags(unsigned checkBoxFlags);
+
 struct TSaveFileRequest {
     CUnicodeString title;
     CUnicodeString defaultName;
@@ -42,6 +52,8 @@ public:
     virtual int MessageBox(CWnd* owner, const CUnicodeString& text, const CUnicodeString& caption,
                            unsigned flags) = 0;
     // A message box with a check mark under the text; checked is in/out.
+    // Its flags are the library's own check-box flags (MBC_* below), not the
+    // message box's.
     virtual int MessageBoxWithCheck(CWnd* owner, const CUnicodeString& text, const CUnicodeString& caption,
                                     unsigned flags, const CUnicodeString& checkText, bool& checked) = 0;
     // Returns false when the user cancels; path receives the chosen file.
