@@ -7,6 +7,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "run-demo: the console needs a display; without one run it as" >&2
+  echo "  xvfb-run -s \"-screen 0 1280x800x24\" ./scripts/run-demo.sh" >&2
+  exit 1
+fi
 build_dir=${RAVELIN_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" --target ravelin docuvaned
