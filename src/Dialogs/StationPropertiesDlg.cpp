@@ -7,6 +7,7 @@
 #include "MonitorStationsUpdater.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 
 #include <cstdint>
 #include <iterator>
@@ -105,7 +106,13 @@ bool CStationPropertiesDlg::OnInitDialog()
                    int(IDC_GROUP_CHECK), int(IDC_GROUP_OTHER)})
         if (auto* box = qobject_cast<QCheckBox*>(GetDlgItem(id)))
             box->setTristate(false);
-    return CDialog::OnInitDialog();
+    CDialog::OnInitDialog();
+    // A long merged name shows from its start; the focus goes to the first
+    // field that can be edited, not to the read-only location.
+    if (auto* name = qobject_cast<QLineEdit*>(GetDlgItem(IDC_NAME)))
+        name->setCursorPosition(0);
+    GotoDlgCtrl(multiSettings.stationIds.size() == 1 ? IDC_NAME : IDC_MAX_EXECUTORS);
+    return false;
 }
 
 void CStationPropertiesDlg::DoDataExchange(Gadra::CDataExchange& dx)

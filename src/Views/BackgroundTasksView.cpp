@@ -57,13 +57,19 @@ const Gadra::CMessageMap* CBackgroundTasksView::GetMessageMap() const
 void CBackgroundTasksView::Create(Gadra::CWnd* newFrame, QWidget* viewParent, const QRect& viewRect)
 {
     CUpdateListView::Create(newFrame, viewParent, viewRect);
-    static const char* const titles[COLUMN_COUNT] = {
-        "MSG_ZOL_TASKS_COL_NAME",         "MSG_ZOL_TASKS_COL_START_TIME", "MSG_ZOL_TASKS_COL_FINISH_TIME",
-        "MSG_ZOL_TASKS_COL_PROGRESS",     "MSG_ZOL_TASKS_COL_STATUS",     "MSG_ZOL_TASKS_COL_PRIORITY",
-        "MSG_ZOL_TASKS_COL_STATION_NAME", "MSG_ZOL_TASKS_COL_CREATOR",    "MSG_ZOL_TASKS_COL_PROJECT_PATH",
-        "MSG_ZOL_TASKS_COL_BATCH_NAME"};
+    static const struct {
+        const char* title;
+        double width;
+    } columnSpecs[COLUMN_COUNT] = {
+        // Times and progress take what their texts need; names and paths
+        // get the rest.
+        {"MSG_ZOL_TASKS_COL_NAME", 0.16},         {"MSG_ZOL_TASKS_COL_START_TIME", 0.13},
+        {"MSG_ZOL_TASKS_COL_FINISH_TIME", 0.13},  {"MSG_ZOL_TASKS_COL_PROGRESS", 0.12},
+        {"MSG_ZOL_TASKS_COL_STATUS", 0.08},       {"MSG_ZOL_TASKS_COL_PRIORITY", 0.06},
+        {"MSG_ZOL_TASKS_COL_STATION_NAME", 0.1},  {"MSG_ZOL_TASKS_COL_CREATOR", 0.07},
+        {"MSG_ZOL_TASKS_COL_PROJECT_PATH", 0.08}, {"MSG_ZOL_TASKS_COL_BATCH_NAME", 0.1}};
     for (int32 tag = 0; tag < COLUMN_COUNT; ++tag)
-        AddColumn(tag, CMessage(titles[tag]), CA_Left, 0.15);
+        AddColumn(tag, CMessage(columnSpecs[tag].title), CA_Left, columnSpecs[tag].width);
     LoadLayout();
     images.LoadBitmap(QStringLiteral("IDB_ZOL_BACKGROUND_TASKS"), 16);
     SetImageList(images.GetIcons());
@@ -155,22 +161,42 @@ void CBackgroundTasksView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater* 
         return;
     }
 
+    // The sort is stable: without a new row or a changed sort key the order
+    // stays as it is, and sorting 50,000 rows again would cost more than
+    // the whole refresh.
+    const int32 sortTag = SortedTag();
+    const CArray<CGuid>& added = tasksUpdater->addedIds;
+    bool orderMayChange = !added.isEmpty();
     const int count = GetItemCount();
     CArray<int> gone;
     for (int row = 0; row < count; ++row) {
         TaskData* record = FindRowTask(row);
-        if (!record)
+        if (!record) {
             gone.append(row);
-        else if (record->changes & TCH_Changed)
+        } else if (record->changes & TCH_Changed) {
+            const CUnicodeString key = sortTag >= 0 && !orderMayChange ? GetCellText(row, sortTag) : CUnicodeString();
             FillTaskRow(*record, row);
+            if (sortTag >= 0 && !orderMayChange && GetCellText(row, sortTag) != key)
+                orderMayChange = true;
+        }
     }
     for (qsizetype i = gone.size() - 1; i >= 0; --i)
         DeleteItem(gone.at(i));
 
-    const CArray<CGuid>& added = tasksUpdater->addedIds;
     for (qsizetype i = added.size() - 1; i >= 0; --i)
         AddTaskRow(tasksUpdater->GetTask(added.at(i)));
-    SortAgain();
+    if (orderMayChange)
+        SortAgain();
+}
+
+int32 CBackgroundTasksView::SortedTag() const
+{
+    if (sortColumn < 0 || sortColumn >= GetColumnCount())
+        return -1;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+        if (it->visibleIndex == sortColumn)
+            return it.key();
+    return -1;
 }
 
 void CBackgroundTasksView::Reload()

@@ -5,6 +5,9 @@
 #include "MonitorSettingsUpdater.h"
 #include "MonitorTreeItem.h"
 
+#include <QHeaderView>
+#include <QTreeView>
+
 #include <QSet>
 
 using namespace KObj;
@@ -24,6 +27,9 @@ void CHotFoldersView::Create(Gadra::CWnd* newFrame, QWidget* viewParent, const Q
 {
     CUpdateListView::Create(newFrame, viewParent, viewRect);
     AddColumn(COL_PROJECT, CMessage("MSG_ZOL_HOT_FOLDER_COL_PROJ"), CA_Left, 1.0);
+    // The one column follows the list's width.
+    if (QTreeView* list = GetListView())
+        list->header()->setStretchLastSection(true);
     images.LoadBitmap(QStringLiteral("IDB_ZOL_CHECK_MARK"), 16);
     Gadra::CImageList unchecked;
     unchecked.LoadBitmap(QStringLiteral("IDB_ZOL_UNCHECK_MARK"), 16);

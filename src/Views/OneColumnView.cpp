@@ -3,6 +3,9 @@
 #include "KException.h"
 #include "KMessage.h"
 #include "MonitorTreeItem.h"
+
+#include <QHeaderView>
+#include <QTreeView>
 #include "RavelinFrame.h"
 
 using namespace KObj;
@@ -27,6 +30,9 @@ void COneColumnView::Create(Gadra::CWnd* newFrame, QWidget* viewParent, const QR
     CUpdateListView::Create(newFrame, viewParent, viewRect);
     ModifyListStyle(0, Gadra::LVS_SINGLESEL);
     AddColumn(COL_NAME, CMessage("MSG_ZOL_NAME"), CA_Left, 1.0);
+    // The one column follows the list's width.
+    if (QTreeView* list = GetListView())
+        list->header()->setStretchLastSection(true);
     images.LoadBitmap(QStringLiteral("IDB_ZOL_TREE_OBJECTS"), 16);
     SetImageList(images.GetIcons());
 }

@@ -46,7 +46,7 @@ void CTaskProgressDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget); // background and selection
 
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
-    const QRect bar = opt.rect.adjusted(3, 3, -3, -3);
+    const QRect bar = opt.rect.adjusted(2, 2, -3, -2);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     const bool selected = opt.state & QStyle::State_Selected;
@@ -61,7 +61,9 @@ void CTaskProgressDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     }
     painter->setPen(opt.palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(opt.font);
-    painter->drawText(textRect.adjusted(2, 0, 0, 0), int(opt.displayAlignment) | Qt::TextSingleLine,
-                      opt.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width() - 2));
+    // The text keeps clear of the bar's border.
+    const QRect inside = textRect.adjusted(4, 0, -2, 0);
+    painter->drawText(inside, int(opt.displayAlignment) | Qt::TextSingleLine,
+                      opt.fontMetrics.elidedText(text, Qt::ElideRight, inside.width()));
     painter->restore();
 }

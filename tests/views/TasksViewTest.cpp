@@ -99,6 +99,33 @@ TEST_F(TasksViewTest, ARefreshWithoutChangesTouchesNoRowAndDoesNotSortAgain)
     EXPECT_EQ(view.GetCellImage(0, V::COL_NAME), 0);
 }
 
+TEST_F(TasksViewTest, OnlyAChangedSortKeySortsTheRowsAgain)
+{
+    const CGuid a = Submit(QStringLiteral("a"));
+    Submit(QStringLiteral("b"));
+    Start();
+    V& view = Tasks();
+    ClickHeader(view, view.GetColumnIndex(V::COL_NAME));
+    ASSERT_EQ(Names(), (CArray<QString>{"a", "b"}));
+    RowRecorder recorder(view);
+    SelectRows(view, {RowOf(a)});
+    view.SetSelectedTasksPriority(TP_Low);
+    EXPECT_EQ(recorder.changedRows, QSet<int>{0});
+    EXPECT_EQ(recorder.layouts, 0) << "the names did not change";
+
+    SelectRows(view, {1});
+    view.SetSelectedTasksPriority(TP_Normal);
+    EXPECT_EQ(recorder.layouts, 0);
+
+    ClickHeader(view, view.GetColumnIndex(V::COL_PRIORITY));
+    EXPECT_EQ(Names(), (CArray<QString>{"a", "b"})) << "Low before Normal as text";
+    recorder.Clear();
+    SelectRows(view, {1});
+    view.SetSelectedTasksPriority(TP_High);
+    EXPECT_EQ(recorder.layouts, 1);
+    EXPECT_EQ(Names(), (CArray<QString>{"b", "a"})) << "High before Low";
+}
+
 TEST_F(TasksViewTest, TimeColumnsPutTheLatestFirstOnTheFirstClick)
 {
     for (const char* name : {"early", "late", "middle"})

@@ -6,6 +6,7 @@
 #include "AppFixture.h"
 #include "BackgroundStationsView.h"
 #include "BackgroundTasksView.h"
+#include "DataTestSupport.h"
 #include "HotFoldersView.h"
 #include "MonitorTreeItem.h"
 #include "OneColumnView.h"
@@ -35,6 +36,9 @@ private:
 
 class ViewsFixture : public apptest::AppFixture {
 protected:
+    // Saved list layouts and sort states of one test stay out of the next.
+    TempSettingsHome home;
+
     // Selects the first tree node of that kind; the frame shows its view.
     void SelectKind(TMonitorObjectKind kind);
     template <class V> V& View(TMonitorObjectKind kind)

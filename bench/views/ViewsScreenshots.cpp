@@ -1,0 +1,107 @@
+// Screenshots of the monitor window for a look at the views: connects to the
+// server given as the first argument, selects the root, the server, its hot
+// folders, stations and tasks, and the properties of the first two stations,
+// and runs `import -window root <folder>/<name>.png` for each (run under
+// Xvfb). Run by hand: ViewsScreenshots <server address> <folder>.
+
+#include "AppSettings.h"
+#include "BackgroundStationsView.h"
+#include "CGadraApplication.h"
+#include "MonitorTreeItem.h"
+#include "RavelinApp.h"
+#include "StartupSteps.h"
+#include "StationPropertiesDlg.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTextStream>
+#include <QThread>
+
+namespace {
+
+void Settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+}
+
+bool Shoot(const QString& folder, const QString& name)
+{
+    Settle(400);
+    const int rc = QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                                 QDir(folder).filePath(name + QStringLiteral(".png"))});
+    QTextStream(stdout) << name << (rc == 0 ? " saved" : " failed") << Qt::endl;
+    return rc == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Gadra::CGadraApplication qapp(argc, argv);
+    if (argc < 3) {
+        QTextStream(stderr) << "usage: ViewsScreenshots <server address> <folder>" << Qt::endl;
+        return 2;
+    }
+    const QString address = QString::fromLocal8Bit(argv[1]);
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    CRavelinApp app;
+    try {
+        app.RunCommonSteps({QCoreApplication::applicationFilePath()});
+        AppSettings::RememberedServer().Set(address);
+        app.StartServerMode();
+        app.GetFrame().GetWidget()->resize(1280, 760);
+        app.GetFrame().GetWidget()->move(0, 0);
+        Settle(1500);
+        CRavelinFrame& frame = app.GetFrame();
+        CMonitorTreeView& tree = frame.GetTree();
+        const struct {
+            TMonitorObjectKind kind;
+            const char* name;
+        } shots[] = {{MOK_Servers, "servers"},       {MOK_Server, "server"}, {MOK_HotFolders, "hot-folders"},
+                     {MOK_Stations, "stations"},     {MOK_Tasks, "tasks"}};
+        for (const auto& shot : shots) {
+            for (const MonitorTreeItem& item : tree.GetItems())
+                if (item.kind == shot.kind) {
+                    tree.SelectItem(item.handle);
+                    break;
+                }
+            if (shot.kind == MOK_Tasks) {
+                // Let some tasks get under way.
+                Settle(3000);
+                frame.UpdateCurrentView();
+            }
+            Shoot(folder, QLatin1String(shot.name));
+        }
+        for (const MonitorTreeItem& item : tree.GetItems())
+            if (item.kind == MOK_Stations)
+                tree.SelectItem(item.handle);
+        auto* stations = dynamic_cast<CBackgroundStationsView*>(frame.GetView(MOK_Stations));
+        if (stations && stations->GetItemCount() > 1) {
+            stations->SelectAll();
+            CStationPropertiesDlg several(stations->CollectSelectedKeys(), stations->GetStationsUpdater());
+            several.Create(QStringLiteral("IDD_ZOL_STATION_PROPERTIES"), &frame);
+            several.ShowWindow(Gadra::SW_SHOW);
+            several.GetWidget()->move(300, 120);
+            Shoot(folder, QStringLiteral("station-properties-two"));
+            several.DestroyWindow();
+            stations->SelectOnly(0);
+            CStationPropertiesDlg one(stations->CollectSelectedKeys(), stations->GetStationsUpdater());
+            one.Create(QStringLiteral("IDD_ZOL_STATION_PROPERTIES"), &frame);
+            one.ShowWindow(Gadra::SW_SHOW);
+            one.GetWidget()->move(300, 120);
+            Shoot(folder, QStringLiteral("station-properties-one"));
+            one.DestroyWindow();
+        }
+        app.OnAppExit();
+    } catch (const KObj::CException& e) {
+        QTextStream(stderr) << e.GetText() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
