@@ -129,10 +129,10 @@ void CRavelinFrame::CreateFrame()
     DockReBar(reBar, DOCK_TOP, 16);
 
     const std::pair<int32, CUpdateListView*> kinds[] = {{MOK_Server, new COneColumnView},
-                                                         {MOK_Servers, new CProcServersView},
-                                                         {MOK_Stations, new CBackgroundStationsView},
-                                                         {MOK_Tasks, new CBackgroundTasksView},
-                                                         {MOK_HotFolders, new CHotFoldersView}};
+                                                        {MOK_Servers, new CProcServersView},
+                                                        {MOK_Stations, new CBackgroundStationsView},
+                                                        {MOK_Tasks, new CBackgroundTasksView},
+                                                        {MOK_HotFolders, new CHotFoldersView}};
     for (const auto& [kind, view] : kinds) {
         views.insert(kind, view);
         view->Create(this);
