@@ -34,7 +34,7 @@ bool Shoot(const QString& folder, const QString& name)
 {
     Settle(400);
     const int rc = QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                                 QDir(folder).filePath(name + QStringLiteral(".png"))});
+                                                                QDir(folder).filePath(name + QStringLiteral(".png"))});
     QTextStream(stdout) << name << (rc == 0 ? " saved" : " failed") << Qt::endl;
     return rc == 0;
 }
@@ -63,8 +63,11 @@ int main(int argc, char** argv)
         const struct {
             TMonitorObjectKind kind;
             const char* name;
-        } shots[] = {{MOK_Servers, "servers"},       {MOK_Server, "server"}, {MOK_HotFolders, "hot-folders"},
-                     {MOK_Stations, "stations"},     {MOK_Tasks, "tasks"}};
+        } shots[] = {{MOK_Servers, "servers"},
+                     {MOK_Server, "server"},
+                     {MOK_HotFolders, "hot-folders"},
+                     {MOK_Stations, "stations"},
+                     {MOK_Tasks, "tasks"}};
         for (const auto& shot : shots) {
             for (const MonitorTreeItem& item : tree.GetItems())
                 if (item.kind == shot.kind) {

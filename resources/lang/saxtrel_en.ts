@@ -623,8 +623,8 @@
         <translation>Location</translation>
     </message>
     <message id="MSG_ZOL_STATIONS_COL_START_AUTO">
-        <source>Starts automatically</source>
-        <translation>Starts automatically</translation>
+        <source>Auto start</source>
+        <translation>Auto start</translation>
     </message>
     <message id="MSG_ZOL_STATIONS_COL_ALLOWED_EXEC_NUM">
         <source>Allowed executors</source>

@@ -38,12 +38,12 @@ CUnicodeString UndefinedText()
 } // namespace
 
 CStationPropertiesDlg::CStationPropertiesDlg(const CArray<CGuid>& stationIds, MonitorStationsUpdater* updater)
-    : multiSettings(updater, stationIds), stationsUpdater(updater), firstStationId(stationIds.value(0)),
-      taskGroups{{0x7, IDC_GROUP_INPUT, 0},
-                 {0x38, IDC_GROUP_PROCESS, 0},
-                 {0xc0, IDC_GROUP_OUTPUT, 0},
-                 {0x2000, IDC_GROUP_CHECK, 0},
-                 {0x5f00, IDC_GROUP_OTHER, 0}}
+    : multiSettings(updater, stationIds), stationsUpdater(updater),
+      firstStationId(stationIds.value(0)), taskGroups{{0x7, IDC_GROUP_INPUT, 0},
+                                                      {0x38, IDC_GROUP_PROCESS, 0},
+                                                      {0xc0, IDC_GROUP_OUTPUT, 0},
+                                                      {0x2000, IDC_GROUP_CHECK, 0},
+                                                      {0x5f00, IDC_GROUP_OTHER, 0}}
 {
     const uint32 same = multiSettings.sameFields;
     const Quellar::IStationSettings& merged = *multiSettings.mergedSettings;
@@ -51,8 +51,8 @@ CStationPropertiesDlg::CStationPropertiesDlg(const CArray<CGuid>& stationIds, Mo
         const int32 priority = merged.GetPriority();
         priorityIndex = priority == Quellar::PriorityBelowNormal   ? 0
                         : priority == Quellar::PriorityAboveNormal ? 2
-                        : priority == -1                            ? -1
-                                                                    : 1;
+                        : priority == -1                           ? -1
+                                                                   : 1;
     }
     nameText = merged.GetName();
     maxExecutors = (same & MSF_MaxExecutors) ? merged.GetMaxExecutors() : -1;

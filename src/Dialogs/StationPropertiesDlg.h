@@ -19,11 +19,11 @@ public:
         IDC_ALLOWED_EXECUTORS = 1027,
         IDC_AUTO_START = 1024,
         IDC_NUMERIC_OPTION = 1048,
-        IDC_GROUP_INPUT = 1029,    // task types 0x7
-        IDC_GROUP_PROCESS = 1030,  // 0x38
-        IDC_GROUP_OUTPUT = 1028,   // 0xc0
-        IDC_GROUP_CHECK = 1032,    // 0x2000
-        IDC_GROUP_OTHER = 1031,    // 0x5f00
+        IDC_GROUP_INPUT = 1029,   // task types 0x7
+        IDC_GROUP_PROCESS = 1030, // 0x38
+        IDC_GROUP_OUTPUT = 1028,  // 0xc0
+        IDC_GROUP_CHECK = 1032,   // 0x2000
+        IDC_GROUP_OTHER = 1031,   // 0x5f00
         IDC_PRIORITY = 1025,
         IDC_LOCATION = 1049,
         IDC_CONNECTION = 1050,

@@ -32,13 +32,13 @@ void CBackgroundStationsView::Create(Gadra::CWnd* newFrame, QWidget* viewParent,
     // The widths fill the list at creation; the status keeps room for the
     // reason a station stopped.
     AddColumn(COL_POSITION, QStringLiteral("#"), CA_Left, 0.04);
-    AddColumn(COL_NAME, CMessage("MSG_ZOL_STATIONS_COL_NAME"), CA_Left, 0.18);
-    AddColumn(COL_STATUS, CMessage("MSG_ZOL_STATIONS_COL_STATUS"), CA_Left, 0.24);
+    AddColumn(COL_NAME, CMessage("MSG_ZOL_STATIONS_COL_NAME"), CA_Left, 0.19);
+    AddColumn(COL_STATUS, CMessage("MSG_ZOL_STATIONS_COL_STATUS"), CA_Left, 0.2);
     AddColumn(COL_LOCATION, CMessage("MSG_ZOL_STATIONS_COL_LOCATION"), CA_Left, 0.18);
     AddColumn(COL_START_AUTO, CMessage("MSG_ZOL_STATIONS_COL_START_AUTO"), CA_Left, 0.1);
     AddColumn(COL_MAX_EXEC_NUM, CMessage("MSG_ZOL_STATIONS_COL_MAX_EXEC_NUM"), CA_Left, 0.08);
-    AddColumn(COL_ALLOWED_EXEC_NUM, CMessage("MSG_ZOL_STATIONS_COL_ALLOWED_EXEC_NUM"), CA_Left, 0.09);
-    AddColumn(COL_EXEC_PRIORITY, CMessage("MSG_ZOL_STATIONS_COL_EXEC_PRIORITY"), CA_Left, 0.09);
+    AddColumn(COL_ALLOWED_EXEC_NUM, CMessage("MSG_ZOL_STATIONS_COL_ALLOWED_EXEC_NUM"), CA_Left, 0.12);
+    AddColumn(COL_EXEC_PRIORITY, CMessage("MSG_ZOL_STATIONS_COL_EXEC_PRIORITY"), CA_Left, 0.1);
     LoadLayout();
     images.LoadBitmap(QStringLiteral("IDB_ZOL_STATIONS"), 16);
     SetImageList(images.GetIcons());

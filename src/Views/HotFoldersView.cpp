@@ -38,8 +38,7 @@ void CHotFoldersView::Create(Gadra::CWnd* newFrame, QWidget* viewParent, const Q
     SetImageList(images.GetIcons());
 }
 
-void CHotFoldersView::Update(MonitorSettingsUpdater* newSettingsUpdater, MonitorTasksUpdater*,
-                             MonitorStationsUpdater*)
+void CHotFoldersView::Update(MonitorSettingsUpdater* newSettingsUpdater, MonitorTasksUpdater*, MonitorStationsUpdater*)
 {
     settingsUpdater = newSettingsUpdater;
     DeleteAllItems();

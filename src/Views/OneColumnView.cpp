@@ -4,9 +4,9 @@
 #include "KMessage.h"
 #include "MonitorTreeItem.h"
 
+#include "RavelinFrame.h"
 #include <QHeaderView>
 #include <QTreeView>
-#include "RavelinFrame.h"
 
 using namespace KObj;
 

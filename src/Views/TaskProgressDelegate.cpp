@@ -29,8 +29,7 @@ int CTaskProgressDelegate::BarPercentage(const QModelIndex& index) const
     return std::clamp(int(record->progress), 0, 100);
 }
 
-void CTaskProgressDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) const
+void CTaskProgressDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const int percentage = BarPercentage(index);
     if (percentage < 0) {

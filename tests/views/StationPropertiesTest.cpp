@@ -95,11 +95,8 @@ TEST_F(StationPropertiesTest, MixedMaximumExecutorsStayUnlessTyped)
         const char* message;
         int expected[3];
     } cases[] = {
-        {nullptr, true, nullptr, {4, 4, 8}},
-        {"6", true, nullptr, {6, 6, 6}},
-        {"65", false, "out", {4, 4, 8}},
-        {"", false, "empty", {4, 4, 8}},
-        {"six", false, "invalid", {4, 4, 8}},
+        {nullptr, true, nullptr, {4, 4, 8}}, {"6", true, nullptr, {6, 6, 6}},      {"65", false, "out", {4, 4, 8}},
+        {"", false, "empty", {4, 4, 8}},     {"six", false, "invalid", {4, 4, 8}},
     };
     MakeStations({{4}, {4}, {8}});
     for (const auto& c : cases) {

@@ -207,8 +207,7 @@ TEST_F(StationsViewTest, StartAndStopARealStation)
     view.StartSelectedStations();
     ASSERT_TRUE(waitFor(KObj::CMessage("MSG_ZOL_STARTED").GetText()));
     EXPECT_EQ(view.GetCellImage(0, V::COL_NAME), V::IMAGE_STARTED);
-    EXPECT_EQ(view.GetCellText(0, V::COL_ALLOWED_EXEC_NUM),
-              QString::number(Updater().stations.at(0).allowedExecutors));
+    EXPECT_EQ(view.GetCellText(0, V::COL_ALLOWED_EXEC_NUM), QString::number(Updater().stations.at(0).allowedExecutors));
     EXPECT_TRUE(view.CanSoftStopSelected());
     EXPECT_FALSE(view.CanStartSelected());
 
@@ -216,8 +215,7 @@ TEST_F(StationsViewTest, StartAndStopARealStation)
     view.StopSelectedStations(true);
     ASSERT_TRUE(waitFor(KObj::CMessage("MSG_ZOL_STOPPED").GetText()));
     EXPECT_EQ(view.GetCellImage(0, V::COL_NAME), V::IMAGE_NOT_STARTED);
-    EXPECT_EQ(view.GetCellText(0, V::COL_ALLOWED_EXEC_NUM),
-              KObj::CMessage("MSG_ZOL_UNDEFINED_EXEC_NUMBER").GetText());
+    EXPECT_EQ(view.GetCellText(0, V::COL_ALLOWED_EXEC_NUM), KObj::CMessage("MSG_ZOL_UNDEFINED_EXEC_NUMBER").GetText());
 }
 
 TEST_F(StationsViewTest, DoubleClickOpensThePropertiesOfOneStationOnly)
@@ -230,7 +228,8 @@ TEST_F(StationsViewTest, DoubleClickOpensThePropertiesOfOneStationOnly)
     QString shownName;
     const auto closeWhenShown = [&] {
         QTimer::singleShot(0, [&] {
-            auto* dialog = dynamic_cast<CStationPropertiesDlg*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()));
+            auto* dialog =
+                dynamic_cast<CStationPropertiesDlg*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()));
             if (!dialog)
                 return;
             ++opened;

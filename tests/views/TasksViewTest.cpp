@@ -135,7 +135,9 @@ TEST_F(TasksViewTest, TimeColumnsPutTheLatestFirstOnTheFirstClick)
     // The records' times as the data layer would have read them.
     const KObj::int64 base = 133000000000000000;
     for (TaskData& record : Updater().tasks) {
-        const KObj::int64 offset = record.name == QLatin1String("early") ? 0 : record.name == QLatin1String("late") ? 2 : 1;
+        const KObj::int64 offset = record.name == QLatin1String("early")  ? 0
+                                   : record.name == QLatin1String("late") ? 2
+                                                                          : 1;
         record.startTime = KObj::CTime(base + offset * 10000000);
         record.finishTime = KObj::CTime(base + (2 - offset) * 10000000);
     }
@@ -159,7 +161,9 @@ TEST_F(TasksViewTest, WithTheStartTimeHiddenTheFinishTimeStillSortsByTime)
         const QString section = QStringLiteral("Ravelin\\BackgroundTasksView\\Column%1").arg(tag);
         KObj::CSetup<KObj::int32>(section, QStringLiteral("Tag"), 1, -1).Set(tag);
         KObj::CSetup<KObj::int32>(section, QStringLiteral("VisibleIndex"), 1, -1)
-            .Set(tag == V::COL_START_TIME ? -1 : tag < V::COL_START_TIME ? tag : tag - 1);
+            .Set(tag == V::COL_START_TIME  ? -1
+                 : tag < V::COL_START_TIME ? tag
+                                           : tag - 1);
         KObj::CSetup<KObj::int32>(section, QStringLiteral("Width"), 1, -1).Set(80);
     }
     for (const char* name : {"first", "second"})
@@ -328,7 +332,7 @@ TEST_F(TasksViewTest, ProgressBarsForTasksUnderWayOnly)
         KObj::int32 status;
         KObj::int32 percent;
         int bar;
-    } cases[] = {{TS_Running, 40, 40}, {TS_Running, 130, 100}, {TS_Suspended, 10, 10}, {TS_Pending, 0, -1},
+    } cases[] = {{TS_Running, 40, 40}, {TS_Running, 130, 100},  {TS_Suspended, 10, 10}, {TS_Pending, 0, -1},
                  {TS_Pending, 5, 5},   {TS_Succeeded, 100, -1}, {TS_Failed, 30, -1}};
     for (const auto& c : cases) {
         record.status = c.status;

@@ -1,6 +1,5 @@
 #include "ViewsFixture.h"
 
-
 namespace viewstest {
 
 RowRecorder::RowRecorder(Gadra::CListCtrl& list)
