@@ -150,13 +150,24 @@ TEST(RavelinExecutable, BadCommandLineIsReportedWithTheSyntax)
     }
 }
 
-TEST(RavelinExecutable, ValidCommandLinesEndQuietly)
+TEST(RavelinExecutable, ValidCommandLinesGetPastTheCommandLine)
 {
+    // A valid run mode goes on to open its window (the console, or the box of
+    // a background mode), so the program is still running when we look.
+    const QString invalid = CError(QStringLiteral("ERR_ZOL_INVALID_COMMAND_LINE")).GetText();
     for (const QStringList& args :
          {QStringList{}, QStringList{"/stationType:server"}, QStringList{"--stationtype=USER"}}) {
-        const RunResult result = RunRavelin(args);
-        EXPECT_EQ(result.exitCode, 0) << args.join(u' ').toStdString() << result.err.toStdString();
-        EXPECT_TRUE(result.out.isEmpty());
+        QProcess process;
+        process.start(GetEXEDir() + QStringLiteral("ravelin"), args);
+        ASSERT_TRUE(process.waitForStarted());
+        const bool ended = process.waitForFinished(2000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_FALSE(ended && process.exitCode() != 0) << args.join(u' ').toStdString() << err.toStdString();
+        EXPECT_FALSE(err.contains(invalid)) << args.join(u' ').toStdString();
     }
 }
 
