@@ -343,3 +343,19 @@ TEST_F(TasksViewTest, ProgressBarsForTasksUnderWayOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TasksViewTest, TheTimerRefreshesTheHiddenTasksViewToo)
+{
+    Submit(QStringLiteral("first"));
+    StartConsole();
+    SelectKind(MOK_Stations);
+    ASSERT_NE(Frame().GetCurrentView(), &Tasks());
+    Submit(QStringLiteral("second"));
+    Frame().OnTimer(REFRESH_TIMER_ID);
+    EXPECT_EQ(Tasks().GetItemCount(), 2) << "records and rows stay in step while hidden";
+    EXPECT_EQ(Tasks().GetTasksUpdater(), app->GetServerTasks(0));
+}
+
+} // namespace
