@@ -1,5 +1,6 @@
 // The dialogs the application object opens.
 
+#include "CustomizeColumnsDlg.h"
 #include "KMessage.h"
 #include "MonitorConnectDlg.h"
 #include "MonitorSettingsDlg.h"
@@ -21,4 +22,9 @@ bool CRavelinApp::RunSettingsDialog(Gadra::CWnd* parent)
     CMonitorSettingsDlg dialog;
     dialog.Create(QStringLiteral("IDD_ZOL_REG_SETTINGS"), parent);
     return dialog.DoModal() == Gadra::IDC_OK;
+}
+
+void CRavelinApp::InstallDialogs()
+{
+    CCustomizeColumnsDlg::Install();
 }
