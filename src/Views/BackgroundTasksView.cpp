@@ -149,14 +149,7 @@ void CBackgroundTasksView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater* 
         return; // nothing changed: no row is touched, nothing is sorted again
 
     if (everyRow) {
-        DeleteAllItems();
-        const CArray<CGuid>& ids = tasksUpdater->taskIds;
-        for (qsizetype i = ids.size() - 1; i >= 0; --i) {
-            auto it = tasksUpdater->tasks.constFind(ids.at(i));
-            if (it != tasksUpdater->tasks.cend() && it->sequence == i)
-                AddTaskRow(*it);
-        }
-        SortAgain();
+        AddEveryTaskRow();
         return;
     }
 
@@ -203,10 +196,20 @@ void CBackgroundTasksView::Reload()
     if (!tasksUpdater)
         return;
     tasksUpdater->Refresh(CollectSelectedSequences());
-    // Whatever the refresh reported, every record gets its row again.
+    AddEveryTaskRow();
+}
+
+void CBackgroundTasksView::AddEveryTaskRow()
+{
+    // In arrival order, newest first, as refreshes add them: a hash map's
+    // own order would shuffle the rows on every reload.
     DeleteAllItems();
-    for (const TaskData& record : std::as_const(tasksUpdater->tasks))
-        AddTaskRow(record);
+    const CArray<CGuid>& ids = tasksUpdater->taskIds;
+    for (qsizetype i = ids.size() - 1; i >= 0; --i) {
+        auto it = tasksUpdater->tasks.constFind(ids.at(i));
+        if (it != tasksUpdater->tasks.cend() && it->sequence == i)
+            AddTaskRow(*it);
+    }
     SortAgain();
 }
 

@@ -78,6 +78,8 @@ private:
     void AddTaskRow(const TaskData& record);
     void FillTaskRow(const TaskData& record, int row);
     void SortAgain();
+    // Every record gets a row (the rows are deleted first), then the sort.
+    void AddEveryTaskRow();
     // The tag of the column the rows are sorted by, or -1.
     KObj::int32 SortedTag() const;
     // The record of a row; a row without one is a defect.

@@ -210,6 +210,7 @@ TEST_F(TasksViewTest, ASequenceRestartBringsEveryTaskBackAsANewRow)
     Start();
     V& view = Tasks();
     ASSERT_EQ(view.GetItemCount(), 4);
+    const CArray<QString> order = Names();
     SelectRows(view, {1});
     // As if 50,000 tasks had come and gone.
     Updater().nextSequence = MonitorTasksUpdater::SequenceLimit;
@@ -226,6 +227,10 @@ TEST_F(TasksViewTest, ASequenceRestartBringsEveryTaskBackAsANewRow)
     }
     EXPECT_EQ(sequences, (QSet<KObj::int32>{0, 1, 2, 3}));
     EXPECT_EQ(view.GetSelectedCount(), 0);
+    EXPECT_EQ(Names(), order) << "in the order the tasks arrived";
+    view.DeleteAllItems();
+    view.Reload();
+    EXPECT_EQ(Names(), order) << "a reload too";
 }
 
 TEST_F(TasksViewTest, RemovingAnActiveTaskKeepsItsRowOnlyWhenItsLogIsKept)
