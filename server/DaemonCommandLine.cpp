@@ -43,6 +43,8 @@ QString DaemonCommandLine::Usage()
         "                   [--error-rate R] [--warning-rate R] [--info-rate R] [--outcome succeed|fail|warnings]\n"
         "                   [--priority high|normal|low] [--task-type T] [--project PATH] [--batch NAME]\n"
         "                   [--name PREFIX] [--user NAME] [--domain NAME] [--print-ids]\n"
+        "  docuvaned make-samples FOLDER [--batches N]   (small images and text files for hot folders)\n"
+        "server: [--data FOLDER] keeps its state in FOLDER; station: [--config FILE] names its projects\n"
         "every subcommand: [--log-level debug|info|warning|error]\n"
         "default ports: server 47100, station 47101; rates are entries per 100 pages\n");
 }
@@ -62,6 +64,8 @@ bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& optio
         options.role = DR_UserService;
     else if (command == QLatin1String("workload"))
         options.role = DR_Workload;
+    else if (command == QLatin1String("make-samples"))
+        options.role = DR_MakeSamples;
     else {
         error = QStringLiteral("unknown subcommand \"%1\"").arg(command);
         return false;
@@ -79,6 +83,10 @@ bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& optio
     const bool listens = role == DR_Server || role == DR_Station;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString option = arguments[i];
+        if (role == DR_MakeSamples && !option.startsWith(QLatin1String("--")) && options.samplesFolder.isEmpty()) {
+            options.samplesFolder = option;
+            continue;
+        }
         // Every option takes a value except these switches.
         if (option == QLatin1String("--insecure") && listens) {
             options.insecure = true;
@@ -124,8 +132,14 @@ bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& optio
             options.executors = number;
         } else if (option == QLatin1String("--socket") && role == DR_UserService) {
             options.socketPath = value;
-        } else if (option == QLatin1String("--config") && role == DR_Server) {
+        } else if (option == QLatin1String("--config") && (role == DR_Server || role == DR_Station)) {
             configFile = value;
+        } else if (option == QLatin1String("--data") && role == DR_Server) {
+            options.server.dataFolder = value;
+        } else if (option == QLatin1String("--batches") && role == DR_MakeSamples) {
+            if (!intValue(1, 100))
+                return false;
+            options.sampleBatches = number;
         } else if (option == QLatin1String("--project") && role == DR_Server) {
             if (!options.server.AddProject(value, error))
                 return false;
@@ -216,6 +230,12 @@ bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& optio
             options.listen = QStringLiteral("127.0.0.1:%1").arg(DefaultStationPort);
         if (options.name.isEmpty())
             options.name = QSysInfo::machineHostName();
+        return configFile.isEmpty() || options.server.Load(configFile, error);
+    case DR_MakeSamples:
+        if (options.samplesFolder.isEmpty()) {
+            error = QStringLiteral("make-samples needs a folder");
+            return false;
+        }
         return true;
     case DR_UserService:
         if (options.socketPath.isEmpty())

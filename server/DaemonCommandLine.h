@@ -5,6 +5,8 @@
 //   docuvaned station      [--listen HOST:PORT] [--name N] [--executors N] [--port-file FILE] [--insecure]
 //   docuvaned user-service [--socket PATH] [--executors N]
 //   docuvaned workload     (--server ADDR | --user-socket PATH) --count N [work options]
+//   docuvaned make-samples FOLDER [--batches N]
+// server also takes --data FOLDER (its database); station also takes --config FILE (its projects).
 // Every subcommand takes --log-level debug|info|warning|error.
 
 #include "ServerConfig.h"
@@ -14,7 +16,7 @@
 
 namespace Daemon {
 
-enum TDaemonRole { DR_Server, DR_Station, DR_UserService, DR_Workload };
+enum TDaemonRole { DR_Server, DR_Station, DR_UserService, DR_Workload, DR_MakeSamples };
 
 struct WorkloadOptions {
     QString serverAddress; // host[:port] of a processing server
@@ -32,9 +34,11 @@ struct DaemonOptions {
     QString portFile;   // receives the port actually listened on
     QString socketPath; // user service; empty for the default endpoint
     bool insecure = false;
-    int executors = 0; // station: what "undefined" means; user service: parallel tasks
-    ServerConfig server;
+    int executors = 0;   // station: what "undefined" means; user service: parallel tasks
+    ServerConfig server; // a station reads only the projects of its --config
     WorkloadOptions workload;
+    QString samplesFolder; // make-samples
+    int sampleBatches = 3;
 };
 
 class DaemonCommandLine {

@@ -1,5 +1,7 @@
 #include "DaemonTime.h"
 
+#include <chrono>
+
 #include <QDateTime>
 
 namespace Daemon {
@@ -17,6 +19,12 @@ qint64 DaemonTime::Now()
 qint64 DaemonTime::FromUnixMillis(qint64 millis)
 {
     return UnixEpochAsFileTime + millis * 10000;
+}
+
+qint64 DaemonTime::SteadyMillis()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 } // namespace Daemon

@@ -9,6 +9,8 @@ class DaemonTime {
 public:
     static qint64 Now();
     static qint64 FromUnixMillis(qint64 millis);
+    // Milliseconds of a steady clock, for intervals.
+    static qint64 SteadyMillis();
 };
 
 } // namespace Daemon

@@ -42,7 +42,8 @@ void LocalTasksManager::SetRunnerName(const QString& name)
 }
 
 pb::TaskStatus LocalTasksManager::RunExternal(const pb::Task& task, const pb::SyntheticWork& work,
-                                              const SyntheticJob::Sink& forward, std::function<bool()> abortCheck)
+                                              const SyntheticJob::Sink& forward, std::function<bool()> abortCheck,
+                                              Job job)
 {
     auto token = std::make_shared<CancelToken>();
     token->SetAbortCheck(std::move(abortCheck));
@@ -64,7 +65,7 @@ pb::TaskStatus LocalTasksManager::RunExternal(const pb::Task& task, const pb::Sy
             token->Cancel();
         running[id] = token;
     }
-    return Execute(id, work, *token, &forward);
+    return Execute(id, work, *token, &forward, job);
 }
 
 int LocalTasksManager::RunningCount()
@@ -105,7 +106,7 @@ void LocalTasksManager::WorkerLoop()
 }
 
 pb::TaskStatus LocalTasksManager::Execute(const std::string& id, const pb::SyntheticWork& work, CancelToken& token,
-                                          const SyntheticJob::Sink* forward)
+                                          const SyntheticJob::Sink* forward, const Job& job)
 {
     SyntheticJob::Sink sink;
     sink.progress = [&](int progress, int done, int left) {
@@ -128,7 +129,7 @@ pb::TaskStatus LocalTasksManager::Execute(const std::string& id, const pb::Synth
         if (forward)
             forward->log(kind, text);
     };
-    const pb::TaskStatus result = SyntheticJob::Run(work, token, sink);
+    const pb::TaskStatus result = job ? job(token, sink) : SyntheticJob::Run(work, token, sink);
     std::lock_guard lock(mutex);
     TaskRecord* record = nullptr;
     if (table.Find(id, record).ok())

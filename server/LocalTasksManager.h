@@ -28,11 +28,15 @@ public:
     void Shutdown();
     void SetRunnerName(const QString& name);
 
+    // The work of a task: synthetic unless a job says otherwise.
+    using Job = std::function<pb::TaskStatus(CancelToken& token, const SyntheticJob::Sink& sink)>;
+
     // Runs a task handed over from outside on the calling thread; every
     // progress and log event also goes to forward. abortCheck is polled while
-    // the work sleeps (a stream whose client went away).
+    // the work sleeps (a stream whose client went away). job, when set, does
+    // the work instead of the synthetic work.
     pb::TaskStatus RunExternal(const pb::Task& task, const pb::SyntheticWork& work, const SyntheticJob::Sink& forward,
-                               std::function<bool()> abortCheck);
+                               std::function<bool()> abortCheck, Job job = {});
     int RunningCount();
     // Cancels every running task (the station was released or stops).
     void CancelAllRunning();
@@ -49,7 +53,7 @@ public:
 private:
     void WorkerLoop();
     pb::TaskStatus Execute(const std::string& id, const pb::SyntheticWork& work, CancelToken& token,
-                           const SyntheticJob::Sink* forward);
+                           const SyntheticJob::Sink* forward, const Job& job = {});
 
     std::mutex mutex;
     std::condition_variable wake;

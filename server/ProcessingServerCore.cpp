@@ -3,13 +3,16 @@
 #include "DaemonLog.h"
 #include "DaemonTime.h"
 #include "MemoryTaskStore.h"
+#include "SqliteTaskStore.h"
 
 #include <grpcpp/create_channel.h>
 #include <grpcpp/support/channel_arguments.h>
 
+#include <QDir>
 #include <QSysInfo>
 #include <QUuid>
 
+#include <algorithm>
 #include <chrono>
 
 namespace Daemon {
@@ -19,6 +22,18 @@ namespace {
 constexpr int ConnectTimeoutMillis = 3000;
 constexpr int ReleaseTimeoutMillis = 2000;
 constexpr int ProbeTimeoutMillis = 500;
+
+std::unique_ptr<ServerDatabase> OpenDatabase(const QString& folder, QString& problem)
+{
+    if (folder.isEmpty())
+        return nullptr;
+    auto database = std::make_unique<ServerDatabase>();
+    if (!database->Open(folder, problem)) {
+        DaemonLog::Error(problem);
+        return nullptr;
+    }
+    return database;
+}
 
 std::chrono::system_clock::time_point DeadlineIn(qint64 millis)
 {
@@ -33,7 +48,9 @@ QString StatusText(const grpc::Status& status)
 } // namespace
 
 ProcessingServerCore::ProcessingServerCore(const ServerConfig& config, WatchHub& hub)
-    : watchHub(hub), startConfig(config), table(std::make_unique<MemoryTaskStore>())
+    : watchHub(hub), startConfig(config), database(OpenDatabase(config.dataFolder, storageProblem)),
+      table(database ? std::unique_ptr<TaskStore>(std::make_unique<SqliteTaskStore>(*database))
+                     : std::unique_ptr<TaskStore>(std::make_unique<MemoryTaskStore>()))
 {
     state = config.startStopped ? pb::SERVER_STATE_STOPPED : pb::SERVER_STATE_STARTED;
     settings.set_name(config.name.toStdString());
@@ -48,6 +65,77 @@ ProcessingServerCore::ProcessingServerCore(const ServerConfig& config, WatchHub&
         RequestRules::NormalizeStationSettings(station->settings);
         stations.push_back(std::move(station));
     }
+    table.SetFinishedHook([this](const TaskRecord& record) {
+        if (record.claim.empty())
+            return;
+        disposals.push_back({record.project, record.claim, record.Status() == pb::TASK_STATUS_SUCCEEDED});
+        scannerWake.notify_all();
+    });
+    LoadStoredState();
+}
+
+void ProcessingServerCore::LoadStoredState()
+{
+    if (!database)
+        return;
+    // What consoles changed survives a restart: the server's texts, which hot
+    // folders are on, and the stations with their settings. Projects and
+    // stations that only the configuration names are added.
+    std::string stored;
+    pb::ServerSettings saved;
+    if (database->LoadValue("server", stored) && saved.ParseFromString(stored)) {
+        settings.set_name(saved.name());
+        settings.set_description(saved.description());
+        settings.set_app_server(saved.app_server());
+        for (pb::HotFolder& folder : *settings.mutable_hot_folders()) {
+            for (const pb::HotFolder& old : saved.hot_folders()) {
+                if (old.project_name() == folder.project_name())
+                    folder.set_enabled(old.enabled());
+            }
+        }
+    }
+    std::vector<std::unique_ptr<Station>> loaded;
+    for (const ServerDatabase::StationRow& row : database->LoadStations()) {
+        auto station = std::make_unique<Station>();
+        station->id = row.id;
+        if (row.id.size() != RequestRules::IdLength || !station->settings.ParseFromString(row.settings) ||
+            !RequestRules::CheckStationSettings(station->settings).ok())
+            continue;
+        loaded.push_back(std::move(station));
+    }
+    for (auto& configured : stations) {
+        const bool known = std::any_of(loaded.begin(), loaded.end(), [&](const std::unique_ptr<Station>& station) {
+            return QString::fromStdString(station->settings.location())
+                       .compare(QString::fromStdString(configured->settings.location()), Qt::CaseInsensitive) == 0;
+        });
+        if (!known) {
+            SaveStation(*configured);
+            loaded.push_back(std::move(configured));
+        }
+    }
+    stations = std::move(loaded);
+    SaveSettings();
+}
+
+void ProcessingServerCore::SaveSettings()
+{
+    if (database)
+        database->SaveValue("server", settings.SerializeAsString());
+}
+
+void ProcessingServerCore::SaveStation(const Station& station)
+{
+    if (database)
+        database->SaveStation(station.id, station.settings.SerializeAsString());
+}
+
+const ProjectConfig* ProcessingServerCore::Project(const std::string& name) const
+{
+    for (const ProjectConfig& project : startConfig.projects) {
+        if (project.name.toStdString() == name)
+            return &project;
+    }
+    return nullptr;
 }
 
 ProcessingServerCore::~ProcessingServerCore()
@@ -60,8 +148,10 @@ void ProcessingServerCore::Begin()
     std::lock_guard lock(mutex);
     if (dispatcher.joinable())
         return;
+    Recover();
     dispatcher = std::thread([this] { DispatchLoop(); });
     supervisor = std::thread([this] { SupervisorLoop(); });
+    scanner = std::thread([this] { ScanLoop(); });
     if (state == pb::SERVER_STATE_STARTED) {
         for (auto& station : stations) {
             if (station->settings.auto_start())
@@ -87,10 +177,13 @@ void ProcessingServerCore::Shutdown()
     }
     wake.notify_all();
     supervisorWake.notify_all();
+    scannerWake.notify_all();
     if (dispatcher.joinable())
         dispatcher.join();
     if (supervisor.joinable())
         supervisor.join();
+    if (scanner.joinable())
+        scanner.join();
     helpers.WaitAll();
 }
 
@@ -150,6 +243,7 @@ grpc::Status ProcessingServerCore::SetServerSettings(const pb::ServerSettings& w
                                      wanted.hot_folders(i).enabled() ? QStringLiteral("on") : QStringLiteral("off")));
     }
     settings = wanted;
+    SaveSettings();
     return grpc::Status::OK;
 }
 
@@ -266,6 +360,7 @@ grpc::Status ProcessingServerCore::AddStation(const pb::AddStationRequest& reque
     station->settings.set_max_executors(-1);
     station->settings.set_priority(0x20);
     reply->set_value(station->id);
+    SaveStation(*station);
     DaemonLog::Info(QStringLiteral("Station \"%1\" added").arg(RequestRules::Text(request.name())));
     stations.push_back(std::move(station));
     return grpc::Status::OK;
@@ -283,6 +378,8 @@ grpc::Status ProcessingServerCore::RemoveStation(const std::string& id)
                                   QStringLiteral("The station \"%1\" is not stopped; stop it before removing it")
                                       .arg(RequestRules::Text(station->settings.name())));
     DaemonLog::Info(QStringLiteral("Station \"%1\" removed").arg(RequestRules::Text(station->settings.name())));
+    if (database)
+        database->RemoveStation(station->id);
     std::erase_if(stations, [station](const std::unique_ptr<Station>& entry) { return entry.get() == station; });
     return grpc::Status::OK;
 }
@@ -389,6 +486,7 @@ grpc::Status ProcessingServerCore::SetStationSettings(const pb::SetStationSettin
                                   QStringLiteral("Another station is called \"%1\" or is at \"%2\"")
                                       .arg(RequestRules::Text(wanted.name()), RequestRules::Text(wanted.location())));
     station->settings = wanted;
+    SaveStation(*station);
     // A started station learns its new settings at once; a new location takes
     // effect at its next start.
     if (station->status == pb::STATION_STATUS_STARTED || station->status == pb::STATION_STATUS_STOPPING) {
@@ -407,7 +505,7 @@ std::string ProcessingServerCore::StationTarget(const std::string& location)
     return hasPort ? location : location + ":" + std::to_string(DefaultStationPort);
 }
 
-std::shared_ptr<ProcessingServerCore::StationLink> ProcessingServerCore::MakeLink(const std::string& location)
+std::shared_ptr<ProcessingServerCore::StationLink> ProcessingServerCore::MakeLink(const std::string& location) const
 {
     grpc::ChannelArguments args;
     args.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
@@ -671,6 +769,8 @@ std::vector<ProcessingServerCore::Assignment> ProcessingServerCore::PlanDispatch
         Assignment assignment;
         assignment.task = record->task;
         assignment.work = record->work;
+        assignment.project = record->project;
+        assignment.claim = record->claim;
         assignment.stationId = chosen->id;
         assignment.stationName = RequestRules::Text(chosen->settings.name());
         assignment.link = chosen->link;
@@ -686,7 +786,10 @@ void ProcessingServerCore::RunOnStation(const Assignment& assignment)
     const std::string& taskId = assignment.task.id();
     auto context = std::make_shared<grpc::ClientContext>();
     const qint64 expected = static_cast<qint64>(assignment.work.pages()) * assignment.work.page_millis();
-    context->set_deadline(DeadlineIn(qMin<qint64>(expected * 2 + 600000, 7LL * 24 * 3600 * 1000)));
+    // Documents are bounded by the project's time limit on the station; this
+    // deadline only ends a stream that hangs.
+    const qint64 documentMillis = assignment.claim.empty() ? 0 : 24LL * 3600 * 1000;
+    context->set_deadline(DeadlineIn(qMin<qint64>(expected * 2 + 600000 + documentMillis, 7LL * 24 * 3600 * 1000)));
     {
         std::lock_guard lock(mutex);
         TaskRecord* record = nullptr;
@@ -698,6 +801,10 @@ void ProcessingServerCore::RunOnStation(const Assignment& assignment)
     pb::RunTaskRequest request;
     *request.mutable_task() = assignment.task;
     *request.mutable_synthetic() = assignment.work;
+    if (!assignment.claim.empty()) {
+        request.mutable_document()->set_project(assignment.project);
+        request.mutable_document()->set_claim(assignment.claim);
+    }
     std::unique_ptr<grpc::ClientReader<pb::TaskEvent>> reader = assignment.link->stub->RunTask(context.get(), request);
     pb::TaskEvent event;
     int events = 0;
@@ -956,6 +1063,133 @@ grpc::Status ProcessingServerCore::SubmitTask(const pb::SubmitTaskRequest& reque
     reply->set_value(table.Submit(request).Id());
     WantDispatch();
     return grpc::Status::OK;
+}
+
+
+// ---------------------------------------------------------------- hot folders
+
+void ProcessingServerCore::Recover()
+{
+    // Called before the threads start, with the mutex held.
+    std::set<std::pair<std::string, std::string>> known;
+    std::vector<std::string> gone;
+    for (const std::string& id : table.Ids()) {
+        TaskRecord* record = nullptr;
+        if (!table.Find(id, record).ok() || record->claim.empty())
+            continue;
+        known.insert({record->project, record->claim});
+        const ProjectConfig* project = Project(record->project);
+        const bool present =
+            project && !HotFolderWatcher::ClaimedEntry(*project, QString::fromStdString(record->claim)).isEmpty();
+        if (record->IsFinished()) {
+            if (present)
+                disposals.push_back({record->project, record->claim, record->Status() == pb::TASK_STATUS_SUCCEEDED});
+        } else if (!present) {
+            gone.push_back(id);
+        }
+    }
+    for (const std::string& id : gone) {
+        TaskRecord* record = nullptr;
+        if (!table.Find(id, record).ok())
+            continue;
+        table.AppendLog(*record, pb::LOG_KIND_ERROR,
+                        QStringLiteral("The task's files are gone from the work area of the project \"%1\"; "
+                                       "the task cannot run")
+                            .arg(RequestRules::Text(record->project)));
+        table.Finish(*record, pb::TASK_STATUS_FAILED);
+    }
+    for (const ProjectConfig& project : startConfig.projects) {
+        if (project.hotFolder.isEmpty())
+            continue;
+        if (!QDir().mkpath(project.hotFolder) || !QDir().mkpath(project.WorkFolder()))
+            DaemonLog::Warning(QStringLiteral("Cannot create the hot folder %1").arg(project.hotFolder));
+        // A claim without a task: the server stopped between the move and the
+        // task's row. Its files go back and are taken again.
+        for (const QString& claim : HotFolderWatcher::Claims(project)) {
+            if (known.count({project.name.toStdString(), claim.toStdString()}))
+                continue;
+            QString error;
+            if (HotFolderWatcher::Unclaim(project, claim, error))
+                DaemonLog::Info(QStringLiteral("Returned an unfinished claim to the hot folder %1").arg(project.hotFolder));
+            else
+                DaemonLog::Warning(error);
+        }
+    }
+}
+
+void ProcessingServerCore::ScanLoop()
+{
+    std::unique_lock lock(mutex);
+    while (!shuttingDown) {
+        scannerWake.wait_for(lock, std::chrono::milliseconds(startConfig.scanIntervalMillis),
+                             [this] { return shuttingDown || !disposals.empty(); });
+        if (shuttingDown)
+            break;
+        std::vector<Disposal> work = std::move(disposals);
+        disposals.clear();
+        std::vector<const ProjectConfig*> watched;
+        if (state == pb::SERVER_STATE_STARTED) {
+            for (const pb::HotFolder& folder : settings.hot_folders()) {
+                const ProjectConfig* project = Project(folder.project_name());
+                if (!project || project->hotFolder.isEmpty())
+                    continue;
+                if (folder.enabled())
+                    watched.push_back(project);
+            }
+        }
+        lock.unlock();
+        Dispose(work);
+        for (const ProjectConfig& project : startConfig.projects) {
+            if (std::find(watched.begin(), watched.end(), &project) == watched.end())
+                watcher.Forget(project.name);
+        }
+        for (const ProjectConfig* project : watched)
+            ScanProject(*project);
+        lock.lock();
+    }
+}
+
+void ProcessingServerCore::ScanProject(const ProjectConfig& project)
+{
+    const qint64 now = DaemonTime::SteadyMillis();
+    for (const QString& name : watcher.StableEntries(project, now, startConfig.settleMillis)) {
+        const QString path = project.hotFolder + QLatin1Char('/') + name;
+        pb::SubmitTaskRequest request;
+        request.set_name(name.left(RequestRules::MaxNameLength).toStdString());
+        request.set_project_path(project.hotFolder.left(RequestRules::MaxTextLength).toStdString());
+        request.set_batch_name(name.left(RequestRules::MaxNameLength).toStdString());
+        request.mutable_creator()->set_user_name(HotFolderWatcher::Owner(path).toStdString());
+        request.mutable_creator()->set_domain(QSysInfo::machineHostName().toStdString());
+        request.set_task_type(project.taskType);
+        request.set_priority(pb::TASK_PRIORITY_NORMAL);
+        // Moved first, then recorded: a stop in between leaves a claim without
+        // a task, which the next start returns to the hot folder.
+        QString claim;
+        QString error;
+        if (!HotFolderWatcher::Claim(project, name, claim, error)) {
+            DaemonLog::Warning(error);
+            continue;
+        }
+        const int files = static_cast<int>(HotFolderWatcher::ClaimedFiles(project, claim).size());
+        std::lock_guard lock(mutex);
+        TaskRecord& record = table.Submit(request, project.name.toStdString(), claim.toStdString());
+        table.SetProgress(record, 0, 0, files);
+        table.AppendLog(record, pb::LOG_KIND_INFO,
+                        QStringLiteral("Taken from the hot folder %1 (%2 files)").arg(project.hotFolder).arg(files));
+        DaemonLog::Info(QStringLiteral("Hot folder \"%1\": task for %2").arg(project.name, name));
+        WantDispatch();
+    }
+}
+
+void ProcessingServerCore::Dispose(const std::vector<Disposal>& work)
+{
+    for (const Disposal& disposal : work) {
+        const ProjectConfig* project = Project(disposal.project);
+        QString error;
+        if (project &&
+            !HotFolderWatcher::Dispose(*project, QString::fromStdString(disposal.claim), disposal.succeeded, error))
+            DaemonLog::Warning(error);
+    }
 }
 
 } // namespace Daemon

@@ -4,7 +4,9 @@
 // dispatcher hands to started stations that allow their type and have a free
 // executor. One mutex guards all of it; no remote call is made while it is held.
 
+#include "HotFolderWatcher.h"
 #include "ServerConfig.h"
+#include "ServerDatabase.h"
 #include "TaskTable.h"
 #include "TasksBackend.h"
 #include "ThreadTracker.h"
@@ -60,6 +62,8 @@ public:
 
     // The gRPC target of a station location ("host" gets the default port).
     static std::string StationTarget(const std::string& location);
+    // The database could not be opened: the server keeps its state in memory.
+    const QString& StorageProblem() const { return storageProblem; }
 
 private:
     struct StationLink {
@@ -82,6 +86,8 @@ private:
     struct Assignment {
         pb::Task task;
         pb::SyntheticWork work;
+        std::string project;
+        std::string claim;
         std::string stationId;
         QString stationName;
         std::shared_ptr<StationLink> link;
@@ -91,7 +97,23 @@ private:
     Station* StationById(const std::string& id);
     bool NameTaken(const std::string& name, const std::string& location, const Station* except) const;
 
+    struct Disposal {
+        std::string project;
+        std::string claim;
+        bool succeeded = false;
+    };
+
     void DispatchLoop();
+    void ScanLoop();
+    // At start: claims without a task go back to their hot folder, finished
+    // tasks' originals move on, waiting tasks whose files are gone fail.
+    void Recover();
+    void ScanProject(const ProjectConfig& project);
+    void Dispose(const std::vector<Disposal>& disposals);
+    const ProjectConfig* Project(const std::string& name) const;
+    void LoadStoredState();
+    void SaveSettings();
+    void SaveStation(const Station& station);
     void SupervisorLoop();
     std::vector<Assignment> PlanDispatch();
     void RunOnStation(const Assignment& assignment);
@@ -99,7 +121,7 @@ private:
     void ConnectStation(const std::string& id, quint64 generation);
     void WatchStation(const std::string& id, quint64 generation, std::shared_ptr<StationLink> link);
     void Reconfigure(const std::string& id, quint64 generation);
-    static std::shared_ptr<StationLink> MakeLink(const std::string& location);
+    std::shared_ptr<StationLink> MakeLink(const std::string& location) const;
 
     // Locked helpers.
     void WantDispatch();
@@ -120,11 +142,17 @@ private:
     pb::ServerState state = pb::SERVER_STATE_STARTED;
     pb::ServerSettings settings;
     std::vector<std::unique_ptr<Station>> stations;
+    QString storageProblem;
+    std::unique_ptr<ServerDatabase> database; // before table: its store uses it
     TaskTable table;
+    std::vector<Disposal> disposals; // finished hot-folder tasks whose originals move
+    std::condition_variable scannerWake;
+    HotFolderWatcher watcher; // the scanner thread's own
     std::unordered_map<std::string, std::shared_ptr<grpc::ClientContext>> calls; // running task streams
 
     std::thread dispatcher;
     std::thread supervisor;
+    std::thread scanner;
     ThreadTracker helpers;
 };
 

@@ -1,11 +1,18 @@
 #include "ProcessingStationService.h"
 
 #include "DaemonLog.h"
+#include "DocumentJob.h"
+#include "HotFolderWatcher.h"
+#include "StationPriority.h"
+#include "StationProjects.h"
 #include "DaemonTime.h"
 #include "RequestRules.h"
 
 #include <QSysInfo>
 #include <QThread>
+
+#include <algorithm>
+#include <thread>
 
 namespace Daemon {
 
@@ -114,8 +121,25 @@ grpc::Status ProcessingStationService::RunTask(grpc::ServerContext* context, con
         status = RequestRules::CheckSynthetic(request->synthetic());
     if (status.ok())
         status = RequestRules::CheckText(request->task().name(), "task name", RequestRules::MaxNameLength, true);
+    if (status.ok())
+        status = RequestRules::CheckTaskType(request->task().task_type());
+    // A hot-folder task names its project and claim; the folders and the
+    // command are the station's own.
+    ProjectConfig project;
+    const bool document = request->has_document();
+    if (status.ok() && document) {
+        const QString claim = RequestRules::Text(request->document().claim());
+        if (!HotFolderWatcher::IsClaimName(claim))
+            status = RequestRules::Fail(grpc::StatusCode::INVALID_ARGUMENT,
+                                        QStringLiteral("The claim of a hot-folder task is 32 hexadecimal digits"));
+        else if (!StationProjects::Find(RequestRules::Text(request->document().project()), project))
+            status = RequestRules::Fail(grpc::StatusCode::NOT_FOUND,
+                                        QStringLiteral("The station has no project \"%1\" with a hot folder")
+                                            .arg(RequestRules::Text(request->document().project())));
+    }
     if (!status.ok())
         return status;
+    int priorityClass = 0x20;
     {
         std::lock_guard lock(mutex);
         if (shuttingDown)
@@ -126,6 +150,12 @@ grpc::Status ProcessingStationService::RunTask(grpc::ServerContext* context, con
         if (runningCount >= allowedExecutors)
             return RequestRules::Fail(grpc::StatusCode::RESOURCE_EXHAUSTED,
                                       QStringLiteral("The station runs %1 tasks already, its limit").arg(runningCount));
+        const auto& types = config.settings().allowed_task_types();
+        if (!types.empty() && std::find(types.begin(), types.end(), request->task().task_type()) == types.end())
+            return RequestRules::Fail(grpc::StatusCode::INVALID_ARGUMENT,
+                                      QStringLiteral("The station does not run tasks of type %1")
+                                          .arg(request->task().task_type()));
+        priorityClass = config.settings().priority();
         ++runningCount;
     }
 
@@ -152,10 +182,30 @@ grpc::Status ProcessingStationService::RunTask(grpc::ServerContext* context, con
         event.mutable_log()->set_time(DaemonTime::Now());
         send(event);
     };
-    const pb::TaskStatus result = tasks.RunExternal(request->task(), request->synthetic(), forward, [&] {
-        std::lock_guard lock(writeMutex);
-        return writeFailed || context->IsCancelled();
+    LocalTasksManager::Job job;
+    if (document) {
+        job = [project, claim = RequestRules::Text(request->document().claim())](CancelToken& token,
+                                                                                  const SyntheticJob::Sink& sink) {
+            return DocumentJob::Run(project, claim, token, sink);
+        };
+    }
+    // The work runs on a thread of its own with the station's priority: a
+    // nice level cannot be lowered again without privileges, so the service's
+    // pooled threads keep theirs.
+    pb::TaskStatus result = pb::TASK_STATUS_FAILED;
+    std::thread worker([&] {
+        QString priorityProblem;
+        if (!StationPriority::ApplyToThisThread(priorityClass, priorityProblem))
+            forward.log(pb::LOG_KIND_WARNING, priorityProblem);
+        result = tasks.RunExternal(
+            request->task(), request->synthetic(), forward,
+            [&] {
+                std::lock_guard lock(writeMutex);
+                return writeFailed || context->IsCancelled();
+            },
+            job);
     });
+    worker.join();
     {
         std::lock_guard lock(mutex);
         --runningCount;

@@ -49,8 +49,18 @@ bool ServerConfig::Load(const QString& path, QString& error)
         description = root.value(QLatin1String("description")).toString();
     if (appServer.isEmpty())
         appServer = root.value(QLatin1String("app_server")).toString();
+    if (dataFolder.isEmpty())
+        dataFolder = root.value(QLatin1String("data_folder")).toString();
+    scanIntervalMillis = qBound(20, root.value(QLatin1String("scan_interval_millis")).toInt(scanIntervalMillis), 60000);
+    settleMillis = qBound(0, root.value(QLatin1String("settle_millis")).toInt(settleMillis), 3600000);
     for (const QJsonValue& value : root.value(QLatin1String("projects")).toArray()) {
         const QJsonObject project = value.toObject();
+        ProjectConfig setup;
+        if (!ProjectConfig::FromJson(project, setup, error)) {
+            error = QStringLiteral("%1: %2").arg(path, error);
+            return false;
+        }
+        projects << setup;
         pb::HotFolder folder;
         folder.set_project_name(project.value(QLatin1String("name")).toString().toStdString());
         folder.set_enabled(project.value(QLatin1String("enabled")).toBool(true));
@@ -86,16 +96,16 @@ bool ServerConfig::Validate(QString& error) const
         !check(RequestRules::CheckText(appServer.toStdString(), "application server", RequestRules::MaxAddressLength,
                                        false)))
         return false;
-    QSet<QString> projects;
+    QSet<QString> projectNames;
     for (const pb::HotFolder& folder : hotFolders) {
         if (!check(RequestRules::CheckText(folder.project_name(), "project name", RequestRules::MaxNameLength, true)))
             return false;
-        if (projects.contains(QString::fromStdString(folder.project_name()))) {
+        if (projectNames.contains(QString::fromStdString(folder.project_name()))) {
             error = QStringLiteral("The project \"%1\" is configured twice")
                         .arg(QString::fromStdString(folder.project_name()));
             return false;
         }
-        projects << QString::fromStdString(folder.project_name());
+        projectNames << QString::fromStdString(folder.project_name());
     }
     QSet<QString> names;
     for (const pb::StationSettings& station : stations) {
@@ -131,6 +141,9 @@ bool ServerConfig::AddProject(const QString& text, QString& error)
         }
     }
     hotFolders << folder;
+    ProjectConfig project;
+    project.name = QString::fromStdString(folder.project_name());
+    projects << project;
     return true;
 }
 

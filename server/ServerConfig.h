@@ -3,6 +3,8 @@
 // folders) and its stations, from a JSON configuration file and the command
 // line.
 
+#include "ProjectConfig.h"
+
 #include "docuvane_remoting_v1.pb.h"
 
 #include <QList>
@@ -17,6 +19,13 @@ struct ServerConfig {
     QString description;
     QString appServer;
     QList<pb::HotFolder> hotFolders;
+    QList<ProjectConfig> projects; // one for each hot folder, in the same order
+    // Where the server keeps its database; empty keeps everything in memory.
+    QString dataFolder;
+    // How often the hot folders are looked at, and how long an entry must stay
+    // unchanged before it is taken.
+    int scanIntervalMillis = 500;
+    int settleMillis = 1000;
     QList<pb::StationSettings> stations;
     bool startStopped = false;
     // How often the server looks for auto-start stations that came back.
@@ -26,7 +35,8 @@ struct ServerConfig {
 
     // Reads a configuration file:
     // {"name": "...", "description": "...", "app_server": "http://...",
-    //  "projects": [{"name": "Invoices", "enabled": true, "test_project": false}],
+    //  "data_folder": "...", "scan_interval_millis": 500, "settle_millis": 1000,
+    //  "projects": [{"name": "Invoices", "enabled": true, "test_project": false, ...}] (see ProjectConfig),
     //  "stations": [{"location": "host:port", "name": "...", "auto_start": true,
     //                "max_executors": -1, "priority": 32, "numeric_option": 0,
     //                "allowed_task_types": [0, 1]}]}

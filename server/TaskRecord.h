@@ -17,6 +17,8 @@ struct TaskRecord {
     pb::SyntheticWork work; // what a station does for it
     quint64 sequence = 0;   // submission order, also the dispatch tie-break
     std::string stationId;  // the server's station that runs it, while running
+    std::string project;    // a hot-folder task: its project's name
+    std::string claim;      // and the name of its claim folder in the project's work area
     bool cancelRequested = false;
     int errorCount = 0;
     int warningCount = 0;

@@ -4,6 +4,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 namespace Daemon {
 
 namespace {
@@ -17,11 +19,37 @@ std::string NewId()
 
 TaskTable::TaskTable(std::unique_ptr<TaskStore> taskStore) : store(std::move(taskStore))
 {
+    for (const std::string& id : Ids()) {
+        TaskRecord& record = *store->FindTask(id);
+        nextSequence = std::max(nextSequence, record.sequence + 1);
+        if (record.Status() == pb::TASK_STATUS_RUNNING) {
+            pb::TaskState& state = *record.task.mutable_state();
+            state.set_status(pb::TASK_STATUS_PENDING);
+            state.set_station_name(std::string());
+            state.set_start_time(0);
+            AppendLog(record, pb::LOG_KIND_WARNING,
+                      QStringLiteral("The server stopped while the task ran; the task waits to run again"));
+            store->TaskChanged(record);
+        }
+        if (record.Status() == pb::TASK_STATUS_PENDING)
+            Enqueue(record);
+    }
 }
 
-TaskRecord& TaskTable::Submit(const pb::SubmitTaskRequest& request)
+std::vector<std::string> TaskTable::Ids() const
+{
+    std::vector<std::string> ids;
+    ids.reserve(static_cast<size_t>(store->TaskCount()));
+    store->ForEachTask([&ids](const TaskRecord& record) { ids.push_back(record.Id()); });
+    return ids;
+}
+
+TaskRecord& TaskTable::Submit(const pb::SubmitTaskRequest& request, const std::string& project,
+                              const std::string& claim)
 {
     TaskRecord record;
+    record.project = project;
+    record.claim = claim;
     pb::Task& task = record.task;
     task.set_id(NewId());
     task.set_name(request.name());
@@ -222,6 +250,8 @@ void TaskTable::Finish(TaskRecord& record, pb::TaskStatus status)
     }
     record.stationId.clear();
     store->TaskChanged(record);
+    if (finishedHook)
+        finishedHook(record);
 }
 
 void TaskTable::Requeue(TaskRecord& record)

@@ -8,16 +8,22 @@
 #include "RequestRules.h"
 #include "TaskStore.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace Daemon {
 
 class TaskTable {
 public:
+    // Takes over what the store holds already (a restarted server): tasks that
+    // were running go back to pending with a log entry, pending ones queue again.
     explicit TaskTable(std::unique_ptr<TaskStore> store);
 
-    // A new pending task from a checked request (RequestRules::CheckSubmit).
-    TaskRecord& Submit(const pb::SubmitTaskRequest& request);
+    // A new pending task from a checked request (RequestRules::CheckSubmit);
+    // a hot-folder task also names its project and claim folder.
+    TaskRecord& Submit(const pb::SubmitTaskRequest& request, const std::string& project = {},
+                       const std::string& claim = {});
     // A task that arrives already running (a station's task from its server).
     TaskRecord& AddRunning(const pb::Task& task, const pb::SyntheticWork& work, const std::string& stationName);
 
@@ -41,6 +47,10 @@ public:
     void Requeue(TaskRecord& record);
 
     int RunningCount() const { return running; }
+    // Called for every task that reaches a finished status.
+    void SetFinishedHook(std::function<void(const TaskRecord&)> hook) { finishedHook = std::move(hook); }
+    // Every task's id in submission order.
+    std::vector<std::string> Ids() const;
 
 private:
     void Enqueue(const TaskRecord& record);
@@ -50,6 +60,7 @@ private:
     PendingQueue pending;
     quint64 nextSequence = 0;
     int running = 0;
+    std::function<void(const TaskRecord&)> finishedHook;
 };
 
 } // namespace Daemon

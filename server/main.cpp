@@ -5,6 +5,9 @@
 #include "DaemonCommandLine.h"
 #include "DaemonHost.h"
 #include "DaemonLog.h"
+#include "SampleDocuments.h"
+#include "ServerDatabase.h"
+#include "StationProjects.h"
 #include "WorkloadCommand.h"
 
 #include <QCoreApplication>
@@ -39,12 +42,26 @@ int main(int argc, char* argv[])
         QTextStream(stderr) << "docuvaned: " << error << "\n" << DaemonCommandLine::Usage();
         return 64;
     }
-    static const char* const tags[] = {"server", "station", "user-service", "workload"};
+    static const char* const tags[] = {"server", "station", "user-service", "workload", "make-samples"};
     DaemonLog::SetTag(QStringLiteral("docuvaned %1").arg(QLatin1String(tags[options.role])));
 
     if (options.role == DR_Workload) {
         QTextStream out(stdout);
         return WorkloadCommand::Run(options.workload, out);
+    }
+    if (options.role == DR_MakeSamples) {
+        QTextStream out(stdout);
+        return SampleDocuments::Write(options.samplesFolder, options.sampleBatches, out) ? 0 : 1;
+    }
+    if (options.role == DR_Station)
+        StationProjects::Set(options.server.projects);
+    if (options.role == DR_Server && !options.server.dataFolder.isEmpty()) {
+        // Refuse to start rather than run without the state the folder holds.
+        ServerDatabase probe;
+        if (!probe.Open(options.server.dataFolder, error)) {
+            DaemonLog::Error(error);
+            return 1;
+        }
     }
 
     DaemonHost host(options);

@@ -1,0 +1,52 @@
+#pragma once
+// The file-system side of hot folders: which entries (files, or sub-folders as
+// one batch) have stopped growing, the claim that moves an entry into the
+// project's work area, and where its originals go once its task has finished.
+// A claim is a rename inside the hot folder's file system, so an entry is
+// either still in the hot folder or in exactly one claim folder.
+
+#include "ProjectConfig.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace Daemon {
+
+class HotFolderWatcher {
+public:
+    // Entries of the project's hot folder whose size, count and times have not
+    // changed for settleMillis (now in ms of a steady clock).
+    QStringList StableEntries(const ProjectConfig& project, qint64 nowMillis, int settleMillis);
+    // Forgets what it saw of a project (its hot folder was switched off).
+    void Forget(const QString& projectName);
+
+    // Moves hotFolder/name to workFolder/<new claim>/name; false with an error.
+    static bool Claim(const ProjectConfig& project, const QString& name, QString& claim, QString& error);
+    // Puts a claim's entry back into the hot folder (a claim without a task).
+    static bool Unclaim(const ProjectConfig& project, const QString& claim, QString& error);
+    // Moves a finished claim's entry to processed/ or failed/ and removes the claim.
+    static bool Dispose(const ProjectConfig& project, const QString& claim, bool succeeded, QString& error);
+    // Every claim folder in the project's work area.
+    static QStringList Claims(const ProjectConfig& project);
+    static QString ClaimFolder(const ProjectConfig& project, const QString& claim);
+    static bool IsClaimName(const QString& claim);
+    // The claimed entry (a file or a folder) and its files in name order.
+    static QString ClaimedEntry(const ProjectConfig& project, const QString& claim);
+    static QStringList ClaimedFiles(const ProjectConfig& project, const QString& claim);
+    // The user name of the file's owner.
+    static QString Owner(const QString& path);
+    // folder/name, or with " (2)", " (3)"... before the suffix when that exists.
+    static QString FreeName(const QString& folder, const QString& name);
+
+private:
+    struct Seen {
+        QString signature;
+        qint64 since = 0;
+    };
+    static QString Signature(const QString& path);
+
+    QHash<QString, Seen> seen; // "project/name"
+};
+
+} // namespace Daemon

@@ -1,0 +1,89 @@
+#include "ProjectConfig.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+
+namespace Daemon {
+
+QString ProjectConfig::WorkFolder() const
+{
+    // Inside the hot folder, so that a claim is a rename on one file system.
+    return hotFolder.isEmpty() ? QString() : hotFolder + QStringLiteral("/.docuvane-work");
+}
+
+void ProjectConfig::Complete()
+{
+    if (hotFolder.isEmpty())
+        return;
+    hotFolder = QDir::cleanPath(QFileInfo(hotFolder).absoluteFilePath());
+    if (outputFolder.isEmpty())
+        outputFolder = QFileInfo(hotFolder).absolutePath() + QStringLiteral("/output");
+    outputFolder = QDir::cleanPath(QFileInfo(outputFolder).absoluteFilePath());
+    const QString beside = QFileInfo(outputFolder).absolutePath();
+    if (processedFolder.isEmpty())
+        processedFolder = beside + QStringLiteral("/processed");
+    if (failedFolder.isEmpty())
+        failedFolder = beside + QStringLiteral("/failed");
+    processedFolder = QDir::cleanPath(QFileInfo(processedFolder).absoluteFilePath());
+    failedFolder = QDir::cleanPath(QFileInfo(failedFolder).absoluteFilePath());
+}
+
+bool ProjectConfig::FromJson(const QJsonObject& object, ProjectConfig& project, QString& error)
+{
+    project.name = object.value(QLatin1String("name")).toString();
+    project.hotFolder = object.value(QLatin1String("hot_folder")).toString();
+    project.outputFolder = object.value(QLatin1String("output_folder")).toString();
+    project.processedFolder = object.value(QLatin1String("processed_folder")).toString();
+    project.failedFolder = object.value(QLatin1String("failed_folder")).toString();
+    project.taskType = object.value(QLatin1String("task_type")).toInt(0);
+    project.timeoutSeconds = object.value(QLatin1String("timeout_seconds")).toInt(600);
+    const QString processor = object.value(QLatin1String("processor")).toString(QStringLiteral("pdf"));
+    if (processor == QLatin1String("pdf")) {
+        project.processor = PK_Pdf;
+    } else if (processor == QLatin1String("text")) {
+        project.processor = PK_Text;
+    } else if (processor == QLatin1String("command")) {
+        project.processor = PK_Command;
+    } else {
+        error = QStringLiteral("The project \"%1\" has the processor \"%2\"; it is pdf, text or command")
+                    .arg(project.name, processor);
+        return false;
+    }
+    for (const QJsonValue& value : object.value(QLatin1String("command")).toArray())
+        project.command << value.toString();
+    project.Complete();
+    return project.Validate(error);
+}
+
+bool ProjectConfig::Validate(QString& error) const
+{
+    if (taskType < 0 || taskType > 14) {
+        error = QStringLiteral("The project \"%1\" has the task type %2; types are 0 to 14").arg(name).arg(taskType);
+        return false;
+    }
+    if (timeoutSeconds < 1 || timeoutSeconds > 7 * 24 * 3600) {
+        error = QStringLiteral("The project \"%1\" has a time limit of %2 s; it is 1 s to a week")
+                    .arg(name)
+                    .arg(timeoutSeconds);
+        return false;
+    }
+    if (processor == PK_Command && (command.isEmpty() || !QFileInfo(command.first()).isAbsolute())) {
+        error = QStringLiteral("The project \"%1\" runs a command: \"command\" must list the program with its "
+                               "absolute path first, then its arguments")
+                    .arg(name);
+        return false;
+    }
+    if (!hotFolder.isEmpty()) {
+        const QStringList others{outputFolder, processedFolder, failedFolder};
+        for (const QString& other : others) {
+            if (other == hotFolder || other.startsWith(hotFolder + QLatin1Char('/'))) {
+                error = QStringLiteral("The project \"%1\": %2 lies inside its hot folder").arg(name, other);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace Daemon

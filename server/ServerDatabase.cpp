@@ -1,0 +1,199 @@
+#include "ServerDatabase.h"
+
+#include "DaemonLog.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace Daemon {
+
+namespace {
+
+const char* const Schema = R"(
+CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS stations(position INTEGER PRIMARY KEY AUTOINCREMENT, id BLOB NOT NULL UNIQUE,
+                                    settings BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS tasks(seq INTEGER PRIMARY KEY, id BLOB NOT NULL UNIQUE, task BLOB NOT NULL,
+                                 work BLOB NOT NULL, project TEXT NOT NULL, claim TEXT NOT NULL);
+-- One row per entry. c0, c1, c2: the entries of each kind before this one, so
+-- that an entry's place among any combination of kinds is known without a scan.
+CREATE TABLE IF NOT EXISTS log(task INTEGER NOT NULL, seq INTEGER NOT NULL, kind INTEGER NOT NULL,
+                               kord INTEGER NOT NULL, c0 INTEGER NOT NULL, c1 INTEGER NOT NULL,
+                               c2 INTEGER NOT NULL, time INTEGER NOT NULL, text TEXT NOT NULL,
+                               PRIMARY KEY(task, seq)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS log_by_kind ON log(task, kind, kord);
+)";
+
+} // namespace
+
+ServerDatabase::Statement::Statement(sqlite3* handle, const char* sql) : db(handle)
+{
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+        DaemonLog::Error(QStringLiteral("SQLite: cannot prepare a statement: %1").arg(sqlite3_errmsg(db)));
+        statement = nullptr;
+    }
+}
+
+ServerDatabase::Statement::~Statement()
+{
+    sqlite3_finalize(statement);
+}
+
+ServerDatabase::Statement& ServerDatabase::Statement::Bind(int index, qint64 value)
+{
+    if (statement)
+        sqlite3_bind_int64(statement, index, value);
+    return *this;
+}
+
+ServerDatabase::Statement& ServerDatabase::Statement::Bind(int index, const std::string& blob)
+{
+    if (statement)
+        sqlite3_bind_blob64(statement, index, blob.data(), blob.size(), SQLITE_TRANSIENT);
+    return *this;
+}
+
+ServerDatabase::Statement& ServerDatabase::Statement::BindText(int index, const std::string& utf8)
+{
+    if (statement)
+        sqlite3_bind_text64(statement, index, utf8.data(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    return *this;
+}
+
+bool ServerDatabase::Statement::Step()
+{
+    if (!statement)
+        return false;
+    const int result = sqlite3_step(statement);
+    if (result == SQLITE_ROW)
+        return true;
+    if (result != SQLITE_DONE) {
+        failed = true;
+        DaemonLog::Error(QStringLiteral("SQLite: %1").arg(sqlite3_errmsg(db)));
+    }
+    return false;
+}
+
+bool ServerDatabase::Statement::Run()
+{
+    failed = false;
+    while (Step()) {
+    }
+    const bool ok = statement && !failed;
+    Reset();
+    return ok;
+}
+
+void ServerDatabase::Statement::Reset()
+{
+    if (!statement)
+        return;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+}
+
+qint64 ServerDatabase::Statement::Int(int column) const
+{
+    return sqlite3_column_int64(statement, column);
+}
+
+std::string ServerDatabase::Statement::Blob(int column) const
+{
+    const void* data = sqlite3_column_blob(statement, column);
+    const int size = sqlite3_column_bytes(statement, column);
+    return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(size)) : std::string();
+}
+
+ServerDatabase::~ServerDatabase()
+{
+    if (db)
+        sqlite3_close_v2(db);
+    if (lockFd >= 0)
+        close(lockFd);
+}
+
+bool ServerDatabase::Open(const QString& dataFolder, QString& error)
+{
+    folder = QDir(dataFolder).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        error = QStringLiteral("Cannot create the data folder %1").arg(folder);
+        return false;
+    }
+    const QByteArray lockName = QFile::encodeName(folder + QStringLiteral("/server.lock"));
+    lockFd = open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd < 0 || flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        error = QStringLiteral("Another processing server uses the data folder %1").arg(folder);
+        return false;
+    }
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/docuvane-server.sqlite"));
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        error = QStringLiteral("Cannot open the database %1: %2")
+                    .arg(QFile::decodeName(path), QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"));
+        return false;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    // WAL with NORMAL sync: a committed transaction survives a killed process;
+    // only a power loss may cost the last ones.
+    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") || !Exec(Schema)) {
+        error = QStringLiteral("Cannot prepare the database %1: %2")
+                    .arg(QFile::decodeName(path), QString::fromUtf8(sqlite3_errmsg(db)));
+        return false;
+    }
+    return true;
+}
+
+bool ServerDatabase::Exec(const char* sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    DaemonLog::Error(QStringLiteral("SQLite: %1").arg(QString::fromUtf8(message ? message : "error")));
+    sqlite3_free(message);
+    return false;
+}
+
+bool ServerDatabase::LoadValue(const std::string& key, std::string& value)
+{
+    Statement select(db, "SELECT value FROM settings WHERE key = ?1");
+    select.BindText(1, key);
+    if (!select.Step())
+        return false;
+    value = select.Blob(0);
+    return true;
+}
+
+void ServerDatabase::SaveValue(const std::string& key, const std::string& value)
+{
+    Statement upsert(db, "INSERT INTO settings(key, value) VALUES(?1, ?2) "
+                         "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    upsert.BindText(1, key).Bind(2, value).Run();
+}
+
+std::vector<ServerDatabase::StationRow> ServerDatabase::LoadStations()
+{
+    std::vector<StationRow> rows;
+    Statement select(db, "SELECT id, settings FROM stations ORDER BY position");
+    while (select.Step())
+        rows.push_back({select.Blob(0), select.Blob(1)});
+    return rows;
+}
+
+void ServerDatabase::SaveStation(const std::string& id, const std::string& settings)
+{
+    Statement upsert(db, "INSERT INTO stations(id, settings) VALUES(?1, ?2) "
+                         "ON CONFLICT(id) DO UPDATE SET settings = excluded.settings");
+    upsert.Bind(1, id).Bind(2, settings).Run();
+}
+
+void ServerDatabase::RemoveStation(const std::string& id)
+{
+    Statement remove(db, "DELETE FROM stations WHERE id = ?1");
+    remove.Bind(1, id).Run();
+}
+
+} // namespace Daemon

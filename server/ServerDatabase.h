@@ -1,0 +1,76 @@
+#pragma once
+// The processing server's persistent state: one SQLite file (WAL) in its data
+// folder with its settings, its stations, its tasks and their logs. Every
+// statement is prepared with bound parameters. Not locked itself: the server's
+// mutex guards every call.
+
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Daemon {
+
+class ServerDatabase {
+public:
+    // One prepared statement; reset when it goes out of scope of a step loop.
+    class Statement {
+    public:
+        Statement(sqlite3* db, const char* sql);
+        ~Statement();
+        Statement(const Statement&) = delete;
+        Statement& operator=(const Statement&) = delete;
+
+        Statement& Bind(int index, qint64 value);
+        Statement& Bind(int index, const std::string& blob); // as a blob
+        Statement& BindText(int index, const std::string& utf8);
+        // true while there is a row; false when done (or on an error, logged).
+        bool Step();
+        // Runs to the end and resets; false on an error.
+        bool Run();
+        void Reset();
+        qint64 Int(int column) const;
+        std::string Blob(int column) const;
+        bool Valid() const { return statement != nullptr; }
+
+    private:
+        sqlite3* db = nullptr;
+        sqlite3_stmt* statement = nullptr;
+        bool failed = false;
+    };
+
+    ServerDatabase() = default;
+    ~ServerDatabase();
+    ServerDatabase(const ServerDatabase&) = delete;
+    ServerDatabase& operator=(const ServerDatabase&) = delete;
+
+    // Creates the folder and the file as needed and takes the folder's lock:
+    // a second server on the same data folder is refused.
+    bool Open(const QString& folder, QString& error);
+    sqlite3* Handle() const { return db; }
+    QString Folder() const { return folder; }
+    bool Exec(const char* sql);
+
+    // Key/value settings (serialized messages).
+    bool LoadValue(const std::string& key, std::string& value);
+    void SaveValue(const std::string& key, const std::string& value);
+
+    // Stations in the order they were added: id and serialized settings.
+    struct StationRow {
+        std::string id;
+        std::string settings;
+    };
+    std::vector<StationRow> LoadStations();
+    void SaveStation(const std::string& id, const std::string& settings);
+    void RemoveStation(const std::string& id);
+
+private:
+    sqlite3* db = nullptr;
+    QString folder;
+    int lockFd = -1;
+};
+
+} // namespace Daemon

@@ -1,0 +1,41 @@
+#include "StationProjects.h"
+
+#include <mutex>
+
+namespace Daemon {
+
+namespace {
+
+std::mutex& Mutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+QList<ProjectConfig>& Projects()
+{
+    static QList<ProjectConfig> projects;
+    return projects;
+}
+
+} // namespace
+
+void StationProjects::Set(const QList<ProjectConfig>& projects)
+{
+    std::lock_guard lock(Mutex());
+    Projects() = projects;
+}
+
+bool StationProjects::Find(const QString& name, ProjectConfig& project)
+{
+    std::lock_guard lock(Mutex());
+    for (const ProjectConfig& candidate : Projects()) {
+        if (candidate.name == name && !candidate.hotFolder.isEmpty()) {
+            project = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace Daemon
