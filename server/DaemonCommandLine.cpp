@@ -37,7 +37,9 @@ QString DaemonCommandLine::Usage()
         "usage:\n"
         "  docuvaned server [--listen HOST:PORT] [--name NAME] [--config FILE] [--project NAME[:test][:off]]...\n"
         "                   [--station LOCATION]... [--stopped] [--port-file FILE] [--insecure]\n"
+        "                   [--station-ca FILE] [--station-cert FILE --station-key FILE]\n"
         "  docuvaned station [--listen HOST:PORT] [--name NAME] [--executors N] [--port-file FILE] [--insecure]\n"
+        "  server and station: [--tls-cert FILE --tls-key FILE [--tls-client-ca FILE]] (PEM; the key mode 0600)\n"
         "  docuvaned user-service [--socket PATH] [--executors N]\n"
         "  docuvaned workload (--server ADDR | --user-socket PATH) --count N [--pages P] [--page-millis MS]\n"
         "                   [--error-rate R] [--warning-rate R] [--info-rate R] [--outcome succeed|fail|warnings]\n"
@@ -124,6 +126,18 @@ bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& optio
             options.listen = value;
         } else if (option == QLatin1String("--port-file") && listens) {
             options.portFile = value;
+        } else if (option == QLatin1String("--tls-cert") && listens) {
+            options.tls.certFile = value;
+        } else if (option == QLatin1String("--tls-key") && listens) {
+            options.tls.keyFile = value;
+        } else if (option == QLatin1String("--tls-client-ca") && listens) {
+            options.tls.clientCaFile = value;
+        } else if (option == QLatin1String("--station-ca") && role == DR_Server) {
+            options.tls.stationCaFile = value;
+        } else if (option == QLatin1String("--station-cert") && role == DR_Server) {
+            options.tls.stationCertFile = value;
+        } else if (option == QLatin1String("--station-key") && role == DR_Server) {
+            options.tls.stationKeyFile = value;
         } else if (option == QLatin1String("--name") && listens) {
             options.name = value;
         } else if (option == QLatin1String("--executors") && (role == DR_Station || role == DR_UserService)) {
@@ -213,6 +227,20 @@ bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& optio
             error = QStringLiteral("unknown option \"%1\" for %2").arg(option, command);
             return false;
         }
+    }
+
+    const TlsOptions& tls = options.tls;
+    if (tls.certFile.isEmpty() != tls.keyFile.isEmpty()) {
+        error = QStringLiteral("--tls-cert and --tls-key go together");
+        return false;
+    }
+    if (!tls.clientCaFile.isEmpty() && tls.certFile.isEmpty()) {
+        error = QStringLiteral("--tls-client-ca needs --tls-cert and --tls-key");
+        return false;
+    }
+    if (tls.stationCertFile.isEmpty() != tls.stationKeyFile.isEmpty()) {
+        error = QStringLiteral("--station-cert and --station-key go together");
+        return false;
     }
 
     switch (role) {

@@ -2,13 +2,16 @@
 // The daemon's command line:
 //   docuvaned server       [--listen HOST:PORT] [--name N] [--config FILE] [--project NAME[:test][:off]]...
 //                          [--station LOCATION]... [--stopped] [--port-file FILE] [--insecure]
+//                          [--station-ca FILE] [--station-cert FILE --station-key FILE]
 //   docuvaned station      [--listen HOST:PORT] [--name N] [--executors N] [--port-file FILE] [--insecure]
+//   server and station also [--tls-cert FILE --tls-key FILE [--tls-client-ca FILE]]
 //   docuvaned user-service [--socket PATH] [--executors N]
 //   docuvaned workload     (--server ADDR | --user-socket PATH) --count N [work options]
 //   docuvaned make-samples FOLDER [--batches N]
 // server also takes --data FOLDER (its database); station also takes --config FILE (its projects).
 // Every subcommand takes --log-level debug|info|warning|error.
 
+#include "DaemonTls.h"
 #include "ServerConfig.h"
 
 #include <QString>
@@ -34,6 +37,7 @@ struct DaemonOptions {
     QString portFile;   // receives the port actually listened on
     QString socketPath; // user service; empty for the default endpoint
     bool insecure = false;
+    TlsOptions tls;
     int executors = 0;   // station: what "undefined" means; user service: parallel tasks
     ServerConfig server; // a station reads only the projects of its --config
     WorkloadOptions workload;

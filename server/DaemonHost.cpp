@@ -1,6 +1,7 @@
 #include "DaemonHost.h"
 
 #include "DaemonLog.h"
+#include "DaemonTls.h"
 #include "ListenAddress.h"
 #include "LocalTasksManager.h"
 #include "ProcessingServerService.h"
@@ -126,14 +127,28 @@ bool DaemonHost::Start(QString& error)
         ListenAddress address;
         if (!ListenAddress::Parse(options.listen, address, error))
             return false;
-        if (!address.IsLoopback() && !options.insecure) {
-            error =
-                QStringLiteral("Listening on %1 would open the service beyond this computer without TLS; TLS is not "
-                               "available yet, pass --insecure to listen there anyway")
-                    .arg(options.listen);
+        if (!address.IsLoopback() && !options.insecure && !options.tls.Listens()) {
+            error = QStringLiteral("Listening on %1 would open the service beyond this computer without TLS; give "
+                                   "--tls-cert and --tls-key, or pass --insecure to listen there anyway")
+                        .arg(options.listen);
             return false;
         }
         target = address.Target();
+    }
+    std::shared_ptr<grpc::ServerCredentials> credentials = grpc::InsecureServerCredentials();
+    if (options.tls.Listens()) {
+        if (options.role == DR_UserService) {
+            error = QStringLiteral("The user service listens on a local socket and takes no TLS certificate");
+            return false;
+        }
+        credentials = DaemonTls::ServerCredentials(options.tls, error);
+        if (!credentials)
+            return false;
+    }
+    if (options.role == DR_Server && options.tls.ToStations()) {
+        options.server.stationCredentials = DaemonTls::StationCredentials(options.tls, error);
+        if (!options.server.stationCredentials)
+            return false;
     }
 
     watchHub = std::make_unique<WatchHub>(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
@@ -168,7 +183,7 @@ bool DaemonHost::Start(QString& error)
     }
     }
     builder.RegisterService(tasksService.get());
-    builder.AddListeningPort(target, grpc::InsecureServerCredentials(), &port);
+    builder.AddListeningPort(target, credentials, &port);
     // A second daemon on a used port must fail, not share it.
     builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
     // Clients ping to notice a dead daemon; accept their pings without calls.
@@ -202,7 +217,12 @@ bool DaemonHost::Start(QString& error)
         listening = QString::fromStdString(target);
         listening = listening.left(listening.lastIndexOf(QLatin1Char(':')) + 1) + QString::number(port);
     }
-    DaemonLog::Info(QStringLiteral("Listening on %1").arg(listening));
+    DaemonLog::Info(QStringLiteral("Listening on %1%2")
+                        .arg(listening, options.tls.Listens()
+                                            ? options.tls.clientCaFile.isEmpty()
+                                                  ? QStringLiteral(" with TLS")
+                                                  : QStringLiteral(" with TLS, client certificates required")
+                                            : QString()));
     return true;
 }
 

@@ -519,7 +519,9 @@ std::shared_ptr<ProcessingServerCore::StationLink> ProcessingServerCore::MakeLin
     args.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 200);
     args.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 1000);
     auto link = std::make_shared<StationLink>();
-    link->channel = grpc::CreateCustomChannel(StationTarget(location), grpc::InsecureChannelCredentials(), args);
+    const auto credentials =
+        startConfig.stationCredentials ? startConfig.stationCredentials : grpc::InsecureChannelCredentials();
+    link->channel = grpc::CreateCustomChannel(StationTarget(location), credentials, args);
     link->stub = pb::ProcessingStation::NewStub(link->channel);
     return link;
 }
@@ -838,6 +840,10 @@ void ProcessingServerCore::RunOnStation(const Assignment& assignment)
 
     std::unique_lock lock(mutex);
     calls.erase(taskId);
+    // A server that shuts down leaves its running tasks as they are: they are
+    // stored as running and wait to run again at the next start.
+    if (shuttingDown)
+        return;
     TaskRecord* record = nullptr;
     auto stillHere = [&] {
         return table.Find(taskId, record).ok() && !record->IsFinished() && record->stationId == assignment.stationId;

@@ -10,6 +10,12 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
+namespace grpc {
+class ChannelCredentials;
+}
+
 namespace Daemon {
 
 namespace pb = docuvane::remoting::v1;
@@ -32,6 +38,8 @@ struct ServerConfig {
     int autoStartIntervalMillis = 500;
     // The heartbeat the server asks of its stations' watch streams.
     int stationHeartbeatMillis = 500;
+    // The channels to the stations: TLS when set, plain otherwise.
+    std::shared_ptr<grpc::ChannelCredentials> stationCredentials;
 
     // Reads a configuration file:
     // {"name": "...", "description": "...", "app_server": "http://...",

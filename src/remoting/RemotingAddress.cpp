@@ -61,6 +61,7 @@ RemotingAddress RemotingAddress::Parse(const KObj::CUnicodeString& text)
         if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
             return fail(QStringLiteral("the scheme \"%1\" is not supported").arg(rest.left(schemeEnd)));
         rest = rest.mid(schemeEnd + 3);
+        result.secure = scheme == QLatin1String("https");
     }
     if (rest.endsWith(u'/'))
         rest.chop(1);

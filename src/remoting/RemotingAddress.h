@@ -1,7 +1,8 @@
 #pragma once
 // A service address as the user types it: "host", "host:port", "[v6]:port",
 // each optionally with an "http://" or "https://" in front and a trailing
-// slash. The scheme does not choose the transport; the protocol value does.
+// slash. "https://" asks for TLS whatever the protocol value says; otherwise
+// the protocol value chooses the transport.
 
 #include "KTypes.h"
 
@@ -17,6 +18,8 @@ public:
     const KObj::CUnicodeString& GetHost() const { return host; }
     bool HasPort() const { return port != 0; }
     int GetPort() const { return port; }
+    // The text began with "https://".
+    bool IsSecure() const { return secure; }
     // "host:port" or "[v6]:port" with the given port when the text had none;
     // it is both the gRPC target and the name used in error texts.
     KObj::CUnicodeString GetTarget(int defaultPort) const;
@@ -25,6 +28,7 @@ private:
     KObj::CUnicodeString host;
     int port = 0;
     bool ipv6 = false;
+    bool secure = false;
     KObj::CUnicodeString error;
 };
 

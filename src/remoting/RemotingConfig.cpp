@@ -31,6 +31,22 @@ KObj::int32 ReadSetting(const char* name, KObj::int32 fallback)
     return fallback;
 }
 
+KObj::CUnicodeString ReadTextSetting(const char* env, const char* name)
+{
+    const QString fromEnv = qEnvironmentVariable(env);
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    const QString section = QStringLiteral("Remoting");
+    const QString value = QString::fromLatin1(name);
+    for (int store : {KObj::ST_User, KObj::ST_Installation}) {
+        const KObj::CUnicodeString read =
+            KObj::CSetup<KObj::CUnicodeString>(section, value, store, KObj::CUnicodeString()).Get().trimmed();
+        if (!read.isEmpty())
+            return read;
+    }
+    return {};
+}
+
 } // namespace
 
 KObj::int32 RemotingConfig::GetCallTimeoutMs()
@@ -53,6 +69,21 @@ KObj::int32 RemotingConfig::GetServerProtocol()
 KObj::int32 RemotingConfig::GetStationProtocol()
 {
     return ReadPositiveEnv("RAVELIN_REMOTING_STATION_PROTOCOL", ReadSetting("StationProtocol", ProtocolPlain));
+}
+
+KObj::CUnicodeString RemotingConfig::GetCAFile()
+{
+    return ReadTextSetting("RAVELIN_REMOTING_CA_FILE", "CAFile");
+}
+
+KObj::CUnicodeString RemotingConfig::GetClientCertFile()
+{
+    return ReadTextSetting("RAVELIN_REMOTING_CLIENT_CERT_FILE", "ClientCertFile");
+}
+
+KObj::CUnicodeString RemotingConfig::GetClientKeyFile()
+{
+    return ReadTextSetting("RAVELIN_REMOTING_CLIENT_KEY_FILE", "ClientKeyFile");
 }
 
 KObj::CUnicodeString RemotingConfig::GetUserEndpoint()

@@ -13,7 +13,7 @@ public:
     static constexpr int StationPort = 47101; // processing station and its tasks manager
 
     static constexpr KObj::int32 ProtocolPlain = 1; // plain TCP (HTTP/2 without TLS)
-    static constexpr KObj::int32 ProtocolTls = 2;   // reserved for TLS
+    static constexpr KObj::int32 ProtocolTls = 2;   // TLS over TCP
 
     static constexpr KObj::int32 DefaultCallTimeoutMs = 10000;
     // The handshake of Connect waits at most this long, so that a wrong
@@ -31,6 +31,16 @@ public:
     // settings Remoting\ServerProtocol / StationProtocol, else plain.
     static KObj::int32 GetServerProtocol();
     static KObj::int32 GetStationProtocol();
+
+    // The TLS files, each a path to a PEM file: RAVELIN_REMOTING_CA_FILE /
+    // _CLIENT_CERT_FILE / _CLIENT_KEY_FILE when set, else the settings
+    // Remoting\CAFile, ClientCertFile, ClientKeyFile (per-user, then
+    // installation-wide). Without a CA file the system's trusted certificates
+    // decide; the client certificate is for services that admit only known
+    // consoles.
+    static KObj::CUnicodeString GetCAFile();
+    static KObj::CUnicodeString GetClientCertFile();
+    static KObj::CUnicodeString GetClientKeyFile();
 
     // The user service's local socket: $XDG_RUNTIME_DIR/docuvane/user-service.sock,
     // or <temp>/docuvane-<uid>/user-service.sock when XDG_RUNTIME_DIR is unset.

@@ -7,6 +7,10 @@
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/support/channel_arguments.h>
 
+#include <QFile>
+
+#include <algorithm>
+
 namespace Remoting {
 
 namespace {
@@ -37,7 +41,47 @@ QString ExpectedText(RemotingConnection::TClientRole role)
     }
 }
 
+// A PEM file named by a setting; `what` and `setting` name it in the error.
+std::string ReadPemFile(const QString& target, const QString& path, const char* what, const char* setting)
+{
+    QFile file(path);
+    // PEM files are a few kilobytes; a huge file is the wrong one.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024)
+        throw KObj::CException(
+            QStringLiteral("Cannot connect to %1: the %2 %3 (setting Remoting\\%4) cannot be read%5")
+                .arg(target, QLatin1String(what), path, QLatin1String(setting),
+                     file.isOpen() ? QStringLiteral(": it is too large") : QStringLiteral(": ") + file.errorString()));
+    const QByteArray data = file.readAll();
+    if (!data.contains("-----BEGIN "))
+        throw KObj::CException(
+            QStringLiteral("Cannot connect to %1: the %2 %3 (setting Remoting\\%4) is not a PEM file")
+                .arg(target, QLatin1String(what), path, QLatin1String(setting)));
+    return data.toStdString();
+}
+
 } // namespace
+
+std::shared_ptr<grpc::ChannelCredentials> RemotingConnection::TlsCredentials(const KObj::CUnicodeString& target)
+{
+    grpc::SslCredentialsOptions options;
+    const QString caFile = RemotingConfig::GetCAFile();
+    if (!caFile.isEmpty())
+        options.pem_root_certs = ReadPemFile(target, caFile, "CA file", "CAFile");
+    const QString certFile = RemotingConfig::GetClientCertFile();
+    const QString keyFile = RemotingConfig::GetClientKeyFile();
+    if (certFile.isEmpty() != keyFile.isEmpty())
+        throw KObj::CException(QStringLiteral("Cannot connect to %1: a client certificate needs both settings "
+                                              "Remoting\\ClientCertFile and Remoting\\ClientKeyFile")
+                                   .arg(target));
+    if (!certFile.isEmpty()) {
+        options.pem_cert_chain = ReadPemFile(target, certFile, "client certificate", "ClientCertFile");
+        options.pem_private_key = ReadPemFile(target, keyFile, "client key", "ClientKeyFile");
+    }
+    std::shared_ptr<grpc::ChannelCredentials> credentials = grpc::SslCredentials(options);
+    // The key stays with gRPC only.
+    std::fill(options.pem_private_key.begin(), options.pem_private_key.end(), '\0');
+    return credentials;
+}
 
 RemotingConnection::RemotingConnection(TClientRole clientRole)
     : role(clientRole), callTimeoutMs(RemotingConfig::GetCallTimeoutMs())
@@ -69,13 +113,11 @@ KObj::CUnicodeString RemotingConnection::GetServiceText() const
 std::shared_ptr<grpc::Channel> RemotingConnection::CreateChannel(const KObj::CUnicodeString& target,
                                                                  KObj::int32 protocol) const
 {
-    if (protocol == RemotingConfig::ProtocolTls)
-        throw KObj::CException(QStringLiteral("Cannot connect to %1: the TLS transport (protocol value 2) is not "
-                                              "available in this version")
-                                   .arg(target));
-    if (protocol != RemotingConfig::ProtocolPlain)
+    if (protocol != RemotingConfig::ProtocolPlain && protocol != RemotingConfig::ProtocolTls)
         throw KObj::CException(
             QStringLiteral("Cannot connect to %1: unknown protocol value %2").arg(target).arg(protocol));
+    const std::shared_ptr<grpc::ChannelCredentials> credentials =
+        protocol == RemotingConfig::ProtocolTls ? TlsCredentials(target) : grpc::InsecureChannelCredentials();
 
     grpc::ChannelArguments args;
     // Every client gets its own connection, so Disconnect really closes it
@@ -93,7 +135,7 @@ std::shared_ptr<grpc::Channel> RemotingConnection::CreateChannel(const KObj::CUn
     args.SetMaxReceiveMessageSize(512 * 1024 * 1024);
     // The calls are not idempotent (start, stop, add); never resend one.
     args.SetInt(GRPC_ARG_ENABLE_RETRIES, 0);
-    return grpc::CreateCustomChannel(target.toStdString(), grpc::InsecureChannelCredentials(), args);
+    return grpc::CreateCustomChannel(target.toStdString(), credentials, args);
 }
 
 grpc::Status RemotingConnection::Hello(const std::shared_ptr<grpc::Channel>& candidate, pb::HelloReply& reply,
@@ -168,12 +210,13 @@ void RemotingConnection::Open(const KObj::CUnicodeString& addressText, KObj::int
     else
         ports << RemotingConfig::ServerPort << RemotingConfig::StationPort;
 
+    const KObj::int32 transport = parsed.IsSecure() ? RemotingConfig::ProtocolTls : protocol;
     const KObj::int32 connectTimeoutMs = RemotingConfig::GetConnectTimeoutMs();
     grpc::Status firstFailure;
     QString firstTarget;
     for (int port : ports) {
         const QString target = parsed.GetTarget(port);
-        std::shared_ptr<grpc::Channel> candidate = CreateChannel(target, protocol);
+        std::shared_ptr<grpc::Channel> candidate = CreateChannel(target, transport);
         pb::HelloReply reply;
         const grpc::Status status = Hello(candidate, reply, connectTimeoutMs);
         if (status.ok()) {
@@ -190,7 +233,8 @@ void RemotingConnection::Open(const KObj::CUnicodeString& addressText, KObj::int
     }
     if (firstFailure.error_code() == grpc::StatusCode::UNIMPLEMENTED)
         throw KObj::CException(QStringLiteral("The service at %1 is not %2").arg(firstTarget, ExpectedText(role)));
-    RemotingError::Throw(firstFailure, GetServiceText(), firstTarget, connectTimeoutMs);
+    RemotingError::ThrowConnectFailure(firstFailure, GetServiceText(), firstTarget, connectTimeoutMs,
+                                       transport == RemotingConfig::ProtocolTls);
 }
 
 void RemotingConnection::OpenLocal(const KObj::CUnicodeString& endpoint)

@@ -10,6 +10,7 @@
 
 #include <grpcpp/channel.h>
 #include <grpcpp/client_context.h>
+#include <grpcpp/security/credentials.h>
 
 #include <atomic>
 #include <chrono>
@@ -80,6 +81,8 @@ public:
 
 private:
     std::shared_ptr<grpc::Channel> CreateChannel(const KObj::CUnicodeString& target, KObj::int32 protocol) const;
+    // The CA file and client certificate of the settings; throws when a file is unusable.
+    static std::shared_ptr<grpc::ChannelCredentials> TlsCredentials(const KObj::CUnicodeString& target);
     // Says Hello over the channel; returns the failed status, or OK with the reply.
     grpc::Status Hello(const std::shared_ptr<grpc::Channel>& candidate, pb::HelloReply& reply, KObj::int32 timeoutMs);
     void Adopt(const std::shared_ptr<grpc::Channel>& candidate, const KObj::CUnicodeString& target,

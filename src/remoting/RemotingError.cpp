@@ -53,6 +53,20 @@ KObj::CUnicodeString RemotingError::DescribeTransportFailure(const grpc::Status&
     default:
         break;
     }
+    // TLS first: these texts also mention the socket.
+    if (detail.contains(QLatin1String("certificate verify failed"), Qt::CaseInsensitive))
+        return QStringLiteral("its TLS certificate is not trusted (not issued by the CA of the setting "
+                              "Remoting\\CAFile or the system's trusted authorities, or expired)");
+    const qsizetype peerName = detail.indexOf(QLatin1String("Peer name "));
+    if (peerName >= 0 && detail.contains(QLatin1String("not in peer certificate"))) {
+        const qsizetype nameStart = peerName + 10;
+        const QString name = detail.mid(nameStart, detail.indexOf(u' ', nameStart) - nameStart);
+        return QStringLiteral("its TLS certificate does not match the name %1").arg(name);
+    }
+    if (detail.contains(QLatin1String("wrong version number"), Qt::CaseInsensitive))
+        return QStringLiteral("the TLS handshake failed: the service does not use TLS");
+    if (detail.contains(QLatin1String("handshake failed"), Qt::CaseInsensitive))
+        return QStringLiteral("the TLS handshake failed");
     if (detail.contains(QLatin1String("refused"), Qt::CaseInsensitive))
         return QStringLiteral("connection refused");
     if (detail.contains(QLatin1String("No such file"), Qt::CaseInsensitive))
@@ -88,6 +102,25 @@ void RemotingError::Throw(const grpc::Status& status, const KObj::CUnicodeString
     if (cause.isEmpty())
         cause = StatusName(status.error_code());
     throw KObj::CException(QStringLiteral("%1 at %2 reports: %3").arg(service, address, cause));
+}
+
+void RemotingError::ThrowConnectFailure(const grpc::Status& status, const KObj::CUnicodeString& service,
+                                        const KObj::CUnicodeString& address, KObj::int32 timeoutMs, bool tls)
+{
+    // A service that drops the connection while it is being opened most
+    // likely speaks the other transport, or wants a client certificate.
+    if (status.error_code() == grpc::StatusCode::UNAVAILABLE &&
+        DescribeTransportFailure(status, timeoutMs) == QLatin1String("the connection was dropped")) {
+        const QString cause =
+            tls ? QStringLiteral("the service closed the connection during the TLS handshake; it requires a client "
+                                 "certificate that this console lacks (settings Remoting\\ClientCertFile and "
+                                 "ClientKeyFile) or that it does not accept")
+                : QStringLiteral("the connection was dropped; if the service uses TLS, connect with protocol "
+                                 "value 2 or an https:// address");
+        throw KorvoNet::CKorvoNetException(
+            QStringLiteral("%1 at %2 is not reachable: %3").arg(service, address, cause));
+    }
+    Throw(status, service, address, timeoutMs);
 }
 
 void RemotingError::ThrowNotConnected(const KObj::CUnicodeString& service)

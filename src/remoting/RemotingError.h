@@ -23,6 +23,11 @@ public:
     [[noreturn]] static void Throw(const grpc::Status& status, const KObj::CUnicodeString& service,
                                    const KObj::CUnicodeString& address, KObj::int32 timeoutMs);
 
+    // The handshake of a connect failed; `tls` says whether the connection
+    // used TLS, which explains a connection dropped at once.
+    [[noreturn]] static void ThrowConnectFailure(const grpc::Status& status, const KObj::CUnicodeString& service,
+                                                 const KObj::CUnicodeString& address, KObj::int32 timeoutMs, bool tls);
+
     // A call on a client that is not connected.
     [[noreturn]] static void ThrowNotConnected(const KObj::CUnicodeString& service);
 

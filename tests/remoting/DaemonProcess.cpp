@@ -97,8 +97,10 @@ bool DaemonProcess::WaitUntilAnswering(int timeoutMs)
         // A fresh channel each time: a failed one waits out gRPC's reconnect backoff.
         grpc::ChannelArguments args;
         args.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
-        auto stub = pb::BackgroundTasksManager::NewStub(
-            grpc::CreateCustomChannel(target, grpc::InsecureChannelCredentials(), args));
+        if (!probeCertificateName.empty())
+            args.SetSslTargetNameOverride(probeCertificateName);
+        auto stub = pb::BackgroundTasksManager::NewStub(grpc::CreateCustomChannel(
+            target, probeCredentials ? probeCredentials : grpc::InsecureChannelCredentials(), args));
         grpc::ClientContext context;
         context.set_deadline(std::chrono::system_clock::now() + std::chrono::milliseconds(500));
         pb::HelloRequest request;

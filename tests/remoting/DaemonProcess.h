@@ -9,6 +9,11 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
+
+namespace grpc {
+class ChannelCredentials;
+}
 
 class DaemonProcess {
 public:
@@ -24,6 +29,13 @@ public:
     bool Start();
     // The user service's socket, instead of one in the daemon's own folder.
     void SetSocketPath(const QString& path) { socketPath = path; }
+    // How Start reaches the daemon to see it answer: plain unless set (a TLS
+    // daemon); the name its certificate must carry when that is not the address.
+    void SetProbeCredentials(std::shared_ptr<grpc::ChannelCredentials> credentials, std::string certificateName = {})
+    {
+        probeCredentials = std::move(credentials);
+        probeCertificateName = std::move(certificateName);
+    }
     // SIGTERM and wait; SIGTERM only; SIGKILL (kill -9) and wait.
     void Stop();
     void Terminate();
@@ -45,6 +57,8 @@ private:
     QTemporaryDir dataDir;
     std::unique_ptr<QProcess> process;
     QString socketPath;
+    std::shared_ptr<grpc::ChannelCredentials> probeCredentials;
+    std::string probeCertificateName;
     QString address;
     int port = 0;
     QString error;

@@ -10,18 +10,20 @@ TEST(RemotingAddress, AcceptedForms)
 {
     struct Case {
         const char* text;
-        const char* target; // with default port 47100
+        const char* target;  // with default port 47100
+        bool secure = false; // https: asks for TLS
     };
     const Case cases[] = {
         {"server1", "server1:47100"},
         {"  server1  ", "server1:47100"},
         {"server1:5000", "server1:5000"},
         {"http://server1", "server1:47100"},
-        {"HTTPS://server1:443/", "server1:443"},
+        {"HTTPS://server1:443/", "server1:443", true},
         {"10.0.0.7:65535", "10.0.0.7:65535"},
         {"[::1]:5000", "[::1]:5000"},
         {"[::1]", "[::1]:47100"},
         {"http://[fe80::1]:80", "[fe80::1]:80"},
+        {"https://[fe80::1]", "[fe80::1]:47100", true},
         {"::1", "[::1]:47100"},
         {"proc-station_2.example.org", "proc-station_2.example.org:47100"},
     };
@@ -29,6 +31,7 @@ TEST(RemotingAddress, AcceptedForms)
         const RemotingAddress address = RemotingAddress::Parse(QString::fromLatin1(c.text));
         ASSERT_TRUE(address.IsValid()) << c.text << ": " << address.GetError().toStdString();
         EXPECT_EQ(address.GetTarget(47100).toStdString(), c.target) << c.text;
+        EXPECT_EQ(address.IsSecure(), c.secure) << c.text;
     }
 }
 

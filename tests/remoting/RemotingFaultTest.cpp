@@ -73,8 +73,9 @@ TEST_F(RemotingFault, BadInputIsAnOrdinaryError)
         int protocol;
         const char* textPart;
     } cases[] = {
-        {"server:99999", 1, "not a valid address"}, {"", 1, "not a valid address"},
-        {"ftp://server", 1, "not a valid address"}, {"127.0.0.1:1", 2, "TLS"},
+        {"server:99999", 1, "not a valid address"},
+        {"", 1, "not a valid address"},
+        {"ftp://server", 1, "not a valid address"},
         {"127.0.0.1:1", 7, "protocol value 7"},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,35 @@
+#pragma once
+// A throw-away certificate authority made at test time with the openssl
+// command: a server certificate for localhost and 127.0.0.1, one for another
+// name, and client certificates from this CA and from a stranger CA. Keys are
+// mode 0600, as the daemons demand.
+
+#include <QString>
+#include <QTemporaryDir>
+
+class TlsTestPki {
+public:
+    // Makes every file; false with openssl's output in error.
+    bool Create(QString& error);
+
+    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QString CaFile() const { return Path("ca.pem"); }
+    QString ServerCert() const { return Path("server.pem"); }
+    QString ServerKey() const { return Path("server.key"); }
+    // Valid, but for "elsewhere.invalid" only.
+    QString WrongNameCert() const { return Path("wrongname.pem"); }
+    QString WrongNameKey() const { return Path("wrongname.key"); }
+    QString ClientCert() const { return Path("client.pem"); }
+    QString ClientKey() const { return Path("client.key"); }
+    // Signed by another CA that no daemon trusts.
+    QString StrangerCert() const { return Path("stranger.pem"); }
+    QString StrangerKey() const { return Path("stranger.key"); }
+
+private:
+    bool Run(const QStringList& arguments, QString& error) const;
+    bool MakeCa(const QString& name, QString& error) const;
+    bool MakeLeaf(const QString& name, const QString& ca, const QString& subjectAltName, const QString& usage,
+                  QString& error) const;
+
+    QTemporaryDir dir;
+};
