@@ -6,6 +6,7 @@
 
 #include "AppSettings.h"
 #include "BackgroundStationsView.h"
+#include "BackgroundTasksView.h"
 #include "CGadraApplication.h"
 #include "MonitorTreeItem.h"
 #include "RavelinApp.h"
@@ -80,6 +81,12 @@ int main(int argc, char** argv)
                 frame.UpdateCurrentView();
             }
             Shoot(folder, QLatin1String(shot.name));
+            if (shot.kind == MOK_Tasks)
+                if (auto* tasks = dynamic_cast<CBackgroundTasksView*>(frame.GetView(MOK_Tasks))) {
+                    // As the first click on the start-time header sorts: the latest on top.
+                    tasks->Sort(tasks->GetColumnIndex(CBackgroundTasksView::COL_START_TIME), false, true);
+                    Shoot(folder, QStringLiteral("tasks-by-start-time"));
+                }
         }
         for (const MonitorTreeItem& item : tree.GetItems())
             if (item.kind == MOK_Stations)
