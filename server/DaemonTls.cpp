@@ -1,5 +1,7 @@
 #include "DaemonTls.h"
 
+#include "DaemonLog.h"
+
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/security/server_credentials.h>
 
@@ -13,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,12 +104,47 @@ void Wipe(std::string& secret)
     secret.clear();
 }
 
+QString TimeText(const ASN1_TIME* time)
+{
+    BioPtr bio(BIO_new(BIO_s_mem()));
+    if (!bio || ASN1_TIME_print(bio.get(), time) != 1)
+        return QStringLiteral("(unknown)");
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio.get(), &data);
+    return QString::fromLatin1(data, static_cast<qsizetype>(size));
+}
+
+// Every handshake with an expired or not yet valid certificate fails; say so at start.
+bool CheckValidity(const std::string& certPem, const QString& certFile, QString& error)
+{
+    X509* certificate = FirstCertificate(certPem);
+    if (!certificate)
+        return false;
+    const ASN1_TIME* notBefore = X509_get0_notBefore(certificate);
+    const ASN1_TIME* notAfter = X509_get0_notAfter(certificate);
+    bool valid = true;
+    if (X509_cmp_current_time(notAfter) <= 0) {
+        error = QStringLiteral("The certificate %1 expired on %2").arg(certFile, TimeText(notAfter));
+        valid = false;
+    } else if (X509_cmp_current_time(notBefore) >= 0) {
+        error = QStringLiteral("The certificate %1 is valid only from %2 on").arg(certFile, TimeText(notBefore));
+        valid = false;
+    } else {
+        time_t soon = time(nullptr) + DaemonTls::ExpiryWarningDays * 24 * 3600;
+        if (X509_cmp_time(notAfter, &soon) <= 0)
+            DaemonLog::Warning(
+                QStringLiteral("The certificate %1 expires on %2; renew it").arg(certFile, TimeText(notAfter)));
+    }
+    X509_free(certificate);
+    return valid;
+}
+
 bool ReadPair(const QString& certFile, const QString& keyFile, std::string& certPem, std::string& keyPem,
               QString& error)
 {
     if (!DaemonTls::ReadCertificates(certFile, certPem, error) || !DaemonTls::ReadPrivateKey(keyFile, keyPem, error))
         return false;
-    return DaemonTls::CheckPair(certPem, keyPem, certFile, keyFile, error);
+    return DaemonTls::CheckPair(certPem, keyPem, certFile, keyFile, error) && CheckValidity(certPem, certFile, error);
 }
 
 } // namespace

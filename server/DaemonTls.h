@@ -32,12 +32,17 @@ struct TlsOptions {
 
 class DaemonTls {
 public:
+    // A certificate this close to its end is worth a warning at start.
+    static constexpr int ExpiryWarningDays = 14;
+
     // Certificates (a chain or a CA bundle) in PEM; at least one must parse.
     static bool ReadCertificates(const QString& path, std::string& pem, QString& error);
     // A private key in PEM. Refused when group or others have any access to
     // the file: a key that others can read is no longer private.
     static bool ReadPrivateKey(const QString& path, std::string& pem, QString& error);
-    // Whether the key belongs to the first certificate of the chain.
+    // Whether the key belongs to the first certificate of the chain. The
+    // credentials also refuse a certificate that has expired or is not valid
+    // yet, and warn when it expires within ExpiryWarningDays.
     static bool CheckPair(const std::string& certPem, const std::string& keyPem, const QString& certFile,
                           const QString& keyFile, QString& error);
 

@@ -283,6 +283,9 @@ TEST(TlsDaemon, RefusesUnfitTlsFiles)
     } cases[] = {
         {"key readable by its group", {"--tls-cert", cert, "--tls-key", openKey}, "accessible to other users"},
         {"key of another certificate", {"--tls-cert", cert, "--tls-key", TestPki->ClientKey()}, "does not belong"},
+        {"expired certificate",
+         {"--tls-cert", TestPki->ExpiredCert(), "--tls-key", TestPki->ExpiredKey()},
+         "expired on"},
         {"certificate file not PEM", {"--tls-cert", notPem, "--tls-key", key}, "no PEM certificate"},
         {"key file not PEM", {"--tls-cert", cert, "--tls-key", notPemKey}, "no unencrypted PEM private key"},
         {"certificate file missing", {"--tls-cert", TestPki->Path("none.pem"), "--tls-key", key}, "Cannot open"},

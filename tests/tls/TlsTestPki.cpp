@@ -34,7 +34,7 @@ bool TlsTestPki::MakeCa(const QString& name, QString& error) const
 }
 
 bool TlsTestPki::MakeLeaf(const QString& name, const QString& ca, const QString& subjectAltName, const QString& usage,
-                          QString& error) const
+                          QString& error, int days) const
 {
     QFile extensions(dir.filePath(name + QStringLiteral(".ext")));
     if (!extensions.open(QIODevice::WriteOnly))
@@ -51,7 +51,8 @@ bool TlsTestPki::MakeLeaf(const QString& name, const QString& ca, const QString&
     if (!Run({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), name + QStringLiteral(".csr"),
               QStringLiteral("-CA"), ca + QStringLiteral(".pem"), QStringLiteral("-CAkey"), ca + QStringLiteral(".key"),
               QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), name + QStringLiteral(".pem"),
-              QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"), name + QStringLiteral(".ext")},
+              QStringLiteral("-days"), QString::number(days), QStringLiteral("-extfile"),
+              name + QStringLiteral(".ext")},
              error))
         return false;
     return QFile::setPermissions(dir.filePath(name + QStringLiteral(".key")), QFile::ReadOwner | QFile::WriteOwner);
@@ -68,6 +69,8 @@ bool TlsTestPki::Create(QString& error)
                     QStringLiteral("serverAuth"), error) &&
            MakeLeaf(QStringLiteral("wrongname"), QStringLiteral("ca"), QStringLiteral("DNS:elsewhere.invalid"),
                     QStringLiteral("serverAuth"), error) &&
+           MakeLeaf(QStringLiteral("expired"), QStringLiteral("ca"), QStringLiteral("DNS:localhost"),
+                    QStringLiteral("serverAuth"), error, 0) &&
            MakeLeaf(QStringLiteral("client"), QStringLiteral("ca"), QString(), QStringLiteral("clientAuth"), error) &&
            MakeLeaf(QStringLiteral("stranger"), QStringLiteral("strangerca"), QString(), QStringLiteral("clientAuth"),
                     error);

@@ -19,6 +19,9 @@ public:
     // Valid, but for "elsewhere.invalid" only.
     QString WrongNameCert() const { return Path("wrongname.pem"); }
     QString WrongNameKey() const { return Path("wrongname.key"); }
+    // Expired the moment it was made.
+    QString ExpiredCert() const { return Path("expired.pem"); }
+    QString ExpiredKey() const { return Path("expired.key"); }
     QString ClientCert() const { return Path("client.pem"); }
     QString ClientKey() const { return Path("client.key"); }
     // Signed by another CA that no daemon trusts.
@@ -29,7 +32,7 @@ private:
     bool Run(const QStringList& arguments, QString& error) const;
     bool MakeCa(const QString& name, QString& error) const;
     bool MakeLeaf(const QString& name, const QString& ca, const QString& subjectAltName, const QString& usage,
-                  QString& error) const;
+                  QString& error, int days = 2) const;
 
     QTemporaryDir dir;
 };
