@@ -74,6 +74,13 @@ int LocalTasksManager::RunningCount()
     return static_cast<int>(running.size());
 }
 
+bool LocalTasksManager::IsRunning(const std::string& id)
+{
+    std::lock_guard lock(mutex);
+    TaskRecord* record = nullptr;
+    return table.Find(id, record).ok() && !record->IsFinished();
+}
+
 void LocalTasksManager::CancelAllRunning()
 {
     std::lock_guard lock(mutex);

@@ -38,6 +38,9 @@ public:
     pb::TaskStatus RunExternal(const pb::Task& task, const pb::SyntheticWork& work, const SyntheticJob::Sink& forward,
                                std::function<bool()> abortCheck, Job job = {});
     int RunningCount();
+    // The task runs here now (a server that restarted may send it again while
+    // the old run is still ending).
+    bool IsRunning(const std::string& id);
     // Cancels every running task (the station was released or stops).
     void CancelAllRunning();
 

@@ -150,6 +150,11 @@ grpc::Status ProcessingStationService::RunTask(grpc::ServerContext* context, con
         if (runningCount >= allowedExecutors)
             return RequestRules::Fail(grpc::StatusCode::RESOURCE_EXHAUSTED,
                                       QStringLiteral("The station runs %1 tasks already, its limit").arg(runningCount));
+        // The server asks again for a task whose earlier run is still ending:
+        // it tries again in a moment rather than failing the task.
+        if (tasks.IsRunning(request->task().id()))
+            return RequestRules::Fail(grpc::StatusCode::RESOURCE_EXHAUSTED,
+                                      QStringLiteral("The station is still ending an earlier run of this task"));
         const auto& types = config.settings().allowed_task_types();
         if (!types.empty() && std::find(types.begin(), types.end(), request->task().task_type()) == types.end())
             return RequestRules::Fail(grpc::StatusCode::INVALID_ARGUMENT,

@@ -1,0 +1,168 @@
+// The installation as separate processes, killed on purpose: a server killed
+// in the middle of a batch loses no file and runs no task twice after its
+// restart; a station killed in the middle of a task fails that task (its file
+// goes to failed/) and is started again when it comes back.
+
+#include "ServerTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    ASSERT_TRUE(file.commit());
+}
+
+// One project whose command takes a while per task and then notes each file
+// it has done in a ledger beside its results.
+QString WriteConfig(const QString& root, const QString& seconds)
+{
+    const QString script = root + QStringLiteral("/work.sh");
+    WriteFile(script, "#!/bin/sh\nout=\"$1\"; shift\nsleep " + seconds.toUtf8() +
+                          "\nfor f in \"$@\"; do basename \"$f\" >> \"$out/ledger\"; done\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QJsonObject project{{QStringLiteral("name"), QStringLiteral("Batch")},
+                        {QStringLiteral("hot_folder"), root + QStringLiteral("/in")},
+                        {QStringLiteral("output_folder"), root + QStringLiteral("/out/results")},
+                        {QStringLiteral("processor"), QStringLiteral("command")},
+                        {QStringLiteral("command"),
+                         QJsonArray{script, QStringLiteral("{output}"), QStringLiteral("{files}")}}};
+    QJsonObject config{{QStringLiteral("name"), QStringLiteral("Crash test")},
+                       {QStringLiteral("scan_interval_millis"), 50},
+                       {QStringLiteral("settle_millis"), 100},
+                       {QStringLiteral("projects"), QJsonArray{project}}};
+    const QString path = root + QStringLiteral("/config.json");
+    WriteFile(path, QJsonDocument(config).toJson());
+    return path;
+}
+
+QStringList Ledger(const QString& root)
+{
+    QFile file(root + QStringLiteral("/out/results/ledger"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+} // namespace
+
+TEST(InstallationProcessTest, ServerKilledMidBatchLosesNothingAndRunsNothingTwice)
+{
+    QTemporaryDir folder;
+    const QString root = folder.path();
+    const QString config = WriteConfig(root, QStringLiteral("0.3"));
+    ChildDaemon station(QStringLiteral("station"), {QStringLiteral("--config"), config, QStringLiteral("--executors"),
+                                                    QStringLiteral("2")});
+    ASSERT_TRUE(station.Start());
+    const QStringList serverArgs{QStringLiteral("--config"), config, QStringLiteral("--data"), root + "/data",
+                                 QStringLiteral("--station"), QString::fromStdString(station.Target())};
+    auto server = std::make_unique<ChildDaemon>(QStringLiteral("server"), serverArgs);
+    ASSERT_TRUE(server->Start()) << server->Output().toStdString();
+
+    constexpr int Files = 12;
+    QSet<QString> names;
+    for (int i = 0; i < Files; ++i) {
+        const QString name = QStringLiteral("doc-%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+        names << name;
+        WriteFile(root + QStringLiteral("/in/") + name, "page\n");
+    }
+    ASSERT_TRUE(WaitFor([&] { return Ledger(root).size() >= 3; }, 20000));
+    server->KillHard();
+
+    server = std::make_unique<ChildDaemon>(QStringLiteral("server"), serverArgs);
+    ASSERT_TRUE(server->Start()) << server->Output().toStdString();
+    Client client(server->Target());
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const std::vector<pb::Task> tasks = client.Tasks();
+            return std::count_if(tasks.begin(), tasks.end(), [](const pb::Task& task) {
+                       return task.state().status() >= pb::TASK_STATUS_SUCCEEDED;
+                   }) == Files;
+        },
+        30000));
+    const std::vector<pb::Task> tasks = client.Tasks();
+    ASSERT_EQ(tasks.size(), static_cast<size_t>(Files)); // no file became two tasks
+    QSet<QString> taskNames;
+    for (const pb::Task& task : tasks) {
+        std::string log;
+        const pb::LogEntries entries = client.Log(task.id(), {}, 0, 50, true);
+        for (const pb::LogEntry& entry : entries.entries())
+            log += entry.text() + "\n";
+        EXPECT_EQ(task.state().status(), pb::TASK_STATUS_SUCCEEDED) << task.name() << "\n" << log;
+        taskNames << QString::fromStdString(task.name());
+    }
+    EXPECT_EQ(taskNames, names);
+    EXPECT_TRUE(WaitFor([&] { return Entries(root + QStringLiteral("/out/processed")).size() == Files; }));
+    const QStringList processed = Entries(root + QStringLiteral("/out/processed"));
+    EXPECT_EQ(QSet<QString>(processed.begin(), processed.end()), names);
+    EXPECT_EQ(Entries(root + QStringLiteral("/in")), QStringList{QStringLiteral(".docuvane-work")});
+    EXPECT_TRUE(Entries(root + QStringLiteral("/in/.docuvane-work")).isEmpty());
+    // Every file was done; only a task that was running at the kill may have
+    // been started again (at most one per executor).
+    const QStringList ledger = Ledger(root);
+    EXPECT_EQ(QSet<QString>(ledger.begin(), ledger.end()), names);
+    EXPECT_LE(ledger.size(), Files + 2);
+}
+
+TEST(InstallationProcessTest, StationKilledMidTaskFailsTheTaskAndIsStartedAgainWhenItReturns)
+{
+    QTemporaryDir folder;
+    const QString root = folder.path();
+    const QString config = WriteConfig(root, QStringLiteral("20"));
+    auto station = std::make_unique<ChildDaemon>(QStringLiteral("station"), QStringList{QStringLiteral("--config"), config});
+    ASSERT_TRUE(station->Start());
+    const int stationPort = station->Port();
+    ChildDaemon server(QStringLiteral("server"), {QStringLiteral("--config"), config, QStringLiteral("--data"),
+                                                  root + "/data", QStringLiteral("--station"),
+                                                  QString::fromStdString(station->Target())});
+    ASSERT_TRUE(server.Start());
+    Client client(server.Target());
+    WriteFile(root + QStringLiteral("/in/slow.txt"), "page\n");
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const std::vector<pb::Task> tasks = client.Tasks();
+            return tasks.size() == 1 && tasks[0].state().status() == pb::TASK_STATUS_RUNNING;
+        },
+        10000));
+    station->KillHard();
+
+    const std::string taskId = client.Tasks()[0].id();
+    ASSERT_TRUE(client.WaitForStatus(taskId, pb::TASK_STATUS_FAILED, 10000));
+    const pb::LogEntries errors = client.Log(taskId, {pb::LOG_KIND_ERROR}, 0, 10);
+    ASSERT_GE(errors.total(), 1);
+    EXPECT_NE(errors.entries(0).text().find("went away"), std::string::npos) << errors.entries(0).text();
+    EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(root + QStringLiteral("/out/failed/slow.txt")); }));
+    pb::StationList list;
+    client.server->GetStations(Client::Context().get(), pb::Empty(), &list);
+    ASSERT_EQ(list.stations_size(), 1);
+    const std::string stationId = list.stations(0).id();
+    EXPECT_EQ(list.stations(0).status(), pb::STATION_STATUS_STOPPED);
+    EXPECT_NE(list.stations(0).status_details().find(std::to_string(stationPort)), std::string::npos)
+        << list.stations(0).status_details();
+
+    station = std::make_unique<ChildDaemon>(
+        QStringLiteral("station"),
+        QStringList{QStringLiteral("--config"), config, QStringLiteral("--listen"),
+                    QStringLiteral("127.0.0.1:%1").arg(stationPort)});
+    ASSERT_TRUE(station->Start());
+    EXPECT_TRUE(client.WaitForStationStatus(stationId, pb::STATION_STATUS_STARTED, 10000));
+}

@@ -1,0 +1,116 @@
+// The server's database: log pages by kind agree with the in-memory store for
+// every combination of kinds, and everything is there again after a reopen.
+
+#include "MemoryTaskStore.h"
+#include "ServerDatabase.h"
+#include "SqliteTaskStore.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Daemon;
+
+namespace {
+
+TaskRecord Record(const std::string& id, quint64 sequence)
+{
+    TaskRecord record;
+    record.task.set_id(id);
+    record.task.set_name("task " + std::to_string(sequence));
+    record.task.mutable_state()->set_status(pb::TASK_STATUS_PENDING);
+    record.sequence = sequence;
+    record.project = "Scans";
+    record.claim = "0123456789abcdef0123456789abcdef";
+    return record;
+}
+
+std::vector<std::string> Texts(const google::protobuf::RepeatedPtrField<pb::LogEntry>& entries)
+{
+    std::vector<std::string> texts;
+    for (const pb::LogEntry& entry : entries)
+        texts.push_back(std::to_string(entry.kind()) + ":" + entry.text() + "@" + std::to_string(entry.time()));
+    return texts;
+}
+
+void ExpectSamePages(const TaskStore& expected, const TaskStore& actual, const std::string& id, int total)
+{
+    struct Page {
+        int first;
+        int max;
+    };
+    const Page pages[] = {{0, 1}, {0, 50}, {7, 13}, {total / 3, 100}, {total - 5, 10}, {total + 3, 10}, {0, total}};
+    for (int mask = 1; mask <= LKM_All; ++mask) {
+        ASSERT_EQ(expected.CountLog(id, mask), actual.CountLog(id, mask)) << "mask " << mask;
+        for (const Page& page : pages) {
+            google::protobuf::RepeatedPtrField<pb::LogEntry> want;
+            google::protobuf::RepeatedPtrField<pb::LogEntry> got;
+            expected.ReadLog(id, mask, page.first, page.max, &want);
+            actual.ReadLog(id, mask, page.first, page.max, &got);
+            EXPECT_EQ(Texts(want), Texts(got)) << "mask " << mask << " first " << page.first << " max " << page.max;
+        }
+    }
+}
+
+} // namespace
+
+TEST(TaskStorageTest, LogPagesOfEveryKindCombinationMatchTheMemoryStoreAndSurviveAReopen)
+{
+    QTemporaryDir folder;
+    MemoryTaskStore memory;
+    const std::string id(16, '\x07');
+    const std::string other(16, '\x09');
+    constexpr int Total = 3000;
+    {
+        ServerDatabase db;
+        QString error;
+        ASSERT_TRUE(db.Open(folder.path(), error)) << error.toStdString();
+        SqliteTaskStore store(db);
+        memory.AddTask(Record(id, 0));
+        store.AddTask(Record(id, 0));
+        store.AddTask(Record(other, 1));
+        // Uneven runs of each kind, so that every mask has gaps to skip.
+        quint32 random = 12345;
+        for (int i = 0; i < Total; ++i) {
+            random = random * 1103515245u + 12345u;
+            const int roll = static_cast<int>((random >> 16) % 100);
+            pb::LogEntry entry;
+            entry.set_kind(roll < 5 ? pb::LOG_KIND_ERROR : roll < 25 ? pb::LOG_KIND_WARNING : pb::LOG_KIND_INFO);
+            entry.set_text("entry " + std::to_string(i));
+            entry.set_time(1000 + i);
+            memory.AppendLog(id, entry);
+            store.AppendLog(id, entry);
+            if (i % 10 == 0)
+                store.AppendLog(other, entry); // another task's log in between
+        }
+        ExpectSamePages(memory, store, id, Total);
+        TaskRecord* record = store.FindTask(id);
+        ASSERT_NE(record, nullptr);
+        record->task.mutable_state()->set_status(pb::TASK_STATUS_SUCCEEDED);
+        store.TaskChanged(*record);
+    }
+    ServerDatabase db;
+    QString error;
+    ASSERT_TRUE(db.Open(folder.path(), error)) << error.toStdString();
+    SqliteTaskStore reopened(db);
+    ASSERT_EQ(reopened.TaskCount(), 2);
+    const TaskRecord* record = reopened.FindTask(id);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Status(), pb::TASK_STATUS_SUCCEEDED);
+    EXPECT_EQ(record->project, "Scans");
+    EXPECT_EQ(record->claim, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(record->errorCount + record->warningCount + record->infoCount, Total);
+    ExpectSamePages(memory, reopened, id, Total);
+    EXPECT_EQ(reopened.CountLog(other, LKM_All), Total / 10);
+}
+
+TEST(TaskStorageTest, ASecondServerOnTheSameDataFolderIsRefused)
+{
+    QTemporaryDir folder;
+    ServerDatabase first;
+    ServerDatabase second;
+    QString error;
+    ASSERT_TRUE(first.Open(folder.path(), error));
+    EXPECT_FALSE(second.Open(folder.path(), error));
+    EXPECT_TRUE(error.contains(QLatin1String("Another processing server"))) << error.toStdString();
+}
