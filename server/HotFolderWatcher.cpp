@@ -104,7 +104,8 @@ void HotFolderWatcher::Forget(const QString& projectName)
 
 bool HotFolderWatcher::IsClaimName(const QString& claim)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{32}$"));
+    // Anchored: a "$" would also match before a trailing newline.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{32}")));
     return pattern.match(claim).hasMatch();
 }
 

@@ -105,7 +105,7 @@ grpc::Status RequestRules::CheckLocation(const std::string& location)
     // Host names, IPv4 and bracketed IPv6 literals, an optional port; nothing
     // that could smuggle a scheme, a path or a user into the target.
     static const QRegularExpression pattern(
-        QStringLiteral("^(?:[A-Za-z0-9](?:[A-Za-z0-9.\\-_]*[A-Za-z0-9_])?|\\[[0-9A-Fa-f:.]+\\])(?::(\\d{1,5}))?$"));
+        QStringLiteral("^(?:[A-Za-z0-9](?:[A-Za-z0-9.\\-_]*[A-Za-z0-9_])?|\\[[0-9A-Fa-f:.]+\\])(?::(\\d{1,5}))?\\z"));
     const QRegularExpressionMatch match = pattern.match(Text(location));
     bool portOk = true;
     if (match.hasMatch() && match.hasCaptured(1)) {
