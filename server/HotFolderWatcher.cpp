@@ -64,7 +64,10 @@ QStringList HotFolderWatcher::StableEntries(const ProjectConfig& project, qint64
     const QDir folder(project.hotFolder);
     // Names starting with a dot are the work area and files still being written
     // by tools that rename them when done.
-    const QStringList names = folder.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    // Symbolic links are never taken: they could make a task read what the
+    // hot folder's writers may not.
+    const QStringList names =
+        folder.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
     QSet<QString> present;
     for (const QString& name : names) {
         if (name.startsWith(QLatin1Char('.')))
@@ -150,9 +153,9 @@ QStringList HotFolderWatcher::ClaimedFiles(const ProjectConfig& project, const Q
         return {};
     const QFileInfo info(entry);
     if (!info.isDir())
-        return info.isFile() ? QStringList{entry} : QStringList{};
+        return info.isFile() && !info.isSymLink() ? QStringList{entry} : QStringList{};
     QStringList files;
-    QDirIterator it(entry, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(entry, QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
     // Pages in name order, with numbers compared as numbers (page2 before page10).

@@ -157,13 +157,17 @@ TEST_F(HotFolderTest, DroppedFilesAndBatchesAreProcessedWithTheirLogsAndOriginal
 {
     StartInstallation();
     QString error;
-    ASSERT_TRUE(SampleDocuments::WriteImageBatch(In(QStringLiteral("Scans")), QStringLiteral("batch-a"), 3, error))
-        << error.toStdString();
+    // Links never reach a processor, on their own or inside a batch.
+    WriteFile(root + QStringLiteral("/secret.txt"), "secret\n");
+    ASSERT_TRUE(SampleDocuments::WriteImageBatch(root, QStringLiteral("batch-a"), 3, error)) << error.toStdString();
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/secret.txt"), root + QStringLiteral("/batch-a/page-04.png")));
+    ASSERT_TRUE(QFile::rename(root + QStringLiteral("/batch-a"), In(QStringLiteral("Scans")) + QStringLiteral("/batch-a")));
     QImage tiny(16, 16, QImage::Format_RGB32);
     tiny.fill(Qt::gray);
     ASSERT_TRUE(tiny.save(In(QStringLiteral("Scans")) + QStringLiteral("/tiny.png")));
     WriteFile(In(QStringLiteral("Scans")) + QStringLiteral("/broken.png"), "\x89PNG but not really");
     WriteFile(In(QStringLiteral("Texts")) + QStringLiteral("/latin.txt"), "Gr\xfc\xdf" "e\r\n");
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/secret.txt"), In(QStringLiteral("Texts")) + QStringLiteral("/link.txt")));
 
     struct Case {
         QString name;
@@ -217,6 +221,8 @@ TEST_F(HotFolderTest, DroppedFilesAndBatchesAreProcessedWithTheirLogsAndOriginal
         EXPECT_TRUE(std::any_of(infos.begin(), infos.end(), [&](const std::string& text) { return text.rfind(prefix, 0) == 0; }))
             << prefix;
     }
+    EXPECT_TRUE(QFileInfo(In(QStringLiteral("Texts")) + QStringLiteral("/link.txt")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(Out(QStringLiteral("Texts")) + QStringLiteral("/link.txt")));
     QFile text(Out(QStringLiteral("Texts")) + QStringLiteral("/latin.txt"));
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     EXPECT_EQ(text.readAll(), QByteArray("Gr\xc3\xbc\xc3\x9f" "e\n"));
