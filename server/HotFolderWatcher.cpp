@@ -44,8 +44,7 @@ QString HotFolderWatcher::Signature(const QString& path)
     qint64 total = 0;
     qint64 latest = info.lastModified().toMSecsSinceEpoch();
     int count = 0;
-    QDirIterator it(path, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(path, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         const QFileInfo entry = it.fileInfo();
@@ -208,9 +207,8 @@ QString HotFolderWatcher::FreeName(const QString& folder, const QString& name)
     QString candidate = folder + QLatin1Char('/') + name;
     const QFileInfo info(name);
     const QString base = info.completeBaseName().isEmpty() ? name : info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() || info.completeBaseName().isEmpty()
-                               ? QString()
-                               : QStringLiteral(".") + info.suffix();
+    const QString suffix =
+        info.suffix().isEmpty() || info.completeBaseName().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
     for (int n = 2; QFileInfo::exists(candidate) && n < 100000; ++n)
         candidate = folder + QStringLiteral("/%1 (%2)%3").arg(base).arg(n).arg(suffix);
     return candidate;
@@ -219,8 +217,7 @@ QString HotFolderWatcher::FreeName(const QString& folder, const QString& name)
 bool HotFolderWatcher::Unclaim(const ProjectConfig& project, const QString& claim, QString& error)
 {
     const QString entry = ClaimedEntry(project, claim);
-    if (!entry.isEmpty() &&
-        !RenameNoReplace(entry, FreeName(project.hotFolder, QFileInfo(entry).fileName()), error))
+    if (!entry.isEmpty() && !RenameNoReplace(entry, FreeName(project.hotFolder, QFileInfo(entry).fileName()), error))
         return false;
     QDir().rmdir(ClaimFolder(project, claim));
     return true;
@@ -241,8 +238,7 @@ bool HotFolderWatcher::Dispose(const ProjectConfig& project, const QString& clai
             bool copied = QFileInfo(entry).isDir() ? false : QFile::copy(entry, destination);
             if (QFileInfo(entry).isDir()) {
                 copied = QDir().mkpath(destination);
-                QDirIterator it(entry, QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden,
-                                QDirIterator::Subdirectories);
+                QDirIterator it(entry, QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
                 while (copied && it.hasNext()) {
                     const QString file = it.next();
                     const QString to = destination + file.mid(entry.size());
@@ -269,7 +265,7 @@ QString HotFolderWatcher::Owner(const QString& path)
     if (lstat(QFile::encodeName(path).constData(), &info) != 0)
         return QString();
     char buffer[4096];
-    passwd entry {};
+    passwd entry{};
     passwd* result = nullptr;
     if (getpwuid_r(info.st_uid, &entry, buffer, sizeof buffer, &result) == 0 && result)
         return QString::fromLocal8Bit(result->pw_name);

@@ -1071,7 +1071,6 @@ grpc::Status ProcessingServerCore::SubmitTask(const pb::SubmitTaskRequest& reque
     return grpc::Status::OK;
 }
 
-
 // ---------------------------------------------------------------- hot folders
 
 void ProcessingServerCore::Recover()
@@ -1116,7 +1115,8 @@ void ProcessingServerCore::Recover()
                 continue;
             QString error;
             if (HotFolderWatcher::Unclaim(project, claim, error))
-                DaemonLog::Info(QStringLiteral("Returned an unfinished claim to the hot folder %1").arg(project.hotFolder));
+                DaemonLog::Info(
+                    QStringLiteral("Returned an unfinished claim to the hot folder %1").arg(project.hotFolder));
             else
                 DaemonLog::Warning(error);
         }

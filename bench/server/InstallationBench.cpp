@@ -66,7 +66,9 @@ void Stage(const QString& folder, int count, bool images)
         } else {
             QFile file(folder + QStringLiteral("/doc-%1.txt").arg(i));
             file.open(QIODevice::WriteOnly);
-            file.write("Lieferschein Nr. " + QByteArray::number(i) + "\nStra\xdf" "e 5\n");
+            file.write("Lieferschein Nr. " + QByteArray::number(i) +
+                       "\nStra\xdf"
+                       "e 5\n");
         }
     }
 }
@@ -204,8 +206,8 @@ void PollingClients(benchmark::State& state)
     args.SetMaxReceiveMessageSize(512 * 1024 * 1024);
     args.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
     {
-        auto tasks =
-            pb::BackgroundTasksManager::NewStub(grpc::CreateCustomChannel(target, grpc::InsecureChannelCredentials(), args));
+        auto tasks = pb::BackgroundTasksManager::NewStub(
+            grpc::CreateCustomChannel(target, grpc::InsecureChannelCredentials(), args));
         pb::SubmitTaskRequest request;
         request.set_project_path("/srv/docuvane/in/Invoices");
         request.set_batch_name("Batch 0001");
@@ -249,7 +251,8 @@ void PollingClients(benchmark::State& state)
         const double seconds = elapsed.elapsed() / 1000.0;
         state.counters["server_cpu_percent"] = 100.0 * (after.cpuSeconds - before.cpuSeconds) / seconds;
         state.counters["server_rss_mb"] = after.residentMegabytes;
-        state.counters["refresh_ms"] = refreshes ? static_cast<double>(refreshMicros.load()) / 1000.0 / refreshes.load() : 0;
+        state.counters["refresh_ms"] =
+            refreshes ? static_cast<double>(refreshMicros.load()) / 1000.0 / refreshes.load() : 0;
         state.counters["failed_refreshes"] = failures.load();
     }
     server.terminate();

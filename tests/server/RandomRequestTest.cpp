@@ -20,9 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QUuid>
 #include <climits>
 #include <map>
-#include <QUuid>
 
 #include <algorithm>
 #include <random>
@@ -274,7 +274,6 @@ TEST(RandomRequestTest, DaemonsAnswerEveryRequestAndStayConsistent)
     EXPECT_TRUE(client.StopServer(0).ok());
 }
 
-
 QStringList Snapshot(const QString& root, const QStringList& skipped)
 {
     QStringList entries;
@@ -374,7 +373,8 @@ TEST(RandomRequestTest, HotFolderRequestsReachOnlyTheStationsOwnFoldersAndComman
         ran += status.ok() && event.has_result() && event.result().status() == pb::TASK_STATUS_SUCCEEDED;
     }
     EXPECT_GT(ran, 0); // the genuine requests ran
-    EXPECT_EQ(Snapshot(root, skipped).join(QLatin1Char('\n')).toStdString(), before.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(Snapshot(root, skipped).join(QLatin1Char('\n')).toStdString(),
+              before.join(QLatin1Char('\n')).toStdString());
     EXPECT_FALSE(QFile::exists(root + "/other-ran"));
     QFile log(root + "/ran.log");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
