@@ -3,6 +3,7 @@
 #include "DaemonCommandLine.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -141,6 +142,19 @@ TEST(DaemonCommandLineTest, ProjectsGiveTheirFoldersProcessorAndCommandToServerA
         EXPECT_EQ(ocr.timeoutSeconds, 30);
         EXPECT_EQ(options.server.dataFolder, QStringLiteral("/var/lib/dv"));
     }
+    DaemonOptions relative;
+    QString error;
+    ASSERT_TRUE(DaemonCommandLine::Parse(
+        {"server", "--config",
+         write(
+             R"({"data_folder": "data", "projects": [{"name": "A", "hot_folder": "in/a", "output_folder": "../out"}]})")},
+        relative, error))
+        << error.toStdString();
+    const QString base = QFileInfo(folder.path()).absoluteFilePath();
+    EXPECT_EQ(relative.server.dataFolder, base + QStringLiteral("/data"));
+    EXPECT_EQ(relative.server.projects[0].hotFolder, base + QStringLiteral("/in/a"));
+    EXPECT_EQ(relative.server.projects[0].outputFolder, QFileInfo(base).absolutePath() + QStringLiteral("/out"));
+
     struct Case {
         QByteArray text;
         const char* errorMentions;
@@ -156,7 +170,6 @@ TEST(DaemonCommandLineTest, ProjectsGiveTheirFoldersProcessorAndCommandToServerA
     };
     for (const Case& c : cases) {
         DaemonOptions other;
-        QString error;
         EXPECT_FALSE(DaemonCommandLine::Parse({"server", "--config", write(c.text)}, other, error)) << c.text.data();
         EXPECT_TRUE(error.contains(QLatin1String(c.errorMentions))) << error.toStdString();
     }
