@@ -9,7 +9,12 @@ namespace Daemon {
 
 grpc::Status RequestRules::Fail(grpc::StatusCode code, const QString& message)
 {
-    return grpc::Status(code, message.toStdString());
+    // A message may quote what the client sent; gRPC carries it in a header
+    // (8 KB at most), and a longer one would turn the answer into a broken call.
+    constexpr int MaxMessageChars = 1000;
+    return grpc::Status(code, message.size() > MaxMessageChars
+                                  ? (message.left(MaxMessageChars) + QStringLiteral("...")).toStdString()
+                                  : message.toStdString());
 }
 
 grpc::Status RequestRules::CheckId(const std::string& id, const char* what)
