@@ -166,8 +166,13 @@ void SqliteTaskStore::ReadLog(const std::string& id, int kindMask, int first, in
         entryAt.Reset();
         return place;
     };
+    qint64 starts[3] = {0, 0, 0};
+    const bool oneKind = kindMask == LKM_Errors || kindMask == LKM_Warnings || kindMask == LKM_Info;
+    if (oneKind) {
+        starts[kindMask == LKM_Errors ? 0 : kindMask == LKM_Warnings ? 1 : 2] = first;
+    }
     qint64 low = 0;
-    qint64 high = all - 1;
+    qint64 high = oneKind ? 0 : all - 1;
     while (low < high) {
         const qint64 middle = low + (high - low) / 2;
         if (placeAfter(middle) > first)
@@ -176,13 +181,14 @@ void SqliteTaskStore::ReadLog(const std::string& id, int kindMask, int first, in
             low = middle + 1;
     }
     // low is the entry; each kind's stream starts at its counter there.
-    qint64 starts[3] = {0, 0, 0};
-    entryAt.Bind(1, task).Bind(2, low);
-    if (entryAt.Step()) {
-        for (int k = 0; k < 3; ++k)
-            starts[k] = entryAt.Int(1 + k);
+    if (!oneKind) {
+        entryAt.Bind(1, task).Bind(2, low);
+        if (entryAt.Step()) {
+            for (int k = 0; k < 3; ++k)
+                starts[k] = entryAt.Int(1 + k);
+        }
+        entryAt.Reset();
     }
-    entryAt.Reset();
     struct Row {
         qint64 seq;
         pb::LogEntry entry;

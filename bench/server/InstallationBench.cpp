@@ -6,6 +6,7 @@
 #include "DaemonHost.h"
 #include "DaemonLog.h"
 #include "SampleDocuments.h"
+#include "SqliteTaskStore.h"
 #include "StationProjects.h"
 
 #include "docuvane_remoting_v1.grpc.pb.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -150,6 +152,66 @@ BENCHMARK(HotFolderThroughput)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
+
+double ResidentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return 0;
+}
+
+// A task with a million log entries in the server's database: a page of 500
+// entries of one or two kinds from anywhere in the log, and what the process
+// holds meanwhile.
+void MillionEntryLogPages(benchmark::State& state)
+{
+    constexpr int Entries = 1000000;
+    QTemporaryDir folder;
+    ServerDatabase db;
+    QString error;
+    if (!db.Open(folder.path(), error))
+        qFatal("%s", qPrintable(error));
+    SqliteTaskStore store(db);
+    TaskRecord record;
+    record.task.set_id(std::string(16, 'l'));
+    record.task.set_name("Long log");
+    store.AddTask(record);
+    const double before = ResidentMegabytes();
+    db.Exec("BEGIN");
+    pb::LogEntry entry;
+    for (int i = 0; i < Entries; ++i) {
+        entry.set_kind(i % 50 == 0 ? pb::LOG_KIND_ERROR : i % 10 == 0 ? pb::LOG_KIND_WARNING : pb::LOG_KIND_INFO);
+        entry.set_text("Page " + std::to_string(i) + " of the batch processed");
+        entry.set_time(i);
+        store.AppendLog(record.Id(), entry);
+    }
+    db.Exec("COMMIT");
+    const int mask = static_cast<int>(state.range(0));
+    const int total = store.CountLog(record.Id(), mask);
+    int page = 0;
+    for (auto _ : state) {
+        google::protobuf::RepeatedPtrField<pb::LogEntry> out;
+        const int first = static_cast<int>((static_cast<qint64>(page++) * 7919 * 500) % qMax(1, total - 500));
+        store.ReadLog(record.Id(), mask, first, 500, &out);
+        benchmark::DoNotOptimize(out);
+    }
+    state.counters["entries_of_kinds"] = total;
+    state.counters["rss_growth_mb"] = ResidentMegabytes() - before;
+    state.counters["db_mb"] =
+        QFileInfo(folder.filePath(QStringLiteral("docuvane-server.sqlite"))).size() / 1048576.0 +
+        QFileInfo(folder.filePath(QStringLiteral("docuvane-server.sqlite-wal"))).size() / 1048576.0;
+}
+BENCHMARK(MillionEntryLogPages)
+    ->Arg(LKM_All)
+    ->Arg(LKM_Errors)
+    ->Arg(LKM_Errors | LKM_Warnings)
+    ->ArgName("kinds")
+    ->Unit(benchmark::kMicrosecond);
 
 // CPU ticks (user + system) and resident memory of a process.
 struct ProcessUsage {
