@@ -599,6 +599,9 @@ void ProcessingServerCore::ConnectStation(const std::string& id, quint64 generat
                         .arg(RequestRules::Text(station->settings.name()))
                         .arg(station->allowedExecutors));
     helpers.Start([this, id, generation, link] { WatchStation(id, generation, link); });
+    // Settings changed while the station was starting reach it now.
+    if (station->settings.SerializeAsString() != config.settings().SerializeAsString())
+        helpers.Start([this, id, generation] { Reconfigure(id, generation); });
     WantDispatch();
 }
 

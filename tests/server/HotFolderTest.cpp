@@ -77,6 +77,11 @@ protected:
         AddProject(QStringLiteral("Failing"), PK_Command, {failing}, true);
         AddProject(QStringLiteral("Slow"), PK_Command, {slow}, true, 1);
         AddProject(QStringLiteral("Off"), PK_Pdf, {}, false);
+        // Notes the nice level it runs at (field 19 of its stat line).
+        const QString nice = root + QStringLiteral("/nice.sh");
+        WriteFile(nice, "#!/bin/sh\ncut -d' ' -f19 /proc/$$/stat > \"$1/nice.txt\"\n");
+        QFile::setPermissions(nice, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        AddProject(QStringLiteral("Nice"), PK_Command, {nice, QStringLiteral("{output}")}, true);
         StationProjects::Set(config.projects);
         config.dataFolder = root + QStringLiteral("/data");
         config.scanIntervalMillis = 50;
@@ -362,6 +367,30 @@ TEST_F(HotFolderTest, ARestartKeepsSettingsStationsAndFinishedTasksAndReturnsCla
     ASSERT_TRUE(WaitForFinished(QStringLiteral("orphan.txt"), orphanTask));
     EXPECT_EQ(orphanTask.state().status(), pb::TASK_STATUS_SUCCEEDED);
     EXPECT_FALSE(QFileInfo::exists(orphan));
+}
+
+TEST_F(HotFolderTest, TheStationsPriorityClassIsTheNiceLevelOfTheCommandsItRuns)
+{
+    StartInstallation();
+    pb::StationList stations;
+    client->server->GetStations(Client::Context().get(), pb::Empty(), &stations);
+    ASSERT_EQ(stations.stations_size(), 1);
+    pb::StationSettings settings = stations.stations(0).settings();
+    settings.set_priority(0x4000);
+    ASSERT_TRUE(client->SetStationSettings(stations.stations(0).id(), settings).ok());
+    // The station has its new settings once Configure has reached it.
+    ASSERT_TRUE(WaitFor([&] {
+        pb::StationInfo info;
+        Client(station->Target()).station->GetStationInfo(Client::Context().get(), pb::Empty(), &info);
+        return info.settings().priority() == 0x4000;
+    }));
+    WriteFile(In(QStringLiteral("Nice")) + QStringLiteral("/doc.txt"), "x");
+    pb::Task task;
+    ASSERT_TRUE(WaitForFinished(QStringLiteral("doc.txt"), task));
+    EXPECT_EQ(task.state().status(), pb::TASK_STATUS_SUCCEEDED);
+    QFile nice(Out(QStringLiteral("Nice")) + QStringLiteral("/nice.txt"));
+    ASSERT_TRUE(nice.open(QIODevice::ReadOnly));
+    EXPECT_EQ(nice.readAll().trimmed().toInt(), qMax(10, StationPriority::CurrentNiceLevel()));
 }
 
 TEST(StationPriorityTest, PriorityClassesSetTheWorkThreadsNiceLevel)
