@@ -70,7 +70,7 @@ private:
     PendingQueue pending;
     quint64 nextSequence = 0;
     int running = 0;
-    std::string instance;  // new at every start: revisions count from there
+    std::string instance; // new at every start: revisions count from there
     quint64 revision = 0;
     std::map<quint64, const TaskRecord*> byRevision; // each task once, at its revision
     std::function<void(const TaskRecord&)> finishedHook;

@@ -95,8 +95,7 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
 {
     const pb::TaskChanges& changes = *reply->changes;
     const bool whole = reply->list || changes.full();
-    const google::protobuf::RepeatedPtrField<pb::Task>& messages =
-        reply->list ? reply->list->tasks() : changes.tasks();
+    const google::protobuf::RepeatedPtrField<pb::Task>& messages = reply->list ? reply->list->tasks() : changes.tasks();
 
     if (!whole && changes.instance() != listInstance)
         RemotingError::ThrowBadReply(Link().GetServiceText(), Link().GetAddress(),

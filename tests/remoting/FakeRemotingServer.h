@@ -18,10 +18,10 @@ class FakeRemotingServer {
 public:
     struct Behaviour {
         docuvane::remoting::v1::ServiceRole role = docuvane::remoting::v1::SERVICE_ROLE_PROCESSING_SERVER;
-        bool hangCalls = false;  // every call but Hello and Watch waits until Release
-        bool badIds = false;     // ids in replies are 3 bytes long
-        int tasks = 0;           // tasks in GetTasks
-        int logEntriesSent = -1; // GetLogEntries sends this many entries (-1: as asked)
+        bool hangCalls = false;          // every call but Hello and Watch waits until Release
+        bool badIds = false;             // ids in replies are 3 bytes long
+        int tasks = 0;                   // tasks in GetTasks
+        int logEntriesSent = -1;         // GetLogEntries sends this many entries (-1: as asked)
         bool withoutTaskChanges = false; // GetTaskChanges is UNIMPLEMENTED (an older service)
     };
 
