@@ -2,11 +2,15 @@
 // a new revision, and the changes since a revision carry only those tasks.
 
 #include "MemoryTaskStore.h"
+#include "ServerTestSupport.h"
 #include "TaskTable.h"
+
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 using namespace Daemon;
 
@@ -132,5 +136,84 @@ TEST_F(TaskChangesTest, AnotherInstanceNoRevisionOrAFutureOneGetsEveryTask)
         EXPECT_EQ(reply.revision(), table.Revision());
         EXPECT_EQ(Names(reply), (std::vector<std::string>{"a", "b"}));
         EXPECT_EQ(reply.total(), 2);
+    }
+}
+
+// A client that follows a busy server by its changes alone ends with exactly
+// the server's whole list: no change of a running task slips past a revision.
+TEST(TaskChangesServerTest, ChangesFollowedWhileTasksRunAddUpToTheWholeList)
+{
+    InProcessDaemon server(ServerOptions());
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    Client client(server.Target());
+    InProcessDaemon station(StationOptions(QStringLiteral("scan-01"), 2));
+    ASSERT_TRUE(station.Start()) << station.Error().toStdString();
+    const std::string stationId = client.AddStation(station.Location());
+    ASSERT_TRUE(client.StartStation(stationId).ok());
+
+    std::vector<std::string> ids;
+    for (int i = 0; i < 6; ++i) {
+        pb::SubmitTaskRequest request = WorkRequest(QStringLiteral("task %1").arg(i), 20, 5);
+        request.mutable_synthetic()->set_errors_per_100_pages(i == 1 ? 20 : 0);
+        request.mutable_synthetic()->set_warnings_per_100_pages(i == 2 ? 20 : 0);
+        request.mutable_synthetic()->set_infos_per_100_pages(i == 3 ? 20 : 0);
+        ids.push_back(client.Submit(request));
+    }
+
+    std::vector<std::string> order;
+    std::map<std::string, std::string> held; // id -> serialised task
+    pb::TaskChangesRequest request;
+    auto follow = [&] {
+        pb::TaskChanges changes;
+        ASSERT_TRUE(client.tasks->GetTaskChanges(Client::Context().get(), request, &changes).ok());
+        if (changes.full()) {
+            order.clear();
+            held.clear();
+        }
+        for (const pb::Task& task : changes.tasks()) {
+            if (!held.count(task.id()))
+                order.push_back(task.id());
+            held[task.id()] = task.SerializeAsString();
+        }
+        EXPECT_EQ(changes.total(), static_cast<int>(order.size()));
+        request.set_instance(changes.instance());
+        request.set_revision(changes.revision());
+    };
+    bool changed = false;
+    for (int round = 0; round < 500; ++round) {
+        follow();
+        if (round == 2) {
+            // A priority, a suspension and a cancellation between the refreshes.
+            client.Submit(QStringLiteral("late"), 10, 5, 0, pb::TASK_PRIORITY_LOW);
+            pb::SetTaskPriorityRequest priority;
+            priority.set_id(ids[5]);
+            priority.set_priority(pb::TASK_PRIORITY_HIGH);
+            pb::Empty empty;
+            // Refused when that task has finished already: the rest still counts.
+            (void)client.tasks->SetTaskPriority(Client::Context().get(), priority, &empty);
+            client.Cancel(ids[4]);
+            changed = true;
+        }
+        // What the changes bring afterwards is at least as far as the list
+        // read before them.
+        const std::vector<pb::Task> before = client.Tasks();
+        follow();
+        bool finished = true;
+        for (const pb::Task& task : before) {
+            pb::Task followed;
+            ASSERT_TRUE(followed.ParseFromString(held[task.id()]));
+            EXPECT_GE(followed.state().done_count(), task.state().done_count()) << task.name();
+            finished = finished && task.state().status() >= pb::TASK_STATUS_SUCCEEDED;
+        }
+        if (changed && finished)
+            break;
+        QThread::msleep(10);
+    }
+    follow();
+    const std::vector<pb::Task> whole = client.Tasks();
+    ASSERT_EQ(whole.size(), order.size());
+    for (size_t i = 0; i < whole.size(); ++i) {
+        EXPECT_EQ(order[i], whole[i].id());
+        EXPECT_EQ(held[whole[i].id()], whole[i].SerializeAsString()) << whole[i].name();
     }
 }
