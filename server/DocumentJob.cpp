@@ -38,7 +38,7 @@ QString Relative(const QString& entry, const QString& file)
 
 bool DocumentJob::IsImage(const QString& path)
 {
-    static const QStringList suffixes{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+    static const QStringList suffixes{QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
                                       QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("bmp")};
     return suffixes.contains(QFileInfo(path).suffix().toLower());
 }
@@ -84,10 +84,11 @@ pb::TaskStatus DocumentJob::MakePdf(const ProjectConfig& project, const QString&
         sink.log(pb::LOG_KIND_ERROR, QStringLiteral("There is no image to put into a PDF"));
         return pb::TASK_STATUS_FAILED;
     }
-    const QString baseName = QFileInfo(entry).isDir() ? QFileInfo(entry).fileName() : QFileInfo(entry).completeBaseName();
+    const QString baseName =
+        QFileInfo(entry).isDir() ? QFileInfo(entry).fileName() : QFileInfo(entry).completeBaseName();
     const QString target = HotFolderWatcher::FreeName(project.outputFolder, baseName + QStringLiteral(".pdf"));
-    const QString partial = project.outputFolder + QStringLiteral("/.") + QFileInfo(target).fileName() +
-                            QStringLiteral(".part");
+    const QString partial =
+        project.outputFolder + QStringLiteral("/.") + QFileInfo(target).fileName() + QStringLiteral(".part");
     Progress(sink, 0, static_cast<int>(pages.size()));
     bool failed = false;
     {
@@ -102,9 +103,8 @@ pb::TaskStatus DocumentJob::MakePdf(const ProjectConfig& project, const QString&
             if (!token.SleepFor(0)) {
                 painter.end();
                 QFile::remove(partial);
-                sink.log(pb::LOG_KIND_WARNING, QStringLiteral("Processing cancelled at page %1 of %2")
-                                                   .arg(done + 1)
-                                                   .arg(pages.size()));
+                sink.log(pb::LOG_KIND_WARNING,
+                         QStringLiteral("Processing cancelled at page %1 of %2").arg(done + 1).arg(pages.size()));
                 return pb::TASK_STATUS_CANCELED;
             }
             const qint64 started = QDateTime::currentMSecsSinceEpoch();
@@ -113,9 +113,8 @@ pb::TaskStatus DocumentJob::MakePdf(const ProjectConfig& project, const QString&
             const QImage image = reader.read();
             const QString name = Relative(entry, page);
             if (image.isNull()) {
-                sink.log(pb::LOG_KIND_ERROR, QStringLiteral("Page %1: cannot read %2: %3")
-                                                 .arg(done + 1)
-                                                 .arg(name, reader.errorString()));
+                sink.log(pb::LOG_KIND_ERROR,
+                         QStringLiteral("Page %1: cannot read %2: %3").arg(done + 1).arg(name, reader.errorString()));
                 failed = true;
                 ++done;
                 Progress(sink, done, static_cast<int>(pages.size()));
@@ -150,9 +149,9 @@ pb::TaskStatus DocumentJob::MakePdf(const ProjectConfig& project, const QString&
             }
             const QRect area(0, 0, writer.width(), writer.height());
             const QSize fitted = image.size().scaled(area.size(), Qt::KeepAspectRatio);
-            painter.drawImage(QRect(QPoint((area.width() - fitted.width()) / 2, (area.height() - fitted.height()) / 2),
-                                    fitted),
-                              image);
+            painter.drawImage(
+                QRect(QPoint((area.width() - fitted.width()) / 2, (area.height() - fitted.height()) / 2), fitted),
+                image);
             ++done;
             sink.log(pb::LOG_KIND_INFO, QStringLiteral("Page %1 of %2: %3, %4 x %5 pixels (%6 ms)")
                                             .arg(done)
@@ -192,7 +191,8 @@ pb::TaskStatus DocumentJob::NormalizeText(const ProjectConfig& project, const QS
     Progress(sink, 0, total);
     for (const QString& file : files) {
         if (!token.SleepFor(0)) {
-            sink.log(pb::LOG_KIND_WARNING, QStringLiteral("Processing cancelled at file %1 of %2").arg(done + 1).arg(total));
+            sink.log(pb::LOG_KIND_WARNING,
+                     QStringLiteral("Processing cancelled at file %1 of %2").arg(done + 1).arg(total));
             return pb::TASK_STATUS_CANCELED;
         }
         const QString name = Relative(entry, file);
@@ -212,7 +212,8 @@ pb::TaskStatus DocumentJob::NormalizeText(const ProjectConfig& project, const QS
         if (marked && *marked != QStringConverter::Utf8) {
             QStringDecoder decoder(*marked);
             text = decoder.decode(bytes);
-            sink.log(pb::LOG_KIND_INFO, QStringLiteral("%1: converted from %2").arg(name, QLatin1String(QStringConverter::nameForEncoding(*marked))));
+            sink.log(pb::LOG_KIND_INFO, QStringLiteral("%1: converted from %2")
+                                            .arg(name, QLatin1String(QStringConverter::nameForEncoding(*marked))));
         } else {
             QStringDecoder utf8(QStringConverter::Utf8);
             text = utf8.decode(bytes);
@@ -313,8 +314,9 @@ pb::TaskStatus DocumentJob::RunCommand(const ProjectConfig& project, const QStri
         if (timer.elapsed() > qint64(project.timeoutSeconds) * 1000) {
             process.kill();
             process.waitForFinished(5000);
-            sink.log(pb::LOG_KIND_ERROR,
-                     QStringLiteral("%1 did not finish within %2 s and was stopped").arg(program).arg(project.timeoutSeconds));
+            sink.log(pb::LOG_KIND_ERROR, QStringLiteral("%1 did not finish within %2 s and was stopped")
+                                             .arg(program)
+                                             .arg(project.timeoutSeconds));
             return pb::TASK_STATUS_FAILED;
         }
         if (process.state() == QProcess::NotRunning)
@@ -325,9 +327,10 @@ pb::TaskStatus DocumentJob::RunCommand(const ProjectConfig& project, const QStri
     if (!errors.isEmpty())
         sink.log(pb::LOG_KIND_WARNING, QStringLiteral("%1 reported: %2").arg(program, QString::fromUtf8(errors)));
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        sink.log(pb::LOG_KIND_ERROR, process.exitStatus() != QProcess::NormalExit
-                                         ? QStringLiteral("%1 crashed").arg(program)
-                                         : QStringLiteral("%1 ended with exit code %2").arg(program).arg(process.exitCode()));
+        sink.log(pb::LOG_KIND_ERROR,
+                 process.exitStatus() != QProcess::NormalExit
+                     ? QStringLiteral("%1 crashed").arg(program)
+                     : QStringLiteral("%1 ended with exit code %2").arg(program).arg(process.exitCode()));
         return pb::TASK_STATUS_FAILED;
     }
     Progress(sink, total, total);

@@ -44,8 +44,7 @@ QString HotFolderWatcher::Signature(const QString& path)
     qint64 total = 0;
     qint64 latest = info.lastModified().toMSecsSinceEpoch();
     int count = 0;
-    QDirIterator it(path, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(path, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         const QFileInfo entry = it.fileInfo();
@@ -64,7 +63,10 @@ QStringList HotFolderWatcher::StableEntries(const ProjectConfig& project, qint64
     const QDir folder(project.hotFolder);
     // Names starting with a dot are the work area and files still being written
     // by tools that rename them when done.
-    const QStringList names = folder.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    // Symbolic links are never taken: they could make a task read what the
+    // hot folder's writers may not.
+    const QStringList names =
+        folder.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
     QSet<QString> present;
     for (const QString& name : names) {
         if (name.startsWith(QLatin1Char('.')))
@@ -104,7 +106,8 @@ void HotFolderWatcher::Forget(const QString& projectName)
 
 bool HotFolderWatcher::IsClaimName(const QString& claim)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{32}$"));
+    // Anchored: a "$" would also match before a trailing newline.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{32}")));
     return pattern.match(claim).hasMatch();
 }
 
@@ -149,9 +152,9 @@ QStringList HotFolderWatcher::ClaimedFiles(const ProjectConfig& project, const Q
         return {};
     const QFileInfo info(entry);
     if (!info.isDir())
-        return info.isFile() ? QStringList{entry} : QStringList{};
+        return info.isFile() && !info.isSymLink() ? QStringList{entry} : QStringList{};
     QStringList files;
-    QDirIterator it(entry, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(entry, QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
     // Pages in name order, with numbers compared as numbers (page2 before page10).
@@ -204,9 +207,8 @@ QString HotFolderWatcher::FreeName(const QString& folder, const QString& name)
     QString candidate = folder + QLatin1Char('/') + name;
     const QFileInfo info(name);
     const QString base = info.completeBaseName().isEmpty() ? name : info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() || info.completeBaseName().isEmpty()
-                               ? QString()
-                               : QStringLiteral(".") + info.suffix();
+    const QString suffix =
+        info.suffix().isEmpty() || info.completeBaseName().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
     for (int n = 2; QFileInfo::exists(candidate) && n < 100000; ++n)
         candidate = folder + QStringLiteral("/%1 (%2)%3").arg(base).arg(n).arg(suffix);
     return candidate;
@@ -215,8 +217,7 @@ QString HotFolderWatcher::FreeName(const QString& folder, const QString& name)
 bool HotFolderWatcher::Unclaim(const ProjectConfig& project, const QString& claim, QString& error)
 {
     const QString entry = ClaimedEntry(project, claim);
-    if (!entry.isEmpty() &&
-        !RenameNoReplace(entry, FreeName(project.hotFolder, QFileInfo(entry).fileName()), error))
+    if (!entry.isEmpty() && !RenameNoReplace(entry, FreeName(project.hotFolder, QFileInfo(entry).fileName()), error))
         return false;
     QDir().rmdir(ClaimFolder(project, claim));
     return true;
@@ -237,8 +238,7 @@ bool HotFolderWatcher::Dispose(const ProjectConfig& project, const QString& clai
             bool copied = QFileInfo(entry).isDir() ? false : QFile::copy(entry, destination);
             if (QFileInfo(entry).isDir()) {
                 copied = QDir().mkpath(destination);
-                QDirIterator it(entry, QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden,
-                                QDirIterator::Subdirectories);
+                QDirIterator it(entry, QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
                 while (copied && it.hasNext()) {
                     const QString file = it.next();
                     const QString to = destination + file.mid(entry.size());
@@ -265,7 +265,7 @@ QString HotFolderWatcher::Owner(const QString& path)
     if (lstat(QFile::encodeName(path).constData(), &info) != 0)
         return QString();
     char buffer[4096];
-    passwd entry {};
+    passwd entry{};
     passwd* result = nullptr;
     if (getpwuid_r(info.st_uid, &entry, buffer, sizeof buffer, &result) == 0 && result)
         return QString::fromLocal8Bit(result->pw_name);

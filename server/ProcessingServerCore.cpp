@@ -1078,7 +1078,6 @@ grpc::Status ProcessingServerCore::SubmitTask(const pb::SubmitTaskRequest& reque
     return grpc::Status::OK;
 }
 
-
 // ---------------------------------------------------------------- hot folders
 
 void ProcessingServerCore::Recover()
@@ -1123,7 +1122,8 @@ void ProcessingServerCore::Recover()
                 continue;
             QString error;
             if (HotFolderWatcher::Unclaim(project, claim, error))
-                DaemonLog::Info(QStringLiteral("Returned an unfinished claim to the hot folder %1").arg(project.hotFolder));
+                DaemonLog::Info(
+                    QStringLiteral("Returned an unfinished claim to the hot folder %1").arg(project.hotFolder));
             else
                 DaemonLog::Warning(error);
         }

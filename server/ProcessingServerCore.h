@@ -148,7 +148,7 @@ private:
     TaskTable table;
     std::vector<Disposal> disposals; // finished hot-folder tasks whose originals move
     std::condition_variable scannerWake;
-    HotFolderWatcher watcher; // the scanner thread's own
+    HotFolderWatcher watcher;                                                    // the scanner thread's own
     std::unordered_map<std::string, std::shared_ptr<grpc::ClientContext>> calls; // running task streams
 
     std::thread dispatcher;

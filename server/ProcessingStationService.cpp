@@ -1,12 +1,12 @@
 #include "ProcessingStationService.h"
 
 #include "DaemonLog.h"
+#include "DaemonTime.h"
 #include "DocumentJob.h"
 #include "HotFolderWatcher.h"
+#include "RequestRules.h"
 #include "StationPriority.h"
 #include "StationProjects.h"
-#include "DaemonTime.h"
-#include "RequestRules.h"
 
 #include <QSysInfo>
 #include <QThread>
@@ -157,9 +157,9 @@ grpc::Status ProcessingStationService::RunTask(grpc::ServerContext* context, con
                                       QStringLiteral("The station is still ending an earlier run of this task"));
         const auto& types = config.settings().allowed_task_types();
         if (!types.empty() && std::find(types.begin(), types.end(), request->task().task_type()) == types.end())
-            return RequestRules::Fail(grpc::StatusCode::INVALID_ARGUMENT,
-                                      QStringLiteral("The station does not run tasks of type %1")
-                                          .arg(request->task().task_type()));
+            return RequestRules::Fail(
+                grpc::StatusCode::INVALID_ARGUMENT,
+                QStringLiteral("The station does not run tasks of type %1").arg(request->task().task_type()));
         priorityClass = config.settings().priority();
         ++runningCount;
     }
@@ -190,7 +190,7 @@ grpc::Status ProcessingStationService::RunTask(grpc::ServerContext* context, con
     LocalTasksManager::Job job;
     if (document) {
         job = [project, claim = RequestRules::Text(request->document().claim())](CancelToken& token,
-                                                                                  const SyntheticJob::Sink& sink) {
+                                                                                 const SyntheticJob::Sink& sink) {
             return DocumentJob::Run(project, claim, token, sink);
         };
     }

@@ -29,7 +29,8 @@ void ProjectConfig::Complete()
     failedFolder = QDir::cleanPath(QFileInfo(failedFolder).absoluteFilePath());
 }
 
-bool ProjectConfig::FromJson(const QJsonObject& object, ProjectConfig& project, QString& error)
+bool ProjectConfig::FromJson(const QJsonObject& object, ProjectConfig& project, QString& error,
+                             const QString& baseFolder)
 {
     project.name = object.value(QLatin1String("name")).toString();
     project.hotFolder = object.value(QLatin1String("hot_folder")).toString();
@@ -52,6 +53,13 @@ bool ProjectConfig::FromJson(const QJsonObject& object, ProjectConfig& project, 
     }
     for (const QJsonValue& value : object.value(QLatin1String("command")).toArray())
         project.command << value.toString();
+    if (!baseFolder.isEmpty()) {
+        for (QString* folder :
+             {&project.hotFolder, &project.outputFolder, &project.processedFolder, &project.failedFolder}) {
+            if (!folder->isEmpty() && QFileInfo(*folder).isRelative())
+                *folder = QDir(baseFolder).filePath(*folder);
+        }
+    }
     project.Complete();
     return project.Validate(error);
 }

@@ -32,8 +32,10 @@ struct ProjectConfig {
     QString WorkFolder() const;
     // Folders made absolute and the defaults filled in.
     void Complete();
-    // false with a readable error.
-    static bool FromJson(const QJsonObject& object, ProjectConfig& project, QString& error);
+    // false with a readable error. Relative folders are taken from baseFolder
+    // (the configuration file's folder).
+    static bool FromJson(const QJsonObject& object, ProjectConfig& project, QString& error,
+                         const QString& baseFolder = QString());
     bool Validate(QString& error) const;
 };
 

@@ -9,7 +9,12 @@ namespace Daemon {
 
 grpc::Status RequestRules::Fail(grpc::StatusCode code, const QString& message)
 {
-    return grpc::Status(code, message.toStdString());
+    // A message may quote what the client sent; gRPC carries it in a header
+    // (8 KB at most), and a longer one would turn the answer into a broken call.
+    constexpr int MaxMessageChars = 1000;
+    return grpc::Status(code, message.size() > MaxMessageChars
+                                  ? (message.left(MaxMessageChars) + QStringLiteral("...")).toStdString()
+                                  : message.toStdString());
 }
 
 grpc::Status RequestRules::CheckId(const std::string& id, const char* what)
@@ -105,7 +110,7 @@ grpc::Status RequestRules::CheckLocation(const std::string& location)
     // Host names, IPv4 and bracketed IPv6 literals, an optional port; nothing
     // that could smuggle a scheme, a path or a user into the target.
     static const QRegularExpression pattern(
-        QStringLiteral("^(?:[A-Za-z0-9](?:[A-Za-z0-9.\\-_]*[A-Za-z0-9_])?|\\[[0-9A-Fa-f:.]+\\])(?::(\\d{1,5}))?$"));
+        QStringLiteral("^(?:[A-Za-z0-9](?:[A-Za-z0-9.\\-_]*[A-Za-z0-9_])?|\\[[0-9A-Fa-f:.]+\\])(?::(\\d{1,5}))?\\z"));
     const QRegularExpressionMatch match = pattern.match(Text(location));
     bool portOk = true;
     if (match.hasMatch() && match.hasCaptured(1)) {

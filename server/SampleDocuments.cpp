@@ -88,7 +88,8 @@ bool SampleDocuments::WriteImageBatch(const QString& folder, const QString& name
     const QList<QByteArray> formats = Formats();
     for (int page = 1; page <= pages; ++page) {
         const QByteArray format = formats.value((page - 1) % formats.size(), "png");
-        const QString file = partial + QStringLiteral("/page-%1.%2").arg(page, 2, 10, QLatin1Char('0')).arg(QLatin1String(format));
+        const QString file =
+            partial + QStringLiteral("/page-%1.%2").arg(page, 2, 10, QLatin1Char('0')).arg(QLatin1String(format));
         if (!SaveImage(Page(page), file, format.constData(), error))
             return false;
     }
@@ -120,13 +121,13 @@ bool SampleDocuments::Write(const QString& folder, int batches, QTextStream& out
     tiny.fill(Qt::gray);
     ok = ok && SaveImage(Page(batches + 1), images + QStringLiteral("/single-page.png"), "png", error) &&
          SaveImage(tiny, images + QStringLiteral("/tiny-stamp.png"), "png", error) &&
-         SaveBytes(QByteArrayLiteral("\xff\xd8\xff not really a JPEG"), images + QStringLiteral("/damaged.jpg"),
-                   error);
+         SaveBytes(QByteArrayLiteral("\xff\xd8\xff not really a JPEG"), images + QStringLiteral("/damaged.jpg"), error);
     const QString note = QStringLiteral("Delivery note 4711\nKunde: Müller & Söhne, Straße 5\nTotal: 120 €\n");
     QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
     QByteArray utf16Bytes = utf16.encode(note);
     ok = ok && SaveBytes(note.toUtf8(), texts + QStringLiteral("/note-utf8.txt"), error) &&
-         SaveBytes(QString(note).replace(QStringLiteral("€"), QStringLiteral("EUR")).toLatin1(), texts + QStringLiteral("/note-latin1.txt"), error) &&
+         SaveBytes(QString(note).replace(QStringLiteral("€"), QStringLiteral("EUR")).toLatin1(),
+                   texts + QStringLiteral("/note-latin1.txt"), error) &&
          SaveBytes(utf16Bytes, texts + QStringLiteral("/note-utf16.txt"), error);
     if (!ok) {
         out << error << "\n";

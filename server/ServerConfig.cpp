@@ -2,7 +2,9 @@
 
 #include "RequestRules.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,14 +51,18 @@ bool ServerConfig::Load(const QString& path, QString& error)
         description = root.value(QLatin1String("description")).toString();
     if (appServer.isEmpty())
         appServer = root.value(QLatin1String("app_server")).toString();
-    if (dataFolder.isEmpty())
+    const QString base = QFileInfo(path).absolutePath();
+    if (dataFolder.isEmpty()) {
         dataFolder = root.value(QLatin1String("data_folder")).toString();
+        if (!dataFolder.isEmpty() && QFileInfo(dataFolder).isRelative())
+            dataFolder = QDir(base).filePath(dataFolder);
+    }
     scanIntervalMillis = qBound(20, root.value(QLatin1String("scan_interval_millis")).toInt(scanIntervalMillis), 60000);
     settleMillis = qBound(0, root.value(QLatin1String("settle_millis")).toInt(settleMillis), 3600000);
     for (const QJsonValue& value : root.value(QLatin1String("projects")).toArray()) {
         const QJsonObject project = value.toObject();
         ProjectConfig setup;
-        if (!ProjectConfig::FromJson(project, setup, error)) {
+        if (!ProjectConfig::FromJson(project, setup, error, base)) {
             error = QStringLiteral("%1: %2").arg(path, error);
             return false;
         }

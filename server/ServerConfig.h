@@ -48,7 +48,8 @@ struct ServerConfig {
     //  "stations": [{"location": "host:port", "name": "...", "auto_start": true,
     //                "max_executors": -1, "priority": 32, "numeric_option": 0,
     //                "allowed_task_types": [0, 1]}]}
-    // Values given already (from the command line) are kept.
+    // Values given already (from the command line) are kept; relative folders
+    // are taken from the file's folder.
     bool Load(const QString& path, QString& error);
     // Checks names, lengths, ranges and duplicates.
     bool Validate(QString& error) const;

@@ -3,6 +3,7 @@
 #include "DaemonCommandLine.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,11 @@ TEST(DaemonCommandLineTest, AcceptsEachSubcommandsOptionsAndRefusesTheRest)
         {{"workload", "--server", "h"}, false, "--count"},
         {{"workload", "--server", "h", "--count", "1", "--outcome", "maybe"}, false, "maybe"},
         {{"server", "--log-level", "loud"}, false, "loud"},
+        {{"server", "--data", "/tmp/d"}, true, ""},
+        {{"station", "--data", "/tmp/d"}, false, "--data"},
+        {{"make-samples", "/tmp/s", "--batches", "2"}, true, ""},
+        {{"make-samples"}, false, "folder"},
+        {{"make-samples", "/tmp/s", "--batches", "0"}, false, "--batches"},
     };
     for (const Case& c : cases) {
         DaemonOptions options;
@@ -102,4 +108,69 @@ TEST(DaemonCommandLineTest, ServerConfigurationFileGivesProjectsAndStations)
     }
     DaemonOptions missing;
     EXPECT_FALSE(DaemonCommandLine::Parse({"server", "--config", folder.filePath("none.json")}, missing, error));
+}
+
+TEST(DaemonCommandLineTest, ProjectsGiveTheirFoldersProcessorAndCommandToServerAndStation)
+{
+    QTemporaryDir folder;
+    auto write = [&](const QByteArray& text) {
+        const QString path = folder.filePath(QStringLiteral("office.json"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        return path;
+    };
+    const QString good = write(R"({"data_folder": "/var/lib/dv", "projects": [
+        {"name": "Scans", "hot_folder": "/srv/in/scans", "task_type": 6},
+        {"name": "OCR", "hot_folder": "/srv/in/ocr", "output_folder": "/srv/results/ocr", "processor": "command",
+         "command": ["/usr/bin/ocr", "{files}"], "timeout_seconds": 30}]})");
+    for (const char* role : {"server", "station"}) {
+        DaemonOptions options;
+        QString error;
+        ASSERT_TRUE(DaemonCommandLine::Parse({role, "--config", good}, options, error)) << error.toStdString();
+        ASSERT_EQ(options.server.projects.size(), 2);
+        const ProjectConfig& scans = options.server.projects[0];
+        EXPECT_EQ(scans.processor, PK_Pdf);
+        EXPECT_EQ(scans.taskType, 6);
+        EXPECT_EQ(scans.outputFolder, QStringLiteral("/srv/in/output"));
+        EXPECT_EQ(scans.processedFolder, QStringLiteral("/srv/in/processed"));
+        EXPECT_EQ(scans.WorkFolder(), QStringLiteral("/srv/in/scans/.docuvane-work"));
+        const ProjectConfig& ocr = options.server.projects[1];
+        EXPECT_EQ(ocr.processor, PK_Command);
+        EXPECT_EQ(ocr.command, (QStringList{"/usr/bin/ocr", "{files}"}));
+        EXPECT_EQ(ocr.failedFolder, QStringLiteral("/srv/results/failed"));
+        EXPECT_EQ(ocr.timeoutSeconds, 30);
+        EXPECT_EQ(options.server.dataFolder, QStringLiteral("/var/lib/dv"));
+    }
+    DaemonOptions relative;
+    QString error;
+    ASSERT_TRUE(DaemonCommandLine::Parse(
+        {"server", "--config",
+         write(
+             R"({"data_folder": "data", "projects": [{"name": "A", "hot_folder": "in/a", "output_folder": "../out"}]})")},
+        relative, error))
+        << error.toStdString();
+    const QString base = QFileInfo(folder.path()).absoluteFilePath();
+    EXPECT_EQ(relative.server.dataFolder, base + QStringLiteral("/data"));
+    EXPECT_EQ(relative.server.projects[0].hotFolder, base + QStringLiteral("/in/a"));
+    EXPECT_EQ(relative.server.projects[0].outputFolder, QFileInfo(base).absolutePath() + QStringLiteral("/out"));
+
+    struct Case {
+        QByteArray text;
+        const char* errorMentions;
+    };
+    const Case cases[] = {
+        {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "processor": "fax"}]})", "fax"},
+        {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "task_type": 15}]})", "task type"},
+        {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "processor": "command"}]})", "absolute path"},
+        {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "processor": "command", "command": ["ocr"]}]})",
+         "absolute path"},
+        {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "output_folder": "/in/a/out"}]})", "inside"},
+        {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "timeout_seconds": 0}]})", "time limit"},
+    };
+    for (const Case& c : cases) {
+        DaemonOptions other;
+        EXPECT_FALSE(DaemonCommandLine::Parse({"server", "--config", write(c.text)}, other, error)) << c.text.data();
+        EXPECT_TRUE(error.contains(QLatin1String(c.errorMentions))) << error.toStdString();
+    }
 }

@@ -60,8 +60,9 @@ protected:
     {
         root = folder.path();
         const QString script = root + QStringLiteral("/tool.sh");
-        WriteFile(script, "#!/bin/sh\nout=\"$1\"; shift\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out/args.txt\"\n"
-                          "echo converted\n");
+        WriteFile(script,
+                  "#!/bin/sh\nout=\"$1\"; shift\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out/args.txt\"\n"
+                  "echo converted\n");
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QString failing = root + QStringLiteral("/fail.sh");
         WriteFile(failing, "#!/bin/sh\necho 'no licence' >&2\nexit 3\n");
@@ -157,13 +158,20 @@ TEST_F(HotFolderTest, DroppedFilesAndBatchesAreProcessedWithTheirLogsAndOriginal
 {
     StartInstallation();
     QString error;
-    ASSERT_TRUE(SampleDocuments::WriteImageBatch(In(QStringLiteral("Scans")), QStringLiteral("batch-a"), 3, error))
-        << error.toStdString();
+    // Links never reach a processor, on their own or inside a batch.
+    WriteFile(root + QStringLiteral("/secret.txt"), "secret\n");
+    ASSERT_TRUE(SampleDocuments::WriteImageBatch(root, QStringLiteral("batch-a"), 3, error)) << error.toStdString();
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/secret.txt"), root + QStringLiteral("/batch-a/page-04.png")));
+    ASSERT_TRUE(
+        QFile::rename(root + QStringLiteral("/batch-a"), In(QStringLiteral("Scans")) + QStringLiteral("/batch-a")));
     QImage tiny(16, 16, QImage::Format_RGB32);
     tiny.fill(Qt::gray);
     ASSERT_TRUE(tiny.save(In(QStringLiteral("Scans")) + QStringLiteral("/tiny.png")));
     WriteFile(In(QStringLiteral("Scans")) + QStringLiteral("/broken.png"), "\x89PNG but not really");
-    WriteFile(In(QStringLiteral("Texts")) + QStringLiteral("/latin.txt"), "Gr\xfc\xdf" "e\r\n");
+    WriteFile(In(QStringLiteral("Texts")) + QStringLiteral("/latin.txt"), "Gr\xfc\xdf"
+                                                                          "e\r\n");
+    ASSERT_TRUE(
+        QFile::link(root + QStringLiteral("/secret.txt"), In(QStringLiteral("Texts")) + QStringLiteral("/link.txt")));
 
     struct Case {
         QString name;
@@ -175,13 +183,13 @@ TEST_F(HotFolderTest, DroppedFilesAndBatchesAreProcessedWithTheirLogsAndOriginal
         bool errors;
     };
     const Case cases[] = {
-        {QStringLiteral("batch-a"), QStringLiteral("Scans"), pb::TASK_STATUS_SUCCEEDED, QStringLiteral("batch-a.pdf"), 3,
-         false, false},
+        {QStringLiteral("batch-a"), QStringLiteral("Scans"), pb::TASK_STATUS_SUCCEEDED, QStringLiteral("batch-a.pdf"),
+         3, false, false},
         {QStringLiteral("tiny.png"), QStringLiteral("Scans"), pb::TASK_STATUS_SUCCEEDED, QStringLiteral("tiny.pdf"), 1,
          true, false},
         {QStringLiteral("broken.png"), QStringLiteral("Scans"), pb::TASK_STATUS_FAILED, QString(), -1, false, true},
-        {QStringLiteral("latin.txt"), QStringLiteral("Texts"), pb::TASK_STATUS_SUCCEEDED, QStringLiteral("latin.txt"), -1,
-         true, false},
+        {QStringLiteral("latin.txt"), QStringLiteral("Texts"), pb::TASK_STATUS_SUCCEEDED, QStringLiteral("latin.txt"),
+         -1, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -201,9 +209,10 @@ TEST_F(HotFolderTest, DroppedFilesAndBatchesAreProcessedWithTheirLogsAndOriginal
         if (c.pdfPages >= 0) {
             EXPECT_EQ(PdfPages(Out(c.project) + QLatin1Char('/') + c.output), c.pdfPages);
         }
-        const QString kept = root + (c.status == pb::TASK_STATUS_SUCCEEDED ? QStringLiteral("/processed/")
-                                                                             : QStringLiteral("/failed/")) +
-                             c.project + QLatin1Char('/') + c.name;
+        const QString kept =
+            root +
+            (c.status == pb::TASK_STATUS_SUCCEEDED ? QStringLiteral("/processed/") : QStringLiteral("/failed/")) +
+            c.project + QLatin1Char('/') + c.name;
         EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(kept); })) << kept.toStdString();
         EXPECT_FALSE(QFileInfo::exists(In(c.project) + QLatin1Char('/') + c.name));
     }
@@ -214,12 +223,16 @@ TEST_F(HotFolderTest, DroppedFilesAndBatchesAreProcessedWithTheirLogsAndOriginal
     const std::vector<std::string> infos = LogTexts(batch, pb::LOG_KIND_INFO);
     for (int page = 1; page <= 3; ++page) {
         const std::string prefix = "Page " + std::to_string(page) + " of 3: batch-a/page-0" + std::to_string(page);
-        EXPECT_TRUE(std::any_of(infos.begin(), infos.end(), [&](const std::string& text) { return text.rfind(prefix, 0) == 0; }))
-            << prefix;
+        EXPECT_TRUE(std::any_of(infos.begin(), infos.end(), [&](const std::string& text) {
+            return text.rfind(prefix, 0) == 0;
+        })) << prefix;
     }
+    EXPECT_TRUE(QFileInfo(In(QStringLiteral("Texts")) + QStringLiteral("/link.txt")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(Out(QStringLiteral("Texts")) + QStringLiteral("/link.txt")));
     QFile text(Out(QStringLiteral("Texts")) + QStringLiteral("/latin.txt"));
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
-    EXPECT_EQ(text.readAll(), QByteArray("Gr\xc3\xbc\xc3\x9f" "e\n"));
+    EXPECT_EQ(text.readAll(), QByteArray("Gr\xc3\xbc\xc3\x9f"
+                                         "e\n"));
     // The work areas are empty again.
     EXPECT_TRUE(WaitFor([&] {
         return QDir(In(QStringLiteral("Scans")) + QStringLiteral("/.docuvane-work"))

@@ -35,12 +35,12 @@ QString WriteConfig(const QString& root, const QString& seconds)
     WriteFile(script, "#!/bin/sh\nout=\"$1\"; shift\nsleep " + seconds.toUtf8() +
                           "\nfor f in \"$@\"; do basename \"$f\" >> \"$out/ledger\"; done\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QJsonObject project{{QStringLiteral("name"), QStringLiteral("Batch")},
-                        {QStringLiteral("hot_folder"), root + QStringLiteral("/in")},
-                        {QStringLiteral("output_folder"), root + QStringLiteral("/out/results")},
-                        {QStringLiteral("processor"), QStringLiteral("command")},
-                        {QStringLiteral("command"),
-                         QJsonArray{script, QStringLiteral("{output}"), QStringLiteral("{files}")}}};
+    QJsonObject project{
+        {QStringLiteral("name"), QStringLiteral("Batch")},
+        {QStringLiteral("hot_folder"), root + QStringLiteral("/in")},
+        {QStringLiteral("output_folder"), root + QStringLiteral("/out/results")},
+        {QStringLiteral("processor"), QStringLiteral("command")},
+        {QStringLiteral("command"), QJsonArray{script, QStringLiteral("{output}"), QStringLiteral("{files}")}}};
     QJsonObject config{{QStringLiteral("name"), QStringLiteral("Crash test")},
                        {QStringLiteral("scan_interval_millis"), 50},
                        {QStringLiteral("settle_millis"), 100},
@@ -70,10 +70,11 @@ TEST(InstallationProcessTest, ServerKilledMidBatchLosesNothingAndRunsNothingTwic
     QTemporaryDir folder;
     const QString root = folder.path();
     const QString config = WriteConfig(root, QStringLiteral("0.3"));
-    ChildDaemon station(QStringLiteral("station"), {QStringLiteral("--config"), config, QStringLiteral("--executors"),
-                                                    QStringLiteral("2")});
+    ChildDaemon station(QStringLiteral("station"),
+                        {QStringLiteral("--config"), config, QStringLiteral("--executors"), QStringLiteral("2")});
     ASSERT_TRUE(station.Start());
-    const QStringList serverArgs{QStringLiteral("--config"), config, QStringLiteral("--data"), root + "/data",
+    const QStringList serverArgs{QStringLiteral("--config"),  config,
+                                 QStringLiteral("--data"),    root + "/data",
                                  QStringLiteral("--station"), QString::fromStdString(station.Target())};
     auto server = std::make_unique<ChildDaemon>(QStringLiteral("server"), serverArgs);
     ASSERT_TRUE(server->Start()) << server->Output().toStdString();
@@ -128,12 +129,13 @@ TEST(InstallationProcessTest, StationKilledMidTaskFailsTheTaskAndIsStartedAgainW
     QTemporaryDir folder;
     const QString root = folder.path();
     const QString config = WriteConfig(root, QStringLiteral("20"));
-    auto station = std::make_unique<ChildDaemon>(QStringLiteral("station"), QStringList{QStringLiteral("--config"), config});
+    auto station =
+        std::make_unique<ChildDaemon>(QStringLiteral("station"), QStringList{QStringLiteral("--config"), config});
     ASSERT_TRUE(station->Start());
     const int stationPort = station->Port();
-    ChildDaemon server(QStringLiteral("server"), {QStringLiteral("--config"), config, QStringLiteral("--data"),
-                                                  root + "/data", QStringLiteral("--station"),
-                                                  QString::fromStdString(station->Target())});
+    ChildDaemon server(QStringLiteral("server"),
+                       {QStringLiteral("--config"), config, QStringLiteral("--data"), root + "/data",
+                        QStringLiteral("--station"), QString::fromStdString(station->Target())});
     ASSERT_TRUE(server.Start());
     Client client(server.Target());
     WriteFile(root + QStringLiteral("/in/slow.txt"), "page\n");
@@ -159,10 +161,9 @@ TEST(InstallationProcessTest, StationKilledMidTaskFailsTheTaskAndIsStartedAgainW
     EXPECT_NE(list.stations(0).status_details().find(std::to_string(stationPort)), std::string::npos)
         << list.stations(0).status_details();
 
-    station = std::make_unique<ChildDaemon>(
-        QStringLiteral("station"),
-        QStringList{QStringLiteral("--config"), config, QStringLiteral("--listen"),
-                    QStringLiteral("127.0.0.1:%1").arg(stationPort)});
+    station = std::make_unique<ChildDaemon>(QStringLiteral("station"),
+                                            QStringList{QStringLiteral("--config"), config, QStringLiteral("--listen"),
+                                                        QStringLiteral("127.0.0.1:%1").arg(stationPort)});
     ASSERT_TRUE(station->Start());
     EXPECT_TRUE(client.WaitForStationStatus(stationId, pb::STATION_STATUS_STARTED, 10000));
 }

@@ -4,6 +4,9 @@
 
 #include "ServerTestSupport.h"
 
+#include "HotFolderWatcher.h"
+#include "StationProjects.h"
+
 #include <grpcpp/create_channel.h>
 #include <grpcpp/impl/codegen/client_unary_call.h>
 #include <grpcpp/impl/codegen/rpc_method.h>
@@ -11,10 +14,17 @@
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 
+#include <QDirIterator>
+#include <QFile>
+#include <QSaveFile>
+
 #include <gtest/gtest.h>
 
+#include <QUuid>
 #include <climits>
 #include <map>
+
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -143,6 +153,9 @@ private:
 
     std::mt19937 random;
     std::vector<std::string> ids;
+
+public:
+    std::string RandomText() { return Text(); }
 };
 
 // Every unary call of the service with a random request; the answer is ignored.
@@ -259,6 +272,115 @@ TEST(RandomRequestTest, DaemonsAnswerEveryRequestAndStayConsistent)
         EXPECT_TRUE(pb::TaskStatus_IsValid(task.state().status()));
     }
     EXPECT_TRUE(client.StopServer(0).ok());
+}
+
+QStringList Snapshot(const QString& root, const QStringList& skipped)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (std::none_of(skipped.begin(), skipped.end(), [&](const QString& skip) { return path.startsWith(skip); }))
+            entries << path + (it.fileInfo().isDir() ? QString() : QStringLiteral(" %1").arg(it.fileInfo().size()));
+    }
+    entries.sort();
+    return entries;
+}
+
+// Hot-folder tasks name a project and a claim; whatever a client puts there,
+// a station runs only its own project's command, on files in that project's
+// work area, and writes only to that project's output folder.
+TEST(RandomRequestTest, HotFolderRequestsReachOnlyTheStationsOwnFoldersAndCommand)
+{
+    QTemporaryDir folder;
+    const QString root = folder.path();
+    auto writeScript = [&](const QString& path, const QByteArray& text) {
+        QSaveFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        ASSERT_TRUE(file.commit());
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    writeScript(root + "/tool.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> " +
+                                       QFile::encodeName(root) + "/ran.log\n");
+    writeScript(root + "/other.sh", "#!/bin/sh\ntouch " + QFile::encodeName(root) + "/other-ran\n");
+    QDir().mkpath(root + "/outside/Tool/.docuvane-work/0123456789abcdef0123456789abcdef");
+    writeScript(root + "/outside/Tool/.docuvane-work/0123456789abcdef0123456789abcdef/doc.txt", "x");
+    Daemon::ProjectConfig project;
+    project.name = QStringLiteral("Tool");
+    project.hotFolder = root + "/in/Tool";
+    project.outputFolder = root + "/out/Tool";
+    project.processor = Daemon::PK_Command;
+    project.command = QStringList{root + "/tool.sh", QStringLiteral("{files}")};
+    project.Complete();
+    QString claim;
+    QString error;
+    QDir().mkpath(project.hotFolder);
+    writeScript(project.hotFolder + "/doc.txt", "x");
+    ASSERT_TRUE(Daemon::HotFolderWatcher::Claim(project, QStringLiteral("doc.txt"), claim, error));
+    ASSERT_FALSE(Daemon::HotFolderWatcher::ClaimedEntry(project, claim).isEmpty()) << claim.toStdString();
+    Daemon::StationProjects::Set({project});
+
+    InProcessDaemon station(StationOptions(QStringLiteral("station"), 4));
+    ASSERT_TRUE(station.Start());
+    Client client(station.Target());
+    pb::StationConfig configure;
+    configure.set_station_id(std::string(16, 's'));
+    configure.mutable_settings()->set_name("random");
+    configure.mutable_settings()->set_location("127.0.0.1:9");
+    configure.mutable_settings()->set_max_executors(4);
+    configure.mutable_settings()->set_priority(0x20);
+    pb::StationConfigReply configured;
+    ASSERT_TRUE(client.station->Configure(Client::Context().get(), configure, &configured).ok());
+
+    const QStringList skipped{project.WorkFolder(), project.outputFolder, root + "/ran.log"};
+    QDir().mkpath(project.outputFolder);
+    const QStringList before = Snapshot(root, skipped);
+    RandomFiller filler(4711, {});
+    const std::vector<std::string> projects{"Tool", "tool", "../Tool", "Tool/..", "", "/", "Tool\n", "outside/Tool"};
+    const std::vector<std::string> claims{claim.toStdString(),
+                                          claim.toUpper().toStdString(),
+                                          "../../../outside/Tool/.docuvane-work/0123456789abcdef0123456789abcdef",
+                                          "0123456789abcdef0123456789abcdef",
+                                          claim.toStdString() + "/../" + claim.toStdString(),
+                                          "../" + claim.toStdString(),
+                                          claim.toStdString().substr(0, 31),
+                                          claim.toStdString() + "\n",
+                                          ""};
+    int ran = 0;
+    for (int i = 0; i < 300; ++i) {
+        pb::RunTaskRequest request;
+        request.mutable_task()->set_id(QUuid::createUuid().toRfc4122().toStdString());
+        request.mutable_task()->set_name("fuzz");
+        request.mutable_task()->set_task_type(filler.Pick(3) == 0 ? 15 : 0);
+        request.mutable_synthetic()->set_pages(1);
+        request.mutable_document()->set_project(filler.Pick(4) == 0 ? filler.RandomText()
+                                                                    : projects[filler.Pick(int(projects.size()))]);
+        request.mutable_document()->set_claim(filler.Pick(4) == 0 ? filler.RandomText()
+                                                                  : claims[filler.Pick(int(claims.size()))]);
+        if (i % 10 == 0) {
+            request.mutable_task()->set_task_type(0);
+            request.mutable_document()->set_project("Tool");
+            request.mutable_document()->set_claim(claim.toStdString());
+        }
+        auto context = Client::Context(5000);
+        auto reader = client.station->RunTask(context.get(), request);
+        pb::TaskEvent event;
+        while (reader->Read(&event)) {
+        }
+        const grpc::Status status = reader->Finish();
+        EXPECT_NE(status.error_code(), grpc::StatusCode::UNAVAILABLE);
+        ran += status.ok() && event.has_result() && event.result().status() == pb::TASK_STATUS_SUCCEEDED;
+    }
+    EXPECT_GT(ran, 0); // the genuine requests ran
+    EXPECT_EQ(Snapshot(root, skipped).join(QLatin1Char('\n')).toStdString(),
+              before.join(QLatin1Char('\n')).toStdString());
+    EXPECT_FALSE(QFile::exists(root + "/other-ran"));
+    QFile log(root + "/ran.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    for (const QString& line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        EXPECT_EQ(line, Daemon::HotFolderWatcher::ClaimFolder(project, claim) + "/doc.txt");
+    Daemon::StationProjects::Set({});
 }
 
 } // namespace

@@ -54,6 +54,7 @@ TEST_F(StationsTest, AddRefusesDuplicatesAndBadNamesAndRemoveNeedsAStoppedStatio
         {"", 0, grpc::StatusCode::INVALID_ARGUMENT},
         {"http://scanner-8/", 0, grpc::StatusCode::INVALID_ARGUMENT},
         {"scanner-8:70000", 0, grpc::StatusCode::INVALID_ARGUMENT},
+        {"scanner-8\n", 0, grpc::StatusCode::INVALID_ARGUMENT},
         {std::string(3000, 'x'), 0, grpc::StatusCode::INVALID_ARGUMENT},
         {"scanner-8", 4, grpc::StatusCode::INVALID_ARGUMENT},
     };
