@@ -152,6 +152,13 @@ grpc::Status LocalTasksManager::GetTasks(pb::TaskList* reply)
     return grpc::Status::OK;
 }
 
+grpc::Status LocalTasksManager::GetTaskChanges(const pb::TaskChangesRequest& request, pb::TaskChanges* reply)
+{
+    std::lock_guard lock(mutex);
+    table.Changes(request, reply);
+    return grpc::Status::OK;
+}
+
 grpc::Status LocalTasksManager::GetTask(const std::string& id, pb::Task* reply)
 {
     std::lock_guard lock(mutex);

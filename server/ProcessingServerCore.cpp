@@ -998,6 +998,13 @@ grpc::Status ProcessingServerCore::GetTasks(pb::TaskList* reply)
     return grpc::Status::OK;
 }
 
+grpc::Status ProcessingServerCore::GetTaskChanges(const pb::TaskChangesRequest& request, pb::TaskChanges* reply)
+{
+    std::lock_guard lock(mutex);
+    table.Changes(request, reply);
+    return grpc::Status::OK;
+}
+
 grpc::Status ProcessingServerCore::GetTask(const std::string& id, pb::Task* reply)
 {
     std::lock_guard lock(mutex);

@@ -52,6 +52,7 @@ public:
     grpc::Status SetStationSettings(const pb::SetStationSettingsRequest& request);
 
     grpc::Status GetTasks(pb::TaskList* reply) override;
+    grpc::Status GetTaskChanges(const pb::TaskChangesRequest& request, pb::TaskChanges* reply) override;
     grpc::Status GetTask(const std::string& id, pb::Task* reply) override;
     grpc::Status SetTaskPriority(const std::string& id, int priority) override;
     grpc::Status CancelTask(const std::string& id, const std::string& reason) override;

@@ -16,6 +16,7 @@ struct TaskRecord {
     pb::Task task;          // id, names, creator, type and the state snapshot
     pb::SyntheticWork work; // what a station does for it
     quint64 sequence = 0;   // submission order, also the dispatch tie-break
+    quint64 revision = 0;   // the manager's revision of its latest change (not stored)
     std::string stationId;  // the server's station that runs it, while running
     std::string project;    // a hot-folder task: its project's name
     std::string claim;      // and the name of its claim folder in the project's work area

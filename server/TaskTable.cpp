@@ -17,10 +17,11 @@ std::string NewId()
 
 } // namespace
 
-TaskTable::TaskTable(std::unique_ptr<TaskStore> taskStore) : store(std::move(taskStore))
+TaskTable::TaskTable(std::unique_ptr<TaskStore> taskStore) : store(std::move(taskStore)), instance(NewId())
 {
     for (const std::string& id : Ids()) {
         TaskRecord& record = *store->FindTask(id);
+        Touch(record);
         nextSequence = std::max(nextSequence, record.sequence + 1);
         if (record.Status() == pb::TASK_STATUS_RUNNING) {
             pb::TaskState& state = *record.task.mutable_state();
@@ -29,7 +30,7 @@ TaskTable::TaskTable(std::unique_ptr<TaskStore> taskStore) : store(std::move(tas
             state.set_start_time(0);
             AppendLog(record, pb::LOG_KIND_WARNING,
                       QStringLiteral("The server stopped while the task ran; the task waits to run again"));
-            store->TaskChanged(record);
+            Changed(record);
         }
         if (record.Status() == pb::TASK_STATUS_PENDING)
             Enqueue(record);
@@ -64,6 +65,7 @@ TaskRecord& TaskTable::Submit(const pb::SubmitTaskRequest& request, const std::s
     record.work = request.synthetic();
     record.sequence = nextSequence++;
     TaskRecord& stored = store->AddTask(std::move(record));
+    Touch(stored);
     Enqueue(stored);
     return stored;
 }
@@ -86,7 +88,9 @@ TaskRecord& TaskTable::AddRunning(const pb::Task& task, const pb::SyntheticWork&
     state.set_has_warnings(false);
     state.set_has_info(false);
     ++running;
-    return store->AddTask(std::move(record));
+    TaskRecord& stored = store->AddTask(std::move(record));
+    Touch(stored);
+    return stored;
 }
 
 grpc::Status TaskTable::Find(const std::string& id, TaskRecord*& record)
@@ -105,6 +109,43 @@ void TaskTable::List(pb::TaskList* list) const
 {
     list->mutable_tasks()->Reserve(store->TaskCount());
     store->ForEachTask([list](const TaskRecord& record) { *list->add_tasks() = record.task; });
+}
+
+void TaskTable::Changes(const pb::TaskChangesRequest& request, pb::TaskChanges* reply) const
+{
+    reply->set_instance(instance);
+    reply->set_revision(revision);
+    reply->set_total(store->TaskCount());
+    if (request.instance() != instance || request.revision() == 0 || request.revision() > revision) {
+        reply->set_full(true);
+        reply->mutable_tasks()->Reserve(store->TaskCount());
+        store->ForEachTask([reply](const TaskRecord& record) { *reply->add_tasks() = record.task; });
+        return;
+    }
+    // Only the changed tasks are visited; they go out in submission order so
+    // that new ones follow the ones the client has.
+    std::vector<const TaskRecord*> changed;
+    for (auto it = byRevision.upper_bound(request.revision()); it != byRevision.end(); ++it)
+        changed.push_back(it->second);
+    std::sort(changed.begin(), changed.end(),
+              [](const TaskRecord* a, const TaskRecord* b) { return a->sequence < b->sequence; });
+    reply->mutable_tasks()->Reserve(static_cast<int>(changed.size()));
+    for (const TaskRecord* record : changed)
+        *reply->add_tasks() = record->task;
+}
+
+void TaskTable::Touch(TaskRecord& record)
+{
+    if (record.revision != 0)
+        byRevision.erase(record.revision);
+    record.revision = ++revision;
+    byRevision.emplace(record.revision, &record);
+}
+
+void TaskTable::Changed(TaskRecord& record)
+{
+    Touch(record);
+    store->TaskChanged(record);
 }
 
 grpc::Status TaskTable::SetPriority(const std::string& id, int priority)
@@ -127,7 +168,7 @@ grpc::Status TaskTable::SetPriority(const std::string& id, int priority)
     record->task.mutable_state()->set_priority(static_cast<pb::TaskPriority>(priority));
     if (queued)
         Enqueue(*record);
-    store->TaskChanged(*record);
+    Changed(*record);
     return grpc::Status::OK;
 }
 
@@ -151,7 +192,7 @@ grpc::Status TaskTable::ToggleSuspended(const std::string& id)
                                   QStringLiteral("The task \"%1\" is neither pending nor suspended")
                                       .arg(RequestRules::Text(record->task.name())));
     }
-    store->TaskChanged(*record);
+    Changed(*record);
     return grpc::Status::OK;
 }
 
@@ -194,7 +235,7 @@ void TaskTable::StartRunning(TaskRecord& record, const std::string& stationName)
     state.set_start_time(DaemonTime::Now());
     state.set_finish_time(0);
     ++running;
-    store->TaskChanged(record);
+    Changed(record);
 }
 
 void TaskTable::SetProgress(TaskRecord& record, int progress, int done, int left)
@@ -205,7 +246,7 @@ void TaskTable::SetProgress(TaskRecord& record, int progress, int done, int left
     state.set_progress(qBound(0, progress, 100));
     state.set_done_count(qMax(0, done));
     state.set_left_count(qMax(0, left));
-    store->TaskChanged(record);
+    Changed(record);
 }
 
 void TaskTable::AppendLog(TaskRecord& record, pb::LogKind kind, const QString& text, qint64 time)
@@ -216,20 +257,26 @@ void TaskTable::AppendLog(TaskRecord& record, pb::LogKind kind, const QString& t
     entry.set_time(time > 0 ? time : DaemonTime::Now());
     store->AppendLog(record.Id(), entry);
     pb::TaskState& state = *record.task.mutable_state();
+    bool flagSet = false;
     switch (kind) {
     case pb::LOG_KIND_ERROR:
         ++record.errorCount;
+        flagSet = state.has_errors();
         state.set_has_errors(true);
         break;
     case pb::LOG_KIND_WARNING:
         ++record.warningCount;
+        flagSet = state.has_warnings();
         state.set_has_warnings(true);
         break;
     default:
         ++record.infoCount;
+        flagSet = state.has_info();
         state.set_has_info(true);
         break;
     }
+    if (!flagSet)
+        Touch(record);
 }
 
 void TaskTable::Finish(TaskRecord& record, pb::TaskStatus status)
@@ -249,7 +296,7 @@ void TaskTable::Finish(TaskRecord& record, pb::TaskStatus status)
         state.set_left_count(0);
     }
     record.stationId.clear();
-    store->TaskChanged(record);
+    Changed(record);
     if (finishedHook)
         finishedHook(record);
 }
@@ -265,7 +312,7 @@ void TaskTable::Requeue(TaskRecord& record)
     state.set_start_time(0);
     record.stationId.clear();
     Enqueue(record);
-    store->TaskChanged(record);
+    Changed(record);
 }
 
 void TaskTable::Enqueue(const TaskRecord& record)

@@ -9,6 +9,7 @@
 #include "TaskStore.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
     // NOT_FOUND (or INVALID_ARGUMENT for a malformed id) when there is none.
     grpc::Status Find(const std::string& id, TaskRecord*& record);
     void List(pb::TaskList* list) const;
+    // The tasks changed since the client's revision of this table's instance,
+    // or every task when the client holds another instance or no revision.
+    void Changes(const pb::TaskChangesRequest& request, pb::TaskChanges* reply) const;
+    quint64 Revision() const { return revision; }
+    const std::string& Instance() const { return instance; }
     int Count() const { return store->TaskCount(); }
 
     grpc::Status SetPriority(const std::string& id, int priority);
@@ -53,6 +59,10 @@ public:
     std::vector<std::string> Ids() const;
 
 private:
+    // Every change a client can see in the task's wire form goes through
+    // here: it moves the task to the newest revision.
+    void Touch(TaskRecord& record);
+    void Changed(TaskRecord& record);
     void Enqueue(const TaskRecord& record);
     void Dequeue(const TaskRecord& record);
 
@@ -60,6 +70,9 @@ private:
     PendingQueue pending;
     quint64 nextSequence = 0;
     int running = 0;
+    std::string instance; // new at every start: revisions count from there
+    quint64 revision = 0;
+    std::map<quint64, const TaskRecord*> byRevision; // each task once, at its revision
     std::function<void(const TaskRecord&)> finishedHook;
 };
 

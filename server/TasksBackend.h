@@ -17,6 +17,7 @@ class TasksBackend {
 public:
     virtual ~TasksBackend() = default;
     virtual grpc::Status GetTasks(pb::TaskList* reply) = 0;
+    virtual grpc::Status GetTaskChanges(const pb::TaskChangesRequest& request, pb::TaskChanges* reply) = 0;
     virtual grpc::Status GetTask(const std::string& id, pb::Task* reply) = 0;
     virtual grpc::Status SetTaskPriority(const std::string& id, int priority) = 0;
     virtual grpc::Status CancelTask(const std::string& id, const std::string& reason) = 0;

@@ -27,6 +27,12 @@ grpc::Status TasksManagerService::GetTasks(grpc::ServerContext*, const pb::Empty
     return backend.GetTasks(reply);
 }
 
+grpc::Status TasksManagerService::GetTaskChanges(grpc::ServerContext*, const pb::TaskChangesRequest* request,
+                                                 pb::TaskChanges* reply)
+{
+    return backend.GetTaskChanges(*request, reply);
+}
+
 grpc::Status TasksManagerService::GetTask(grpc::ServerContext*, const pb::Id* request, pb::Task* reply)
 {
     return backend.GetTask(request->value(), reply);

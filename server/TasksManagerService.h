@@ -18,6 +18,8 @@ public:
     grpc::Status Watch(grpc::ServerContext* context, const pb::WatchRequest* request,
                        grpc::ServerWriter<pb::WatchEvent>* writer) override;
     grpc::Status GetTasks(grpc::ServerContext*, const pb::Empty*, pb::TaskList* reply) override;
+    grpc::Status GetTaskChanges(grpc::ServerContext*, const pb::TaskChangesRequest* request,
+                                pb::TaskChanges* reply) override;
     grpc::Status GetTask(grpc::ServerContext*, const pb::Id* request, pb::Task* reply) override;
     grpc::Status SetTaskPriority(grpc::ServerContext*, const pb::SetTaskPriorityRequest* request, pb::Empty*) override;
     grpc::Status CancelTask(grpc::ServerContext*, const pb::CancelTaskRequest* request, pb::Empty*) override;

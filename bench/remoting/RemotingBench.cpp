@@ -105,6 +105,33 @@ void BM_GetTasks(benchmark::State& state)
 }
 BENCHMARK(BM_GetTasks)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
+// The first list of a client: every task comes (BM_GetTasks after its first
+// iteration measures refreshes in which nothing changed).
+void BM_GetFirstTaskList(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    DaemonProcess* server = ServerWithTasks(count);
+    if (!server) {
+        state.SkipWithError("no server");
+        return;
+    }
+    CArray<CPtr<Quellar::IBackgroundTask>> list;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tasks = Create<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
+        std::dynamic_pointer_cast<Quellar::IRemotingClient>(tasks)->Connect(server->GetAddress(), 1);
+        state.ResumeTiming();
+        tasks->GetTasks(list);
+        benchmark::DoNotOptimize(list.size());
+        state.PauseTiming();
+        list.clear();
+        std::dynamic_pointer_cast<Quellar::IRemotingClient>(tasks)->Disconnect();
+        state.ResumeTiming();
+    }
+    state.counters["tasks"] = static_cast<double>(count);
+}
+BENCHMARK(BM_GetFirstTaskList)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
 void BM_GetStations(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));

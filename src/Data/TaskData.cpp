@@ -85,39 +85,44 @@ uint32 TaskData::Update(uint32 options)
 
     if (!detached) {
         IBackgroundTask& t = Task();
-        CPtr<IBackgroundTaskState> state;
-        t.GetState(state);
-        if (!state)
-            KORVO_INTERNAL_ERROR(Unit, QStringLiteral("task without state"));
-        leftCount = state->GetLeftCount();
-        stationName = state->GetStationName();
-        startTime = state->GetStartTime();
-        finishTime = state->GetFinishTime();
-        hasErrors = state->HasErrors();
-        hasWarnings = state->HasWarnings();
-        hasInfo = state->HasInfo();
-        if (batchName.isEmpty())
-            batchName = t.GetBatchName();
+        // A snapshot read before holds nothing new: the values stay as read.
+        const uint64 revision = t.GetStateRevision();
+        if (revision == 0 || revision != stateRevision) {
+            CPtr<IBackgroundTaskState> state;
+            t.GetState(state);
+            if (!state)
+                KORVO_INTERNAL_ERROR(Unit, QStringLiteral("task without state"));
+            leftCount = state->GetLeftCount();
+            stationName = state->GetStationName();
+            startTime = state->GetStartTime();
+            finishTime = state->GetFinishTime();
+            hasErrors = state->HasErrors();
+            hasWarnings = state->HasWarnings();
+            hasInfo = state->HasInfo();
+            if (batchName.isEmpty())
+                batchName = t.GetBatchName();
 
-        newStatus = state->GetStatus();
-        if (newStatus != status) {
-            changes |= TCH_Changed;
-            imageIndex = ImageIndexFor(newStatus, hasErrors, hasWarnings);
-        }
-        const int32 newPriority = state->GetPriority();
-        if (newPriority != priority) {
-            priority = newPriority;
-            changes |= TCH_Changed;
-        }
-        const int32 newDone = state->GetDoneCount();
-        if (newDone != doneCount) {
-            doneCount = newDone;
-            changes |= TCH_Changed;
-        }
-        const int32 newProgress = state->GetProgress();
-        if (newProgress != progress) {
-            progress = newProgress;
-            changes |= TCH_Changed;
+            newStatus = state->GetStatus();
+            if (newStatus != status) {
+                changes |= TCH_Changed;
+                imageIndex = ImageIndexFor(newStatus, hasErrors, hasWarnings);
+            }
+            const int32 newPriority = state->GetPriority();
+            if (newPriority != priority) {
+                priority = newPriority;
+                changes |= TCH_Changed;
+            }
+            const int32 newDone = state->GetDoneCount();
+            if (newDone != doneCount) {
+                doneCount = newDone;
+                changes |= TCH_Changed;
+            }
+            const int32 newProgress = state->GetProgress();
+            if (newProgress != progress) {
+                progress = newProgress;
+                changes |= TCH_Changed;
+            }
+            stateRevision = t.GetStateRevision();
         }
     }
 

@@ -98,6 +98,8 @@ public:
     bool hasWarnings = false;
     bool hasInfo = false;
     KObj::uint32 removalTick = 0;
+    // The task's state revision when it was last read (0: read it again).
+    KObj::uint64 stateRevision = 0;
 
 private:
     Quellar::IBackgroundTask& Task() const;

@@ -5,6 +5,8 @@
 #include "RemotingConnection.h"
 #include "TaskLogEntry.h"
 
+#include <atomic>
+
 namespace Remoting {
 
 namespace {
@@ -14,25 +16,27 @@ std::string IdBytes(const KObj::CGuid& id)
     return std::string(reinterpret_cast<const char*>(id.bytes.data()), id.bytes.size());
 }
 
+std::atomic<KObj::uint64> lastSnapshotRevision{0};
+
 } // namespace
 
-BackgroundTask::BackgroundTask(const KObj::CGuid& taskId, std::shared_ptr<RemotingConnection> taskConnection,
-                               std::shared_ptr<const KObj::uint64> generations)
-    : id(taskId), connection(std::move(taskConnection)), listGeneration(std::move(generations))
+BackgroundTask::BackgroundTask(const KObj::CGuid& taskId, std::shared_ptr<RemotingConnection> taskConnection)
+    : id(taskId), connection(std::move(taskConnection))
 {
 }
 
-void BackgroundTask::Adopt(std::shared_ptr<const pb::Task> taskMessage, KObj::uint64 listCall)
+void BackgroundTask::Adopt(std::shared_ptr<const pb::Task> taskMessage)
 {
     message = std::move(taskMessage);
-    generation = listCall;
+    listed = true;
+    snapshotRevision = ++lastSnapshotRevision;
 }
 
 void BackgroundTask::Unlist()
 {
     if (message)
         message = std::make_shared<pb::Task>(*message);
-    generation = 0;
+    listed = false;
 }
 
 void BackgroundTask::Fetch()
@@ -45,7 +49,7 @@ void BackgroundTask::Fetch()
     });
     // Not part of any list: the next GetState asks again.
     message = std::move(reply);
-    generation = 0;
+    listed = false;
 }
 
 KObj::CUnicodeString BackgroundTask::GetName()
@@ -79,7 +83,7 @@ KObj::CPtr<Quellar::IAccountInfo> BackgroundTask::GetCreator()
 
 void BackgroundTask::GetState(KObj::CPtr<Quellar::IBackgroundTaskState>& state)
 {
-    if (!message || generation == 0 || generation != *listGeneration)
+    if (!message || !listed)
         Fetch();
     state = std::make_shared<BackgroundTaskState>(message->state());
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A task of a background tasks manager. It answers from the task list that
-// it last came with; GetState goes to the service only when the task was not
-// in its client's latest list.
+// it last came with (a whole list or a list's changes); GetState goes to the
+// service only when the task is not in its client's latest list.
 
 #include "Quellar.h"
 
@@ -17,13 +17,11 @@ class RemotingConnection;
 
 class BackgroundTask : public Quellar::IBackgroundTask {
 public:
-    // `listGeneration` counts its client's list calls; `message` points into
-    // the list of generation `generation` and keeps that whole list alive.
-    BackgroundTask(const KObj::CGuid& id, std::shared_ptr<RemotingConnection> connection,
-                   std::shared_ptr<const KObj::uint64> listGeneration);
+    BackgroundTask(const KObj::CGuid& id, std::shared_ptr<RemotingConnection> connection);
 
-    // The task came with the list of that generation.
-    void Adopt(std::shared_ptr<const docuvane::remoting::v1::Task> message, KObj::uint64 generation);
+    // The task came with the latest list; `message` may point into that list
+    // and keep it alive.
+    void Adopt(std::shared_ptr<const docuvane::remoting::v1::Task> message);
     // The latest list did not have it: keep a copy of its own, so that a
     // caller holding it does not keep a whole old list alive.
     void Unlist();
@@ -37,6 +35,7 @@ public:
     KObj::int32 GetLogEntries(KObj::CArray<KObj::CPtr<Quellar::ITaskLogEntry>>& entries,
                               const KObj::CArray<KObj::int32>* kinds, KObj::int32 first, KObj::int32 maxCount) override;
     void GetState(KObj::CPtr<Quellar::IBackgroundTaskState>& state) override;
+    KObj::uint64 GetStateRevision() const override { return listed ? snapshotRevision : 0; }
     KObj::CPtr<Quellar::IAccountInfo> GetCreator() override;
     void ExecuteCommand() override;
     void RefreshLog() override;
@@ -46,9 +45,11 @@ private:
 
     KObj::CGuid id;
     std::shared_ptr<RemotingConnection> connection;
-    std::shared_ptr<const KObj::uint64> listGeneration;
     std::shared_ptr<const docuvane::remoting::v1::Task> message;
-    KObj::uint64 generation = 0;
+    bool listed = false;
+    // Unique in the process for every snapshot adopted, so that a reader can
+    // tell "the snapshot I read" from any other, of this task or another.
+    KObj::uint64 snapshotRevision = 0;
 };
 
 } // namespace Remoting

@@ -1,6 +1,7 @@
 #include "BackgroundTasksManagerClient.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QThread>
 
 #include <google/protobuf/arena.h>
@@ -9,21 +10,21 @@ namespace Remoting {
 
 namespace {
 
-// One list call's reply on an arena: tens of thousands of tasks are parsed
-// and freed in a few large blocks instead of one allocation per string.
-struct TaskListSnapshot {
-    google::protobuf::Arena arena;
-    pb::TaskList* list = google::protobuf::Arena::CreateMessage<pb::TaskList>(&arena);
-};
-
 // How long a failed call waits for the watch to confirm that the service is gone.
 constexpr int TransportFailureWaitMs = 500;
 
 } // namespace
 
+// One list call's reply on an arena: tens of thousands of tasks are parsed
+// and freed in a few large blocks instead of one allocation per string.
+struct BackgroundTasksManagerClient::ListReply {
+    google::protobuf::Arena arena;
+    pb::TaskChanges* changes = google::protobuf::Arena::CreateMessage<pb::TaskChanges>(&arena);
+    pb::TaskList* list = nullptr; // set when the reply is a whole list
+};
+
 BackgroundTasksManagerClient::BackgroundTasksManagerClient()
-    : RemotingClient(RemotingConnection::CR_TasksManager), notifier(std::make_shared<RemotingNotifier>()),
-      listGeneration(std::make_shared<KObj::uint64>(0))
+    : RemotingClient(RemotingConnection::CR_TasksManager), notifier(std::make_shared<RemotingNotifier>())
 {
 }
 
@@ -38,36 +39,174 @@ BackgroundTasksManagerClient::~BackgroundTasksManagerClient()
 
 void BackgroundTasksManagerClient::GetTasks(KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>>& tasks)
 {
-    auto snapshot = std::make_shared<TaskListSnapshot>();
-    pb::TaskList* list = snapshot->list;
-    pb::Empty request;
-    Link().Call([&](grpc::ClientContext& context) { return Link().TasksManager().GetTasks(&context, request, list); });
-
-    const KObj::uint64 generation = ++*listGeneration;
-    QHash<KObj::CGuid, KObj::CPtr<BackgroundTask>> listed;
-    listed.reserve(list->tasks_size());
-    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> result;
-    result.reserve(list->tasks_size());
-    for (const pb::Task& message : list->tasks()) {
-        if (message.id().size() != 16)
-            RemotingError::ThrowBadReply(Link().GetServiceText(), Link().GetAddress(),
-                                         QStringLiteral("a task id is not 16 bytes long"));
-        const KObj::CGuid id = KObj::CGuid::FromBytes(message.id().data(), 16);
-        if (listed.contains(id))
-            continue; // listed twice: keep the first
-        KObj::CPtr<BackgroundTask> task = knownTasks.value(id);
-        if (!task)
-            task = std::make_shared<BackgroundTask>(id, SharedLink(), listGeneration);
-        // The task points into the list and keeps the whole list alive.
-        task->Adopt(std::shared_ptr<const pb::Task>(snapshot, &message), generation);
-        listed.insert(id, task);
-        result.append(task);
+    std::shared_ptr<ListReply> reply;
+    if (changesUnsupported || !FetchChanges(reply)) {
+        changesUnsupported = true;
+        FetchWholeList(reply);
     }
-    for (auto it = knownTasks.cbegin(); it != knownTasks.cend(); ++it)
-        if (!listed.contains(it.key()))
+    if (!Apply(reply)) {
+        // Only a faulty service gets here; the whole list puts it right.
+        if (changesUnsupported || !FetchChanges(reply))
+            FetchWholeList(reply);
+        if (!Apply(reply))
+            RemotingError::ThrowBadReply(Link().GetServiceText(), Link().GetAddress(),
+                                         QStringLiteral("the task list does not match its count"));
+    }
+    // The list shares its data: returning it copies nothing.
+    tasks = listedTasks;
+}
+
+bool BackgroundTasksManagerClient::FetchChanges(std::shared_ptr<ListReply>& reply)
+{
+    reply = std::make_shared<ListReply>();
+    pb::TaskChangesRequest request;
+    request.set_instance(listInstance);
+    request.set_revision(listRevision);
+    bool unimplemented = false;
+    Link().Call([&](grpc::ClientContext& context) {
+        grpc::Status status = Link().TasksManager().GetTaskChanges(&context, request, reply->changes);
+        if (status.error_code() == grpc::StatusCode::UNIMPLEMENTED) {
+            unimplemented = true;
+            return grpc::Status::OK;
+        }
+        return status;
+    });
+    return !unimplemented;
+}
+
+void BackgroundTasksManagerClient::FetchWholeList(std::shared_ptr<ListReply>& reply)
+{
+    reply = std::make_shared<ListReply>();
+    reply->list = google::protobuf::Arena::CreateMessage<pb::TaskList>(&reply->arena);
+    pb::Empty request;
+    Link().Call(
+        [&](grpc::ClientContext& context) { return Link().TasksManager().GetTasks(&context, request, reply->list); });
+}
+
+KObj::CGuid BackgroundTasksManagerClient::CheckedId(const std::string& bytes)
+{
+    if (bytes.size() != 16)
+        RemotingError::ThrowBadReply(Link().GetServiceText(), Link().GetAddress(),
+                                     QStringLiteral("a task id is not 16 bytes long"));
+    return KObj::CGuid::FromBytes(bytes.data(), 16);
+}
+
+bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply)
+{
+    const pb::TaskChanges& changes = *reply->changes;
+    const bool whole = reply->list || changes.full();
+    const google::protobuf::RepeatedPtrField<pb::Task>& messages = reply->list ? reply->list->tasks() : changes.tasks();
+
+    if (!whole && changes.instance() != listInstance)
+        RemotingError::ThrowBadReply(Link().GetServiceText(), Link().GetAddress(),
+                                     QStringLiteral("the changes are of another task list"));
+
+    // Every id is checked before anything changes, so that a bad reply
+    // leaves the list held as it was.
+    std::vector<std::pair<KObj::CGuid, KObj::CPtr<BackgroundTask>>> resolved;
+    resolved.reserve(static_cast<size_t>(messages.size()));
+    qsizetype knownHits = 0;
+    for (const pb::Task& message : messages) {
+        const KObj::CGuid id = CheckedId(message.id());
+        KObj::CPtr<BackgroundTask> task = knownTasks.value(id);
+        if (task)
+            ++knownHits;
+        resolved.emplace_back(id, std::move(task));
+    }
+    std::vector<KObj::CGuid> goneIds;
+    if (!whole) {
+        goneIds.reserve(static_cast<size_t>(changes.gone_ids_size()));
+        for (const std::string& bytes : changes.gone_ids())
+            goneIds.push_back(CheckedId(bytes));
+    }
+
+    // A task that points into the reply keeps the whole reply alive. That is
+    // right when every task held comes with it; the few tasks of a small
+    // change get copies of their own instead, or one task that never changes
+    // again would keep each of those replies alive.
+    const bool share = whole || knownHits == knownTasks.size();
+    auto adopt = [&](BackgroundTask& task, const pb::Task& message) {
+        if (share)
+            task.Adopt(std::shared_ptr<const pb::Task>(reply, &message));
+        else
+            task.Adopt(std::make_shared<pb::Task>(message));
+    };
+
+    if (whole) {
+        QHash<KObj::CGuid, KObj::CPtr<BackgroundTask>> listed;
+        listed.reserve(messages.size());
+        KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> order;
+        order.reserve(messages.size());
+        for (int i = 0; i < messages.size(); ++i) {
+            auto& [id, task] = resolved[static_cast<size_t>(i)];
+            if (listed.contains(id))
+                continue; // listed twice: keep the first
+            if (!task)
+                task = std::make_shared<BackgroundTask>(id, SharedLink());
+            adopt(*task, messages.Get(i));
+            listed.insert(id, task);
+            order.append(task);
+        }
+        for (auto it = knownTasks.cbegin(); it != knownTasks.cend(); ++it)
+            if (!listed.contains(it.key()))
+                it.value()->Unlist();
+        knownTasks.swap(listed);
+        listedTasks.swap(order);
+    } else {
+        QSet<KObj::CGuid> seen;
+        seen.reserve(messages.size());
+        for (int i = 0; i < messages.size(); ++i) {
+            auto& [id, task] = resolved[static_cast<size_t>(i)];
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            if (!task) {
+                task = std::make_shared<BackgroundTask>(id, SharedLink());
+                knownTasks.insert(id, task);
+                listedTasks.append(task);
+            }
+            adopt(*task, messages.Get(i));
+        }
+        bool anyGone = false;
+        for (const KObj::CGuid& id : goneIds) {
+            auto it = knownTasks.find(id);
+            if (it == knownTasks.end())
+                continue;
             it.value()->Unlist();
-    knownTasks.swap(listed);
-    tasks.swap(result);
+            knownTasks.erase(it);
+            anyGone = true;
+        }
+        if (anyGone)
+            listedTasks.removeIf([this](const KObj::CPtr<Quellar::IBackgroundTask>& task) {
+                return !knownTasks.contains(task->GetId());
+            });
+    }
+
+    if (reply->list) {
+        // A whole list says nothing of revisions: the next call asks anew.
+        listInstance.clear();
+        listRevision = 0;
+        return true;
+    }
+    listInstance = changes.instance();
+    listRevision = changes.revision();
+    if (!whole && changes.total() != knownTasks.size()) {
+        // The next call asks for the whole list again and keeps the objects.
+        listInstance.clear();
+        listRevision = 0;
+        return false;
+    }
+    return true;
+}
+
+void BackgroundTasksManagerClient::ForgetList()
+{
+    for (const auto& task : std::as_const(knownTasks))
+        task->Unlist();
+    knownTasks.clear();
+    listedTasks.clear();
+    listInstance.clear();
+    listRevision = 0;
 }
 
 void BackgroundTasksManagerClient::Subscribe(Quellar::IRemotingClientNotifySink* sink, KObj::int32 flags)
@@ -121,9 +260,9 @@ void BackgroundTasksManagerClient::OnClosing()
     }
     // Queued deliveries of this connection are dropped.
     notifier->NextEpoch();
-    for (const auto& task : std::as_const(knownTasks))
-        task->Unlist();
-    knownTasks.clear();
+    ForgetList();
+    // The next connection may reach another service.
+    changesUnsupported = false;
 }
 
 void BackgroundTasksManagerClient::OnDisconnected()

@@ -1,8 +1,10 @@
 #pragma once
 // A background tasks manager's client (on a server, a station or the user's
-// service). GetTasks is one call whatever the number of tasks; the task
-// objects are kept by id and reused by the next list. While connected, a
-// watch thread follows the service and tells the subscribers when it is gone.
+// service). GetTasks is one call whatever the number of tasks: it asks for
+// the changes since the list it holds (a manager without that call sends the
+// whole list) and returns the same task objects, unchanged ones untouched.
+// While connected, a watch thread follows the service and tells the
+// subscribers when it is gone.
 
 #include "BackgroundTask.h"
 #include "RemotingClient.h"
@@ -31,9 +33,24 @@ protected:
     void OnDisconnected() override;
 
 private:
+    struct ListReply;
+    // False when the service does not know the call for changes.
+    bool FetchChanges(std::shared_ptr<ListReply>& reply);
+    void FetchWholeList(std::shared_ptr<ListReply>& reply);
+    // Applies a reply; false when changes leave a list that disagrees with
+    // the total the service named (the next call then asks for all).
+    bool Apply(const std::shared_ptr<ListReply>& reply);
+    KObj::CGuid CheckedId(const std::string& bytes);
+    void ForgetList();
+
     std::shared_ptr<RemotingNotifier> notifier;
     std::shared_ptr<RemotingWatch> watch;
-    std::shared_ptr<KObj::uint64> listGeneration;
+    // The list held: the manager's instance and revision, its tasks in the
+    // manager's order and by id.
+    std::string listInstance;
+    KObj::uint64 listRevision = 0;
+    bool changesUnsupported = false;
+    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> listedTasks;
     QHash<KObj::CGuid, KObj::CPtr<BackgroundTask>> knownTasks;
 };
 

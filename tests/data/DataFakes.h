@@ -69,6 +69,8 @@ struct FakeTask : IBackgroundTask {
     FakeTaskState state;
     int32 logSize = 0;
     bool failGetState = false;
+    uint64 stateRevision = 0; // what GetStateRevision says (0: no revisions)
+    int stateReads = 0;
 
     std::vector<LogRead> logReads;
     std::vector<int32> priorities;
@@ -97,10 +99,12 @@ struct FakeTask : IBackgroundTask {
     }
     void GetState(CPtr<IBackgroundTaskState>& out) override
     {
+        ++stateReads;
         if (failGetState)
             throw KorvoNet::CKorvoNetException(QStringLiteral("connection dropped"));
         out = std::make_shared<FakeTaskState>(state);
     }
+    uint64 GetStateRevision() const override { return stateRevision; }
     CPtr<IAccountInfo> GetCreator() override { return std::make_shared<FakeAccount>(user, domain); }
     void ExecuteCommand() override { ++commands; }
     void RefreshLog() override {}

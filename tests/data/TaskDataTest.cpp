@@ -188,6 +188,39 @@ TEST_F(TaskDataTest, BalloonTextNamesTheOutcome)
     EXPECT_TRUE(record.GetBalloonText().isEmpty());
 }
 
+TEST_F(TaskDataTest, AnUnchangedSnapshotIsNotReadAgainButTheRulesStillRun)
+{
+    TaskData record = Make();
+    task->state.status = TS_Running;
+    task->stateRevision = 41;
+    EXPECT_EQ(record.Update(BalloonOptions), uint32(TCH_Changed | TCH_Running | TCH_Balloon));
+    EXPECT_EQ(task->stateReads, 1);
+    // The same snapshot: no read, the running bit still, no second balloon.
+    EXPECT_EQ(record.Update(BalloonOptions), uint32(TCH_Running));
+    EXPECT_EQ(task->stateReads, 1);
+
+    // A new snapshot is read; the finished one then counts down to detaching
+    // and starts the removal delay without being read again.
+    task->state.status = TS_Succeeded;
+    task->stateRevision = 42;
+    clock.tick = 1000;
+    EXPECT_EQ(record.Update(RemoveOptions), uint32(TCH_Changed));
+    EXPECT_EQ(record.removalTick, 1000u);
+    clock.tick = 12000;
+    EXPECT_EQ(record.Update(RemoveOptions), uint32(TCH_RemoveDue));
+    EXPECT_EQ(task->stateReads, 2);
+    for (int i = 0; i < 3; ++i)
+        record.Update(RemoveOptions);
+    EXPECT_TRUE(record.detached);
+
+    // No revision (a task that is not listed) is read every time.
+    TaskData unlisted = Make();
+    task->stateRevision = 0;
+    unlisted.Update(0);
+    unlisted.Update(0);
+    EXPECT_EQ(task->stateReads, 4);
+}
+
 TEST_F(TaskDataTest, RemovalIsDueMoreThanTenSecondsAfterTheFinishWasSeen)
 {
     TaskData record = Make();

@@ -127,10 +127,37 @@ struct FakeRemotingServer::Impl {
         {
             return impl.Watch(context, writer);
         }
-        grpc::Status GetTasks(grpc::ServerContext*, const pb::Empty*, pb::TaskList* reply) override
+        grpc::Status GetTaskChanges(grpc::ServerContext* context, const pb::TaskChangesRequest* request,
+                                    pb::TaskChanges* reply) override
         {
+            if (impl.behaviour.withoutTaskChanges)
+                return grpc::Status(grpc::StatusCode::UNIMPLEMENTED, "");
             if (impl.behaviour.hangCalls)
                 impl.Hang();
+            impl.owner.receivedChangeRequests.push_back(*request);
+            if (!impl.owner.scriptedChanges.empty()) {
+                *reply = impl.owner.scriptedChanges.front();
+                impl.owner.scriptedChanges.erase(impl.owner.scriptedChanges.begin());
+                return grpc::Status::OK;
+            }
+            pb::TaskList list;
+            grpc::Status status = List(&list);
+            reply->set_instance("fake");
+            reply->set_revision(1);
+            reply->set_full(true);
+            reply->set_total(list.tasks_size());
+            reply->mutable_tasks()->Swap(list.mutable_tasks());
+            return status;
+        }
+        grpc::Status GetTasks(grpc::ServerContext*, const pb::Empty*, pb::TaskList* reply) override
+        {
+            ++impl.owner.listCalls;
+            if (impl.behaviour.hangCalls)
+                impl.Hang();
+            return List(reply);
+        }
+        grpc::Status List(pb::TaskList* reply)
+        {
             if (impl.owner.taskList.tasks_size() > 0) {
                 *reply = impl.owner.taskList;
                 return grpc::Status::OK;

@@ -12,15 +12,17 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class FakeRemotingServer {
 public:
     struct Behaviour {
         docuvane::remoting::v1::ServiceRole role = docuvane::remoting::v1::SERVICE_ROLE_PROCESSING_SERVER;
-        bool hangCalls = false;  // every call but Hello and Watch waits until Release
-        bool badIds = false;     // ids in replies are 3 bytes long
-        int tasks = 0;           // tasks in GetTasks
-        int logEntriesSent = -1; // GetLogEntries sends this many entries (-1: as asked)
+        bool hangCalls = false;          // every call but Hello and Watch waits until Release
+        bool badIds = false;             // ids in replies are 3 bytes long
+        int tasks = 0;                   // tasks in GetTasks
+        int logEntriesSent = -1;         // GetLogEntries sends this many entries (-1: as asked)
+        bool withoutTaskChanges = false; // GetTaskChanges is UNIMPLEMENTED (an older service)
     };
 
     FakeRemotingServer();
@@ -37,6 +39,11 @@ public:
     docuvane::remoting::v1::ServerSettings receivedServerSettings;
     docuvane::remoting::v1::SetStationSettingsRequest receivedStationSettings;
     docuvane::remoting::v1::GetLogEntriesRequest receivedLogRequest;
+    // GetTaskChanges answers with these in turn, then with the whole list
+    // (instance "fake", revision 1); what it and GetTasks received.
+    std::vector<docuvane::remoting::v1::TaskChanges> scriptedChanges;
+    std::vector<docuvane::remoting::v1::TaskChangesRequest> receivedChangeRequests;
+    int listCalls = 0;
     void StopHeartbeats(); // the watch stays open but falls silent
     void Release();        // ends hanging calls
     void Shutdown();       // a clean stop (watch streams end)

@@ -393,3 +393,62 @@ TEST_F(RemotingDaemon, ASinkMayDisconnectFromItsHandler)
     EXPECT_EQ(sink.calls, 1);
     EXPECT_TRUE(As<Remoting::IRemotingDiagnostics>(tasks)->GetConnectedAddress().isEmpty());
 }
+
+TEST_F(RemotingDaemon, ListRefreshCarriesOnlyChangesAndAStartedAgainServiceSendsAll)
+{
+    DaemonProcess daemon(DaemonProcess::DR_Server);
+    StartDaemon(daemon);
+    const std::string target = daemon.GetAddress().toStdString();
+    // No station: the tasks stay pending.
+    Submit(target, Work("held", 5, 10), 3);
+    auto tasks = NewTasksClient();
+    tasks->Connect(daemon.GetAddress(), 1);
+    CArray<CPtr<Quellar::IBackgroundTask>> first;
+    tasks->GetTasks(first);
+    ASSERT_EQ(first.size(), 3);
+    const KObj::uint64 untouched = first[2]->GetStateRevision();
+
+    first[0]->SetPriority(0);
+    Submit(target, Work("added", 5, 10));
+    CArray<CPtr<Quellar::IBackgroundTask>> second;
+    const auto before = RoundTrips(tasks);
+    tasks->GetTasks(second);
+    EXPECT_EQ(RoundTrips(tasks) - before, 1);
+    ASSERT_EQ(second.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(second[i], first[i]);
+    CPtr<Quellar::IBackgroundTaskState> state;
+    second[0]->GetState(state);
+    EXPECT_EQ(state->GetPriority(), 0);
+    EXPECT_EQ(second[2]->GetStateRevision(), untouched);
+    EXPECT_EQ(second[3]->GetName(), QStringLiteral("added"));
+
+    // The user service started again on its socket knows other tasks; its
+    // revisions count anew, so the client must not take them as changes.
+    QTemporaryDir socketDir;
+    DaemonProcess user(DaemonProcess::DR_UserService);
+    user.SetSocketPath(socketDir.path() + QStringLiteral("/user.sock"));
+    StartDaemon(user);
+    const std::string socket = "unix:" + user.GetAddress().toStdString();
+    Submit(socket, Work("before", 5, 100000), 2);
+    auto userTasks = NewTasksClient();
+    As<Quellar::IRemotingClient>(userTasks)->ConnectLocal({}, user.GetAddress(), 32);
+    userTasks->GetTasks(first);
+    ASSERT_EQ(first.size(), 2);
+    user.Stop();
+    StartDaemon(user);
+    Submit(socket, Work("after", 5, 100000), 4);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            try {
+                userTasks->GetTasks(second);
+                return true;
+            } catch (const KObj::CException&) {
+                return false;
+            }
+        },
+        5000));
+    ASSERT_EQ(second.size(), 4);
+    for (const auto& task : second)
+        EXPECT_EQ(task->GetName(), QStringLiteral("after"));
+}

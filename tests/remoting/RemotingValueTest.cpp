@@ -18,6 +18,13 @@ std::string Bytes(char fill)
     return std::string(16, fill);
 }
 
+int StatusOfTask(const KObj::CPtr<Quellar::IBackgroundTask>& task)
+{
+    KObj::CPtr<Quellar::IBackgroundTaskState> state;
+    task->GetState(state);
+    return state->GetStatus();
+}
+
 } // namespace
 
 class RemotingValue : public ::testing::Test {
@@ -232,6 +239,127 @@ TEST_F(RemotingValue, TaskObjectsAreReusedAndAnswerFromTheLatestList)
     EXPECT_EQ(RoundTrips(tasks) - before, 2);
     // Its name still answers from the list it came with.
     EXPECT_EQ(first[1]->GetName(), QStringLiteral("two"));
+}
+
+namespace {
+
+pb::TaskChanges Changes(const char* instance, KObj::uint64 revision, int total)
+{
+    pb::TaskChanges changes;
+    changes.set_instance(instance);
+    changes.set_revision(revision);
+    changes.set_total(total);
+    return changes;
+}
+
+} // namespace
+
+TEST_F(RemotingValue, ChangesApplyToTheHeldListAndKeepTheOtherTasksUntouched)
+{
+    AddTask('\x01', "one", pb::TASK_STATUS_PENDING);
+    AddTask('\x02', "two", pb::TASK_STATUS_PENDING);
+    AddTask('\x03', "three", pb::TASK_STATUS_PENDING);
+    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> first;
+    tasks->GetTasks(first);
+    ASSERT_EQ(first.size(), 3);
+    const KObj::uint64 threeRevision = first[2]->GetStateRevision();
+    EXPECT_NE(threeRevision, 0u);
+
+    // "two" runs, "four" is new, "one" is gone.
+    pb::TaskChanges changes = Changes("fake", 5, 3);
+    *changes.add_tasks() = fake.taskList.tasks(1);
+    changes.mutable_tasks(0)->mutable_state()->set_status(pb::TASK_STATUS_RUNNING);
+    pb::Task* four = changes.add_tasks();
+    four->set_id(Bytes('\x04'));
+    four->set_name("four");
+    changes.add_gone_ids(Bytes('\x01'));
+    fake.scriptedChanges.push_back(changes);
+    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> second;
+    const auto before = RoundTrips(tasks);
+    tasks->GetTasks(second);
+    EXPECT_EQ(RoundTrips(tasks) - before, 1);
+    ASSERT_EQ(second.size(), 3);
+    EXPECT_EQ(second[0], first[1]);
+    EXPECT_EQ(second[1], first[2]);
+    EXPECT_EQ(second[2]->GetName(), QStringLiteral("four"));
+    EXPECT_EQ(StatusOfTask(second[0]), 2);
+    EXPECT_NE(second[0]->GetStateRevision(), 0u);
+    EXPECT_EQ(second[1]->GetStateRevision(), threeRevision);
+    EXPECT_EQ(StatusOfTask(second[1]), 1);
+    // "one" is no longer listed: it has no snapshot to offer.
+    EXPECT_EQ(first[0]->GetStateRevision(), 0u);
+
+    // Each call names what the client holds.
+    tasks->GetTasks(second);
+    ASSERT_EQ(fake.receivedChangeRequests.size(), 3u);
+    EXPECT_EQ(fake.receivedChangeRequests[0].instance(), "");
+    EXPECT_EQ(fake.receivedChangeRequests[0].revision(), 0u);
+    EXPECT_EQ(fake.receivedChangeRequests[1].instance(), "fake");
+    EXPECT_EQ(fake.receivedChangeRequests[1].revision(), 1u);
+    EXPECT_EQ(fake.receivedChangeRequests[2].revision(), 5u);
+    EXPECT_EQ(fake.listCalls, 0);
+}
+
+TEST_F(RemotingValue, FaultyChangesNeverLeaveAWrongList)
+{
+    AddTask('\x01', "one", pb::TASK_STATUS_PENDING);
+    AddTask('\x02', "two", pb::TASK_STATUS_PENDING);
+    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> held;
+    tasks->GetTasks(held);
+    ASSERT_EQ(held.size(), 2);
+
+    pb::TaskChanges miscounted = Changes("fake", 2, 7);
+    pb::TaskChanges otherInstance = Changes("other", 2, 2);
+    pb::TaskChanges badId = Changes("fake", 2, 2);
+    badId.add_tasks()->set_id("short");
+    const struct {
+        const char* what;
+        pb::TaskChanges reply;
+        bool throws;
+        int roundTrips;
+    } cases[] = {
+        // The count does not match: the whole list is asked for at once.
+        {"miscounted", miscounted, false, 2},
+        {"another instance", otherInstance, true, 1},
+        {"malformed id", badId, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.scriptedChanges = {c.reply};
+        KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> list;
+        const auto before = RoundTrips(tasks);
+        if (c.throws)
+            EXPECT_THROW(tasks->GetTasks(list), KObj::CException);
+        else
+            EXPECT_NO_THROW(tasks->GetTasks(list));
+        EXPECT_EQ(RoundTrips(tasks) - before, c.roundTrips);
+        // Whatever came, the next list is the service's, with the same objects.
+        tasks->GetTasks(list);
+        EXPECT_EQ(list, held);
+    }
+}
+
+TEST_F(RemotingValue, AServiceWithoutChangesSendsWholeLists)
+{
+    FakeRemotingServer::Behaviour behaviour;
+    behaviour.role = pb::SERVICE_ROLE_PROCESSING_SERVER;
+    behaviour.withoutTaskChanges = true;
+    behaviour.tasks = 3;
+    FakeRemotingServer older(behaviour);
+    auto client = NewTasksClient();
+    client->Connect(QString::fromStdString(older.Address()), 1);
+    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> first;
+    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> second;
+    auto before = RoundTrips(client);
+    client->GetTasks(first);
+    // Only the first refresh learns that the call is missing.
+    EXPECT_EQ(RoundTrips(client) - before, 2);
+    before = RoundTrips(client);
+    client->GetTasks(second);
+    EXPECT_EQ(RoundTrips(client) - before, 1);
+    EXPECT_EQ(older.listCalls, 2);
+    ASSERT_EQ(second.size(), 3);
+    EXPECT_EQ(second, first);
 }
 
 TEST_F(RemotingValue, LogRequestCarriesKindsRangeAndAllKinds)

@@ -178,6 +178,10 @@ public:
     // The state snapshot of the latest task list, or a fresh one from the
     // server when this task was not in it.
     virtual void GetState(CPtr<IBackgroundTaskState>& state) = 0;
+    // Names the snapshot GetState answers from now: the same non-zero value
+    // means the same snapshot as before; 0 means none is known (GetState may
+    // fetch a fresh one).
+    virtual KObj::uint64 GetStateRevision() const { return 0; }
     virtual CPtr<IAccountInfo> GetCreator() = 0;
     // Toggles a pending task to suspended and a suspended one back to pending.
     virtual void ExecuteCommand() = 0;
