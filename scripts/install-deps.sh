@@ -10,6 +10,7 @@ packages=(
   libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
   libsqlite3-dev libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-image-formats-plugins
   fonts-dejavu-core xvfb xauth xfonts-base imagemagick
 )
 

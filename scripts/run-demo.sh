@@ -45,14 +45,38 @@ wait_for_port() {
   exit 1
 }
 
-start_daemon station-a station --listen 127.0.0.1:0 --port-file "$demo/station-a.port" --name "Station A" --executors 2
-start_daemon station-b station --listen 127.0.0.1:0 --port-file "$demo/station-b.port" --name "Station B" --executors 4
+# The projects: hot folders under $demo/in, results under $demo/out (relative to this file).
+cat >"$demo/office.json" <<'JSON'
+{"scan_interval_millis": 300, "settle_millis": 500,
+ "projects": [
+  {"name": "Invoices", "hot_folder": "in/Invoices", "output_folder": "out/Invoices", "processor": "pdf", "task_type": 6},
+  {"name": "Letters", "hot_folder": "in/Letters", "output_folder": "out/Letters", "processor": "text", "task_type": 7},
+  {"name": "Test Batch", "hot_folder": "in/Test Batch", "output_folder": "out/Test Batch", "processor": "pdf",
+   "task_type": 6, "test_project": true},
+  {"name": "Archive", "hot_folder": "in/Archive", "output_folder": "out/Archive", "processor": "pdf",
+   "task_type": 12, "enabled": false}]}
+JSON
+start_daemon station-a station --listen 127.0.0.1:0 --port-file "$demo/station-a.port" --name "Station A" \
+  --executors 2 --config "$demo/office.json"
+start_daemon station-b station --listen 127.0.0.1:0 --port-file "$demo/station-b.port" --name "Station B" \
+  --executors 4 --config "$demo/office.json"
 port_a=$(wait_for_port station-a)
 port_b=$(wait_for_port station-b)
 start_daemon server server --listen 127.0.0.1:0 --port-file "$demo/server.port" --name "Demo Office" \
-  --project Invoices --project Letters --project "Test Batch:test" --project Archive:off \
+  --config "$demo/office.json" --data "$demo/data" \
   --station "127.0.0.1:$port_a" --station "127.0.0.1:$port_b"
 server="127.0.0.1:$(wait_for_port server)"
+# Sample documents (drawn by docuvaned, nothing downloaded) flow into the hot folders.
+"$bin/docuvaned" make-samples "$demo/samples" --batches 6 >/dev/null
+(
+  cd "$demo/samples"
+  for file in images/single-page.png images/tiny-stamp.png images/damaged.jpg; do
+    mv "$file" "$demo/in/Invoices/"; sleep 1
+  done
+  mv text/* "$demo/in/Letters/"
+  for batch in images/scan-batch-*; do sleep 3; mv "$batch" "$demo/in/Invoices/"; done
+) &
+pids+=($!)
 mkdir -m 700 "$demo/runtime"
 start_daemon user user-service --socket "$demo/runtime/user-service.sock"
 
