@@ -11,6 +11,8 @@
 #include "MonitorTasksUpdater.h"
 #include "RavelinCommands.h"
 #include "SizableEnterTextDlg.h"
+#include "StationPropertiesDlg.h"
+#include "TaskData.h"
 #include "ViewsFixture.h"
 
 #include <QApplication>
@@ -109,6 +111,37 @@ TEST_F(FrameCommandsTest, ServerCommandsFollowTheServerState)
     EXPECT_EQ(prompts.GetCount(), asked) << "start asks nothing";
     ASSERT_TRUE(WaitFor([&] { return Settings().serverClient->GetServerState() == 0; }));
     EXPECT_EQ(prompts.GetUnexpectedCount(), 0);
+}
+
+// A server client whose state the test chooses; everything else goes to the
+// real server.
+class StateServerClient : public daemontest::SpyServerClient {
+public:
+    using SpyServerClient::SpyServerClient;
+    KObj::int32 GetServerState() override { return state; }
+    KObj::int32 state = 0;
+};
+
+TEST_F(FrameCommandsTest, EachServerStateEnablesItsCommands)
+{
+    StartServer();
+    auto spy = std::make_shared<StateServerClient>(
+        KObj::CreateObjectAs<Quellar::IDVProcessingServerClient>(Quellar::ServerClientClass));
+    daemontest::ClassOverride serverClass(Quellar::ServerClientClass, [spy] { return spy; });
+    StartConsole();
+    SelectServerNode();
+    const struct {
+        KObj::int32 state;
+        bool start, softStop, stop;
+    } cases[] = {{0, false, true, true}, {1, true, false, false}, {2, true, false, true}};
+    for (const auto& c : cases) {
+        spy->state = c.state;
+        EXPECT_EQ(Enabled({ID_ZOL_START_SERVER, ID_ZOL_SOFT_STOP_SERVER, ID_ZOL_STOP_SERVER}),
+                  (std::map<int, bool>{{ID_ZOL_START_SERVER, c.start},
+                                       {ID_ZOL_SOFT_STOP_SERVER, c.softStop},
+                                       {ID_ZOL_STOP_SERVER, c.stop}}))
+            << "state " << c.state;
+    }
 }
 
 TEST_F(FrameCommandsTest, WithoutASelectedServerServerCommandsAreOff)
@@ -226,6 +259,15 @@ TEST_F(FrameCommandsTest, StationCommandsFollowTheSelectedStations)
     EXPECT_EQ(updater.GetStation(view.CollectSelectedKeys().at(0)).maxExecutors, 6);
     EXPECT_EQ(view.GetCellText(stopped, CBackgroundStationsView::COL_MAX_EXEC_NUM), QStringLiteral("6"));
 
+    // Properties of the selected stations.
+    int opened = 0;
+    OnDialog<CStationPropertiesDlg>([&opened](CStationPropertiesDlg& dialog) {
+        ++opened;
+        dialog.EndDialog(Gadra::IDC_CANCEL);
+    });
+    Frame().ExecuteCommand(ID_ZOL_PROPERTIES);
+    EXPECT_EQ(opened, 1);
+
     // Stopping from the frame asks with the auto-start box.
     SelectRows(view, {started});
     prompts.AnswerWithCheck(Gadra::IDYES, false);
@@ -309,6 +351,13 @@ TEST_F(FrameCommandsTest, TaskCommandsNeedUnfinishedOrSelectedTasks)
     box->setCurrentIndex(high);
     emit box->activated(high);
     EXPECT_TRUE(WaitFor([&] { return updater.GetTask(waiting).priority == TP_High; }));
+
+    // The log of the one selected task.
+    CGuid shown;
+    SetTaskLogRunner([&shown](Gadra::CWnd*, TaskData& task) { shown = task.id; });
+    Frame().ExecuteCommand(ID_ZOL_SHOW_TASK_LOG);
+    SetTaskLogRunner({});
+    EXPECT_EQ(shown, waiting);
 
     Frame().ExecuteCommand(ID_ZOL_SELECT_ALL);
     EXPECT_EQ(view.GetSelectedCount(), view.GetItemCount());
