@@ -770,5 +770,29 @@
         <source>Other (types 8 to 12 and 14)</source>
         <translation>Other (types 8 to 12 and 14)</translation>
     </message>
+    <message id="MSG_ZOL_SERVER_PROPERTIES_TITLE">
+        <source>Server Properties</source>
+        <translation>Server Properties</translation>
+    </message>
+    <message id="MSG_ZOL_SRV_NAME">
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message id="MSG_ZOL_SRV_LOCATION">
+        <source>Location:</source>
+        <translation>Location:</translation>
+    </message>
+    <message id="MSG_ZOL_SRV_APP_SERVER">
+        <source>Application server:</source>
+        <translation>Application server:</translation>
+    </message>
+    <message id="MSG_ZOL_SRV_DESCRIPTION">
+        <source>Description:</source>
+        <translation>Description:</translation>
+    </message>
+    <message id="MSG_ZOL_INVALID_APP_SERVER">
+        <source>The application server's address must begin with http:// or https://.</source>
+        <translation>The application server's address must begin with http:// or https://.</translation>
+    </message>
 </context>
 </TS>

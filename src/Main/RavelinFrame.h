@@ -15,7 +15,12 @@
 #include "MonitorTreeView.h"
 #include "UpdateListView.h"
 
+#include <functional>
+
 class CRavelinApp;
+class CBackgroundStationsView;
+class CBackgroundTasksView;
+class CHotFoldersView;
 
 class CRavelinFrame : public Gadra::CSplitterWindow, public Gadra::CDocking {
 public:
@@ -81,6 +86,78 @@ private:
     void OnUpdateForward(Gadra::CCmdUI& ui);
     void OnUpdateUp(Gadra::CCmdUI& ui);
     void OnUpdateAlways(Gadra::CCmdUI& ui);
+
+    // List commands on the current view.
+    void OnSelectAll();
+    void OnExportList();
+    void OnUpdateHasRows(Gadra::CCmdUI& ui);
+
+    // Server commands on the selected server.
+    void OnRemoveServer();
+    void OnStartServer();
+    void OnSoftStopServer();
+    void OnStopServer();
+    void OnChangeAppServer();
+    void OnProperties();
+    void OnUpdateServerSelected(Gadra::CCmdUI& ui);
+    void OnUpdateStartServer(Gadra::CCmdUI& ui);
+    void OnUpdateSoftStopServer(Gadra::CCmdUI& ui);
+    void OnUpdateStopServer(Gadra::CCmdUI& ui);
+    void OnUpdateProperties(Gadra::CCmdUI& ui);
+    // The state of the selected server (0 started, 1 stopped, 2 stopping), or
+    // -1 when no server is selected.
+    KObj::int32 SelectedServerState() const;
+    // The selected server's index; none selected is a defect.
+    int CheckedSelectedServer() const;
+    void ShowServerProperties();
+
+    // Station commands on the stations view.
+    void OnRemoveStations();
+    void OnStartStations();
+    void OnSoftStopStations();
+    void OnStopStations();
+    void OnAutoStart();
+    void OnExecNumberChanged();
+    void OnUpdateAddStations(Gadra::CCmdUI& ui);
+    void OnUpdateRemoveStations(Gadra::CCmdUI& ui);
+    void OnUpdateStartStations(Gadra::CCmdUI& ui);
+    void OnUpdateSoftStopStations(Gadra::CCmdUI& ui);
+    void OnUpdateStopStations(Gadra::CCmdUI& ui);
+    void OnUpdateAutoStart(Gadra::CCmdUI& ui);
+    void OnUpdateExecNumber(Gadra::CCmdUI& ui);
+    // The stations view while it is shown, or null.
+    CBackgroundStationsView* ShownStationsView() const;
+    CBackgroundStationsView& CheckedStationsView() const;
+    // Runs a start or stop of the view; a failure is shown over the frame and
+    // followed by a refresh instead of the update.
+    void GuardStationOperation(const std::function<void(CBackgroundStationsView&)>& operation);
+
+    // Task commands on the tasks view.
+    void OnTaskPriority(int id);
+    void OnPriorityComboChanged();
+    void OnRemoveTasks();
+    void OnShowTaskLog();
+    void OnUpdateTaskPriority(Gadra::CCmdUI& ui);
+    void OnUpdatePriorityCombo(Gadra::CCmdUI& ui);
+    void OnUpdateRemoveTasks(Gadra::CCmdUI& ui);
+    void OnUpdateShowTaskLog(Gadra::CCmdUI& ui);
+    CBackgroundTasksView* ShownTasksView() const;
+    CBackgroundTasksView& CheckedTasksView() const;
+
+    // Hot-folder switches on the hot folders view.
+    void OnEnableHotFolders();
+    void OnDisableHotFolders();
+    void OnUpdateEnableHotFolders(Gadra::CCmdUI& ui);
+    void OnUpdateDisableHotFolders(Gadra::CCmdUI& ui);
+    CHotFoldersView* ShownHotFoldersView() const;
+    CHotFoldersView& CheckedHotFoldersView() const;
+    // Whether a selected row of the hot folders view shows the switched-off mark (or, with
+    // off false, the other one).
+    bool AnySelectedHotFolder(bool off) const;
+
+    // Refresh: the server nodes with their names, then the current view.
+    void RefreshAll();
+
     void CreateToolBar(Gadra::CToolBar& toolBar, const char* name);
 
     Gadra::CStatusBar statusBar;

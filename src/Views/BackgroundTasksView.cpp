@@ -267,8 +267,11 @@ int CBackgroundTasksView::CompareTaskTimes(int row1, int row2, const TSortParams
 
 void CBackgroundTasksView::SetSelectedTasksPriority(int32 priority)
 {
+    // A finished task keeps its priority: the server refuses to change it,
+    // and the refusal would stop the tasks after it from getting theirs.
     for (int row = GetNextItem(-1, Gadra::LVNI_SELECTED); row >= 0; row = GetNextItem(row, Gadra::LVNI_SELECTED))
-        Updater().SetTaskPriority(RowTask(row).id, priority);
+        if (const TaskData& record = RowTask(row); IsActive(record.status))
+            Updater().SetTaskPriority(record.id, priority);
     Update(nullptr, tasksUpdater, nullptr);
 }
 

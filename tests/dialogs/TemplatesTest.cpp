@@ -5,6 +5,7 @@
 
 #include "MonitorConnectDlg.h"
 #include "MonitorSettingsDlg.h"
+#include "ServerPropertiesDlg.h"
 #include "SizableEnterTextDlg.h"
 
 #include <QAbstractButton>
@@ -34,6 +35,10 @@ const TUse uses[] = {
     {CSizableEnterTextDlg::resourceName,
      {CSizableEnterTextDlg::IDC_PROMPT, CSizableEnterTextDlg::IDC_TEXT, Gadra::IDC_OK, Gadra::IDC_CANCEL,
       CSizableEnterTextDlg::IDC_SIZE_GRIP}},
+    {CServerPropertiesDlg::resourceName,
+     {CServerPropertiesDlg::IDC_NAME, CServerPropertiesDlg::IDC_DESCRIPTION, CServerPropertiesDlg::IDC_APP_SERVER,
+      CServerPropertiesDlg::IDC_LOCATION, CServerPropertiesDlg::IDC_CONNECTION,
+      CServerPropertiesDlg::IDC_CONNECTION_LABEL, Gadra::IDC_OK, Gadra::IDC_CANCEL}},
 };
 
 class CPlainDialog : public Gadra::CDialog {};
