@@ -11,6 +11,7 @@
 #include <grpcpp/create_channel.h>
 
 #include <csignal>
+#include <sys/prctl.h>
 
 namespace pb = docuvane::remoting::v1;
 
@@ -59,6 +60,8 @@ bool DaemonProcess::Start()
     args << QStringLiteral("--log-level") << QStringLiteral("warning") << extraArgs;
     process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::MergedChannels);
+    // A crashing test must not leave its daemons running.
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process->start(DaemonPath(), args);
     if (!process->waitForStarted(5000)) {
         error = QStringLiteral("%1 did not start: %2").arg(DaemonPath(), process->errorString());
