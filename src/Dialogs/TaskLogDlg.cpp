@@ -45,8 +45,8 @@ const TAnchorEntry moverTable[] = {
 // Controls a detached task's window hides: it has no paging and no kind
 // switches, it shows its cached entries.
 const int pagingControls[] = {
-    CTaskLogDlg::IDC_ZOL_PAGE_COUNT_LABEL, CTaskLogDlg::IDC_ZOL_PAGE,        CTaskLogDlg::IDC_ZOL_PAGE_LABEL,
-    CTaskLogDlg::IDC_ZOL_PAGE_COUNT,       CTaskLogDlg::ID_ZOL_PREV_PAGE,    CTaskLogDlg::ID_ZOL_NEXT_PAGE,
+    CTaskLogDlg::IDC_ZOL_PAGE_COUNT_LABEL, CTaskLogDlg::IDC_ZOL_PAGE,          CTaskLogDlg::IDC_ZOL_PAGE_LABEL,
+    CTaskLogDlg::IDC_ZOL_PAGE_COUNT,       CTaskLogDlg::ID_ZOL_PREV_PAGE,      CTaskLogDlg::ID_ZOL_NEXT_PAGE,
     CTaskLogDlg::IDC_ZOL_SHOW_ERRORS,      CTaskLogDlg::IDC_ZOL_SHOW_WARNINGS, CTaskLogDlg::IDC_ZOL_SHOW_INFO,
 };
 
@@ -87,24 +87,23 @@ void CTaskLogDlg::Run(Gadra::CWnd* parent, TaskData& record)
 
 const Gadra::CMessageMap* CTaskLogDlg::GetMessageMap() const
 {
-    static const Gadra::CMessageMap map =
-        Gadra::CMessageMap(CDialog::GetMessageMap())
-            .Command(ID_ZOL_LOG_EXPORT, &CTaskLogDlg::Export)
-            .Command(ID_ZOL_LOG_FIND_NEXT, &CTaskLogDlg::OnFindNext)
-            .Command(ID_ZOL_LOG_COPY, &CTaskLogDlg::CopySelected)
-            .Update(ID_ZOL_LOG_COPY, &CTaskLogDlg::OnUpdateCopy)
-            .Command(ID_ZOL_NEXT_ERROR, &CTaskLogDlg::OnNextError)
-            .Command(ID_ZOL_NEXT_WARNING, &CTaskLogDlg::OnNextWarning)
-            .Command(ID_ZOL_PREV_ERROR, &CTaskLogDlg::OnPrevError)
-            .Command(ID_ZOL_PREV_WARNING, &CTaskLogDlg::OnPrevWarning)
-            .Command(ID_ZOL_REFRESH_LOG, &CTaskLogDlg::RefreshLog)
-            .Update(ID_ZOL_REFRESH_LOG, &CTaskLogDlg::OnUpdateRefreshLog)
-            .Command(IDC_ZOL_SHOW_ERRORS, &CTaskLogDlg::KindSwitchChanged)
-            .Command(IDC_ZOL_SHOW_WARNINGS, &CTaskLogDlg::KindSwitchChanged)
-            .Command(IDC_ZOL_SHOW_INFO, &CTaskLogDlg::KindSwitchChanged)
-            .Command(ID_ZOL_PREV_PAGE, &CTaskLogDlg::PreviousPage)
-            .Command(ID_ZOL_NEXT_PAGE, &CTaskLogDlg::NextPage)
-            .Notify(Gadra::EN_CHANGE, IDC_ZOL_PAGE, &CTaskLogDlg::PageTyped);
+    static const Gadra::CMessageMap map = Gadra::CMessageMap(CDialog::GetMessageMap())
+                                              .Command(ID_ZOL_LOG_EXPORT, &CTaskLogDlg::Export)
+                                              .Command(ID_ZOL_LOG_FIND_NEXT, &CTaskLogDlg::OnFindNext)
+                                              .Command(ID_ZOL_LOG_COPY, &CTaskLogDlg::CopySelected)
+                                              .Update(ID_ZOL_LOG_COPY, &CTaskLogDlg::OnUpdateCopy)
+                                              .Command(ID_ZOL_NEXT_ERROR, &CTaskLogDlg::OnNextError)
+                                              .Command(ID_ZOL_NEXT_WARNING, &CTaskLogDlg::OnNextWarning)
+                                              .Command(ID_ZOL_PREV_ERROR, &CTaskLogDlg::OnPrevError)
+                                              .Command(ID_ZOL_PREV_WARNING, &CTaskLogDlg::OnPrevWarning)
+                                              .Command(ID_ZOL_REFRESH_LOG, &CTaskLogDlg::RefreshLog)
+                                              .Update(ID_ZOL_REFRESH_LOG, &CTaskLogDlg::OnUpdateRefreshLog)
+                                              .Command(IDC_ZOL_SHOW_ERRORS, &CTaskLogDlg::KindSwitchChanged)
+                                              .Command(IDC_ZOL_SHOW_WARNINGS, &CTaskLogDlg::KindSwitchChanged)
+                                              .Command(IDC_ZOL_SHOW_INFO, &CTaskLogDlg::KindSwitchChanged)
+                                              .Command(ID_ZOL_PREV_PAGE, &CTaskLogDlg::PreviousPage)
+                                              .Command(ID_ZOL_NEXT_PAGE, &CTaskLogDlg::NextPage)
+                                              .Notify(Gadra::EN_CHANGE, IDC_ZOL_PAGE, &CTaskLogDlg::PageTyped);
     return &map;
 }
 
@@ -231,8 +230,7 @@ void CTaskLogDlg::LoadNewEntries()
         const int row = logList.InsertItem(logList.GetItemCount(), {}, -1, int32(i));
         logList.SetCellText(row, COL_TIME, entry->GetTime().UnicodeFormat(QStringLiteral("%c")));
         logList.SetCellText(row, COL_TEXT, OneLine(entry->GetText()));
-        logList.SetCellTextAndImage(row, COL_NUMBER,
-                                    UnicodeStr(int64(page) * TaskData::LogPageSize + int64(i) + 1),
+        logList.SetCellTextAndImage(row, COL_NUMBER, UnicodeStr(int64(page) * TaskData::LogPageSize + int64(i) + 1),
                                     KindImage(entry->GetKind()));
     }
     if (atBottom && logList.GetItemCount() > 0)
