@@ -794,5 +794,109 @@
         <source>The application server's address must begin with http:// or https://.</source>
         <translation>The application server's address must begin with http:// or https://.</translation>
     </message>
+    <message id="MSG_ZOL_BUTTON_CLOSE">
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_LOG_TITLE">
+        <source>Task Log</source>
+        <translation>Task Log</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_LOG_SHOW_ERRORS">
+        <source>&amp;Errors</source>
+        <translation>&amp;Errors</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_LOG_SHOW_WARNINGS">
+        <source>&amp;Warnings</source>
+        <translation>&amp;Warnings</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_LOG_SHOW_INFO">
+        <source>&amp;Information</source>
+        <translation>&amp;Information</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_LOG_PAGE">
+        <source>Page</source>
+        <translation>Page</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_LOG_OF">
+        <source>of</source>
+        <translation>of</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_LOG_SEARCH">
+        <source>&amp;Search:</source>
+        <translation>&amp;Search:</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_LOG_FIND_NEXT">
+        <source>&amp;Find Next</source>
+        <translation>&amp;Find Next</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_LOG_SEARCH_DOWN">
+        <source>&amp;Down</source>
+        <translation>&amp;Down</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_LOG_EXPORT">
+        <source>E&amp;xport...</source>
+        <translation>E&amp;xport...</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_LOG_LIST_COL_TIME">
+        <source>Time</source>
+        <translation>Time</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_LOG_LIST_COL_TEXT">
+        <source>Message</source>
+        <translation>Message</translation>
+    </message>
+    <message id="MSG_ZOL_ERROR">
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message id="MSG_ZOL_WARNING">
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message id="MSG_ZOL_INFO">
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message id="MSG_ZOL_ICON_EXPORT_LOG">
+        <source>Kind</source>
+        <translation>Kind</translation>
+    </message>
+    <message id="MSG_ZOL_END_OF_LOG_REACHED">
+        <source>The end of the log has been reached. Continue from the beginning?</source>
+        <translation>The end of the log has been reached. Continue from the beginning?</translation>
+    </message>
+    <message id="MSG_ZOL_BEG_OF_LOG_REACHED">
+        <source>The beginning of the log has been reached. Continue from the end?</source>
+        <translation>The beginning of the log has been reached. Continue from the end?</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_LOG">
+        <source>Log</source>
+        <translation>Log</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_LOG_COPY">
+        <source>&amp;Copy</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_NEXT_ERROR">
+        <source>Next &amp;Error</source>
+        <translation>Next &amp;Error</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_PREV_ERROR">
+        <source>Previous E&amp;rror</source>
+        <translation>Previous E&amp;rror</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_NEXT_WARNING">
+        <source>Next &amp;Warning</source>
+        <translation>Next &amp;Warning</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_PREV_WARNING">
+        <source>Previous W&amp;arning</source>
+        <translation>Previous W&amp;arning</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_REFRESH_LOG">
+        <source>Re&amp;fresh</source>
+        <translation>Re&amp;fresh</translation>
+    </message>
 </context>
 </TS>

@@ -5,6 +5,7 @@
 #include "MonitorConnectDlg.h"
 #include "MonitorSettingsDlg.h"
 #include "RavelinApp.h"
+#include "TaskLogDlg.h"
 
 bool CRavelinApp::RunConnectDialog(Gadra::CWnd* parent, const char* captionId, const char* commentId,
                                    KObj::CUnicodeString& address)
@@ -27,4 +28,5 @@ bool CRavelinApp::RunSettingsDialog(Gadra::CWnd* parent)
 void CRavelinApp::InstallDialogs()
 {
     CCustomizeColumnsDlg::Install();
+    CTaskLogDlg::Install();
 }

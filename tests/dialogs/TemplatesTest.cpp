@@ -7,6 +7,7 @@
 #include "MonitorSettingsDlg.h"
 #include "ServerPropertiesDlg.h"
 #include "SizableEnterTextDlg.h"
+#include "TaskLogDlg.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -39,6 +40,13 @@ const TUse uses[] = {
      {CServerPropertiesDlg::IDC_NAME, CServerPropertiesDlg::IDC_DESCRIPTION, CServerPropertiesDlg::IDC_APP_SERVER,
       CServerPropertiesDlg::IDC_LOCATION, CServerPropertiesDlg::IDC_CONNECTION,
       CServerPropertiesDlg::IDC_CONNECTION_LABEL, Gadra::IDC_OK, Gadra::IDC_CANCEL}},
+    {CTaskLogDlg::resourceName,
+     {CTaskLogDlg::IDC_ZOL_SEARCH_TEXT, CTaskLogDlg::IDC_ZOL_LOG_LIST, CTaskLogDlg::IDC_ZOL_SEARCH_LABEL,
+      CTaskLogDlg::IDC_ZOL_SEARCH_DOWN, CTaskLogDlg::IDC_ZOL_SIZE_GRIP, CTaskLogDlg::ID_ZOL_LOG_FIND_NEXT,
+      CTaskLogDlg::ID_ZOL_LOG_EXPORT, CTaskLogDlg::IDC_ZOL_PAGE, CTaskLogDlg::IDC_ZOL_PAGE_COUNT,
+      CTaskLogDlg::IDC_ZOL_SHOW_ERRORS, CTaskLogDlg::IDC_ZOL_SHOW_WARNINGS, CTaskLogDlg::IDC_ZOL_SHOW_INFO,
+      CTaskLogDlg::ID_ZOL_NEXT_PAGE, CTaskLogDlg::ID_ZOL_PREV_PAGE, CTaskLogDlg::IDC_ZOL_PAGE_LABEL,
+      CTaskLogDlg::IDC_ZOL_PAGE_COUNT_LABEL, Gadra::IDC_CANCEL}},
 };
 
 class CPlainDialog : public Gadra::CDialog {};

@@ -1,0 +1,405 @@
+// The task log window against a reference server whose workload tasks write
+// every kind of log entry: pages and the page edit, the kind switches of both
+// settings records, entries appended while the task runs, search, copy and
+// export, a detached record, and the window opened from the tasks view.
+
+#include "TaskLogDlg.h"
+#include "KFactory.h"
+#include "KMessage.h"
+#include "MonitorParser.h"
+#include "MonitorTasksUpdater.h"
+#include "ViewsFixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+using namespace viewstest;
+using KObj::CArray;
+using KObj::int32;
+using D = CTaskLogDlg;
+
+namespace {
+
+class TaskLogDlgTest : public ViewsFixture {
+protected:
+    void SetUp() override
+    {
+        ViewsFixture::SetUp();
+        // Tasks run on a station of the server.
+        station = std::make_unique<DaemonProcess>(DaemonProcess::DR_Station,
+                                                  QStringList{QStringLiteral("--name"), QStringLiteral("log-a")});
+        ASSERT_TRUE(station->Start()) << station->GetError().toStdString();
+        StartServer({QStringLiteral("--station"), station->GetAddress()});
+        StartConsole();
+        SelectKind(MOK_Tasks);
+        // What the application's start installs; the fixture's start-up skips it.
+        CTaskLogDlg::Install();
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        SetTaskLogRunner({});
+        ViewsFixture::TearDown();
+        station.reset();
+    }
+
+    MonitorTasksUpdater& Updater() { return *app->GetServerTasks(0); }
+
+    // One task submitted by the daemon's workload command.
+    void Workload(const QString& name, const QStringList& options)
+    {
+        QProcess process;
+        process.start(KObj::GetEXEDir() + QStringLiteral("docuvaned"),
+                      QStringList{QStringLiteral("workload"), QStringLiteral("--server"), server->GetAddress(),
+                                  QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--name"), name,
+                                  QStringLiteral("--log-level"), QStringLiteral("error")} +
+                          options);
+        ASSERT_TRUE(process.waitForFinished(20000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+    // The record of the workload task "<prefix> 1", refreshed until done() holds.
+    TaskData* WaitForRecord(const QString& prefix, const std::function<bool(const TaskData&)>& done)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 30000) {
+            Frame().UpdateCurrentView();
+            for (TaskData& record : Updater().tasks)
+                if (record.name == prefix + QStringLiteral(" 1") && done(record))
+                    return &record;
+            QThread::msleep(20);
+        }
+        ADD_FAILURE() << "no record for " << prefix.toStdString() << " among " << Updater().tasks.size();
+        for (const TaskData& record : Updater().tasks)
+            ADD_FAILURE() << record.name.toStdString() << " " << record.status;
+        return nullptr;
+    }
+    TaskData* Finished(const QString& prefix)
+    {
+        return WaitForRecord(prefix, [](const TaskData& r) { return IsTaskFinished(r.status); });
+    }
+    D& Open(TaskData& record)
+    {
+        dialog = std::make_unique<D>(record);
+        dialog->Create(QLatin1String(D::resourceName), &Frame());
+        return *dialog;
+    }
+    static CArray<QString> Column(D& d, int32 tag) { return ColumnTexts(d.GetLogList(), tag); }
+    static int CountImage(D& d, int image)
+    {
+        int n = 0;
+        for (int row = 0; row < d.GetLogList().GetItemCount(); ++row)
+            n += d.GetLogList().GetCellImage(row, D::COL_NUMBER) == image;
+        return n;
+    }
+    static int Remote(TaskData& record, const CArray<int32>& kinds)
+    {
+        CArray<KObj::CPtr<Quellar::ITaskLogEntry>> none;
+        return record.task->GetLogEntries(none, &kinds, 0, 0);
+    }
+
+    static bool Enabled(D& d, int id)
+    {
+        Gadra::CCmdUI ui(id);
+        d.UpdateCommandUI(ui);
+        return ui.IsEnabled();
+    }
+
+    std::unique_ptr<DaemonProcess> station;
+    std::unique_ptr<D> dialog;
+};
+
+// 2500 pages: 10000 errors, 7500 warnings, 7502 information messages.
+const QStringList bigLog = {
+    QStringLiteral("--pages"),      QStringLiteral("2500"), QStringLiteral("--page-millis"),  QStringLiteral("0"),
+    QStringLiteral("--error-rate"), QStringLiteral("400"),  QStringLiteral("--warning-rate"), QStringLiteral("300"),
+    QStringLiteral("--info-rate"),  QStringLiteral("300")};
+
+TEST_F(TaskLogDlgTest, PagesOfTenThousandAndThePageEdit)
+{
+    Workload(QStringLiteral("big"), bigLog);
+    TaskData* record = Finished(QStringLiteral("big"));
+    ASSERT_NE(record, nullptr);
+    D& d = Open(*record);
+    EXPECT_FALSE(record->detachAllowed);
+    EXPECT_EQ(d.GetPageCount(), 3);
+    EXPECT_EQ(d.GetDlgItemText(D::IDC_ZOL_PAGE_COUNT), QStringLiteral("3"));
+    EXPECT_EQ(d.GetLogList().GetItemCount(), 10000);
+    EXPECT_FALSE(d.IsDlgItemEnabled(D::ID_ZOL_PREV_PAGE));
+    EXPECT_TRUE(d.IsDlgItemEnabled(D::ID_ZOL_NEXT_PAGE));
+
+    d.NextPage();
+    d.NextPage();
+    EXPECT_EQ(d.GetPage(), 2);
+    EXPECT_EQ(d.GetDlgItemText(D::IDC_ZOL_PAGE), QStringLiteral("3"));
+    const CArray<QString> numbers = Column(d, D::COL_NUMBER);
+    ASSERT_EQ(numbers.size(), 5002);
+    EXPECT_EQ(numbers.first(), QStringLiteral("20001"));
+    EXPECT_EQ(numbers.last(), QStringLiteral("25002"));
+    EXPECT_EQ(Column(d, D::COL_TEXT).last(), QStringLiteral("Processing finished"));
+    EXPECT_TRUE(d.IsDlgItemEnabled(D::ID_ZOL_PREV_PAGE));
+    EXPECT_FALSE(d.IsDlgItemEnabled(D::ID_ZOL_NEXT_PAGE));
+
+    // Out of range or not a number: the current page comes back, nothing reloads.
+    for (const char* typed : {"0", "4", "x", "-1", ""}) {
+        d.SetDlgItemText(D::IDC_ZOL_PAGE, QLatin1String(typed));
+        EXPECT_EQ(d.GetPage(), 2) << typed;
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_ZOL_PAGE), QStringLiteral("3")) << typed;
+        EXPECT_EQ(d.GetLogList().GetItemCount(), 5002) << typed;
+    }
+    d.SetDlgItemText(D::IDC_ZOL_PAGE, QStringLiteral("2"));
+    EXPECT_EQ(d.GetPage(), 1);
+    EXPECT_EQ(Column(d, D::COL_NUMBER).first(), QStringLiteral("10001"));
+    d.PreviousPage();
+    EXPECT_EQ(d.GetPage(), 0);
+    EXPECT_EQ(Column(d, D::COL_NUMBER).first(), QStringLiteral("1"));
+    EXPECT_THROW(d.PreviousPage(), KObj::CInternalError);
+
+    d.DestroyWindow();
+    dialog.reset();
+    EXPECT_TRUE(record->detachAllowed);
+}
+
+TEST_F(TaskLogDlgTest, KindSwitchesFilterAndAreStoredPerRunMode)
+{
+    Workload(QStringLiteral("kinds"), bigLog);
+    TaskData* record = Finished(QStringLiteral("kinds"));
+    ASSERT_NE(record, nullptr);
+    MonitorSettings& settings = app->GetMonitorSettings();
+    {
+        D& d = Open(*record);
+        d.NextPage();
+        d.CheckDlgButton(D::IDC_ZOL_SHOW_WARNINGS, Gadra::BST_UNCHECKED);
+        d.KindSwitchChanged();
+        EXPECT_EQ(d.GetPage(), 0);
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_ZOL_PAGE), QStringLiteral("1"));
+        EXPECT_EQ(d.GetPageCount(), 2);
+        EXPECT_EQ(Remote(*record, {0, 2}), 17502);
+        EXPECT_EQ(d.GetLogList().GetItemCount(), 10000);
+        EXPECT_EQ(CountImage(d, 1), 0);
+        EXPECT_GT(CountImage(d, 0), 0);
+        EXPECT_GT(CountImage(d, 2), 0);
+        d.NextPage();
+        EXPECT_EQ(d.GetLogList().GetItemCount(), 7502);
+        EXPECT_EQ(CountImage(d, 1), 0);
+    }
+    settings.ResetCache();
+    EXPECT_FALSE(settings.logWarningMessages.Get());
+    EXPECT_TRUE(settings.logWarnings.Get()) << "user mode's switches are other settings";
+    {
+        D& d = Open(*record);
+        EXPECT_EQ(d.IsDlgButtonChecked(D::IDC_ZOL_SHOW_WARNINGS), Gadra::BST_UNCHECKED);
+        EXPECT_EQ(d.IsDlgButtonChecked(D::IDC_ZOL_SHOW_ERRORS), Gadra::BST_CHECKED);
+        EXPECT_EQ(CountImage(d, 1), 0);
+    }
+
+    // User mode reads and writes "Shell\Options".
+    app->runMode = RM_User;
+    settings.logErrors.Set(false);
+    {
+        D& d = Open(*record);
+        EXPECT_EQ(d.IsDlgButtonChecked(D::IDC_ZOL_SHOW_ERRORS), Gadra::BST_UNCHECKED);
+        EXPECT_EQ(d.IsDlgButtonChecked(D::IDC_ZOL_SHOW_WARNINGS), Gadra::BST_CHECKED);
+        EXPECT_EQ(d.GetPageCount(), 2); // 7500 warnings and 7502 information messages
+        EXPECT_EQ(CountImage(d, 0), 0);
+        d.CheckDlgButton(D::IDC_ZOL_SHOW_INFO, Gadra::BST_UNCHECKED);
+        d.KindSwitchChanged();
+        EXPECT_EQ(d.GetLogList().GetItemCount(), 7500);
+        EXPECT_EQ(CountImage(d, 1), 7500);
+    }
+    settings.ResetCache();
+    EXPECT_FALSE(settings.logInfo.Get());
+    EXPECT_TRUE(settings.logInfoMessages.Get());
+    app->runMode = RM_Server;
+}
+
+TEST_F(TaskLogDlgTest, NewEntriesAreAppendedWhileTheTaskRuns)
+{
+    Workload(QStringLiteral("slow"), {QStringLiteral("--pages"), QStringLiteral("100"), QStringLiteral("--page-millis"),
+                                      QStringLiteral("60"), QStringLiteral("--info-rate"), QStringLiteral("100"),
+                                      QStringLiteral("--warning-rate"), QStringLiteral("50")});
+    TaskData* record = WaitForRecord(QStringLiteral("slow"), [](const TaskData& r) { return r.doneCount >= 3; });
+    ASSERT_NE(record, nullptr);
+    D& d = Open(*record);
+    ASSERT_TRUE(d.HasTimer(D::LOG_TIMER_ID));
+    const int first = d.GetLogList().GetItemCount();
+    ASSERT_GT(first, 0);
+    QThread::msleep(500);
+    d.OnTimer(D::LOG_TIMER_ID);
+    const int second = d.GetLogList().GetItemCount();
+    EXPECT_GT(second, first);
+    EXPECT_TRUE(d.HasTimer(D::LOG_TIMER_ID));
+    QThread::msleep(500);
+    EXPECT_TRUE(Enabled(d, D::ID_ZOL_REFRESH_LOG));
+    d.RefreshLog();
+    EXPECT_GT(d.GetLogList().GetItemCount(), second);
+
+    // Let the task finish, then the rows are the whole log once, in order.
+    ASSERT_NE(Finished(QStringLiteral("slow")), nullptr);
+    d.OnTimer(D::LOG_TIMER_ID);
+    const CArray<QString> numbers = Column(d, D::COL_NUMBER);
+    ASSERT_EQ(numbers.size(), 152); // started, 100 pages, 50 warnings, finished
+    for (int row = 0; row < numbers.size(); ++row)
+        ASSERT_EQ(numbers[row], QString::number(row + 1));
+    EXPECT_EQ(d.GetEntries().size(), 152);
+}
+
+TEST_F(TaskLogDlgTest, SearchAndKindStepsWrapAroundOnYes)
+{
+    Workload(QStringLiteral("search"),
+             {QStringLiteral("--pages"), QStringLiteral("4"), QStringLiteral("--page-millis"), QStringLiteral("0"),
+              QStringLiteral("--error-rate"), QStringLiteral("50"), QStringLiteral("--warning-rate"),
+              QStringLiteral("50"), QStringLiteral("--info-rate"), QStringLiteral("100")});
+    TaskData* record = Finished(QStringLiteral("search"));
+    ASSERT_NE(record, nullptr);
+    D& d = Open(*record);
+    // Rows: started; page 1 info; page 2 error, warning, info; page 3 info;
+    // page 4 error, warning, info; finished.
+    ASSERT_EQ(d.GetLogList().GetItemCount(), 10);
+    CReportView& list = d.GetLogList();
+    auto mark = [&list] { return list.GetSelectionMark(); };
+
+    d.SetDlgItemText(D::IDC_ZOL_SEARCH_TEXT, QStringLiteral("IMAGE COULD"));
+    d.FindText(-1);
+    EXPECT_EQ(mark(), 2);
+    d.FindText(mark());
+    EXPECT_EQ(mark(), 6);
+    prompts.Answer(Gadra::IDYES);
+    d.FindText(mark());
+    EXPECT_EQ(prompts.Last().text, KObj::CMessage("MSG_ZOL_END_OF_LOG_REACHED").GetText());
+    EXPECT_EQ(mark(), 2) << "on Yes the search goes on from the top";
+    EXPECT_EQ(list.GetSelectedCount(), 1);
+    d.CheckDlgButton(D::IDC_ZOL_SEARCH_DOWN, Gadra::BST_UNCHECKED);
+    prompts.Answer(Gadra::IDNO);
+    d.FindText(mark());
+    EXPECT_EQ(prompts.Last().text, KObj::CMessage("MSG_ZOL_BEG_OF_LOG_REACHED").GetText());
+    EXPECT_EQ(mark(), 2) << "No leaves the selection";
+
+    struct {
+        int kind;
+        bool forward;
+        int start;
+        int found;
+    } steps[] = {{1, true, -1, 3}, {1, true, 3, 7}, {0, false, -1, 6}, {0, false, 6, 2}, {1, false, 7, 3}};
+    for (const auto& s : steps) {
+        d.FindKind(s.kind, s.forward, s.start);
+        EXPECT_EQ(mark(), s.found) << s.kind << " from " << s.start;
+        EXPECT_EQ(list.GetSelectedCount(), 1);
+    }
+    prompts.Answer(Gadra::IDYES);
+    d.FindKind(0, true, 6);
+    EXPECT_EQ(mark(), 2);
+    EXPECT_EQ(prompts.GetPendingAnswers(), 0);
+}
+
+TEST_F(TaskLogDlgTest, CopyAndExportWriteKindNumberTimeAndText)
+{
+    Workload(QStringLiteral("export"),
+             {QStringLiteral("--pages"), QStringLiteral("2"), QStringLiteral("--page-millis"), QStringLiteral("0"),
+              QStringLiteral("--error-rate"), QStringLiteral("50"), QStringLiteral("--warning-rate"),
+              QStringLiteral("50"), QStringLiteral("--info-rate"), QStringLiteral("0"), QStringLiteral("--outcome"),
+              QStringLiteral("fail")});
+    TaskData* record = Finished(QStringLiteral("export"));
+    ASSERT_NE(record, nullptr);
+    D& d = Open(*record);
+    // started (info); page 2: error, warning; failed (error).
+    ASSERT_EQ(d.GetLogList().GetItemCount(), 4);
+    const CArray<QString> times = Column(d, D::COL_TIME);
+    const QString error = KObj::CMessage("MSG_ZOL_ERROR").GetText();
+    const QString warning = KObj::CMessage("MSG_ZOL_WARNING").GetText();
+    const QString info = KObj::CMessage("MSG_ZOL_INFO").GetText();
+    const QStringList lines = {
+        info + QStringLiteral("\t1\t") + times[0] + QStringLiteral("\tProcessing started: 2 pages"),
+        error + QStringLiteral("\t2\t") + times[1] + QStringLiteral("\tPage 2: the image could not be read"),
+        warning + QStringLiteral("\t3\t") + times[2] + QStringLiteral("\tPage 2: unknown page size, A4 assumed"),
+        error + QStringLiteral("\t4\t") + times[3] + QStringLiteral("\tProcessing failed"),
+    };
+
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    d.CopySelected();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before")) << "nothing selected, clipboard untouched";
+    SelectRows(d.GetLogList(), {1, 3});
+    d.CopySelected();
+    EXPECT_EQ(QApplication::clipboard()->text(), lines[1] + QStringLiteral("\r\n") + lines[3] + QStringLiteral("\r\n"));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("log.txt"));
+    prompts.AnswerSaveFile(path);
+    d.Export();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QStringList written = text.split(QRegularExpression(QStringLiteral("\r?\n")));
+    while (!written.isEmpty() && written.last().isEmpty())
+        written.removeLast();
+    const QString header = KObj::CMessage("MSG_ZOL_ICON_EXPORT_LOG").GetText() + QStringLiteral("\t#\t") +
+                           KObj::CMessage("MSG_ZOL_TASK_LOG_LIST_COL_TIME").GetText() + QStringLiteral("\t") +
+                           KObj::CMessage("MSG_ZOL_TASK_LOG_LIST_COL_TEXT").GetText();
+    EXPECT_EQ(written, QStringList({header, QString()}) + lines);
+}
+
+TEST_F(TaskLogDlgTest, ADetachedRecordShowsItsCacheWithoutPagingOrSwitches)
+{
+    Workload(QStringLiteral("gone"), {QStringLiteral("--pages"), QStringLiteral("3"), QStringLiteral("--page-millis"),
+                                      QStringLiteral("0"), QStringLiteral("--warning-rate"), QStringLiteral("100")});
+    TaskData* record = Finished(QStringLiteral("gone"));
+    ASSERT_NE(record, nullptr);
+    record->Detach();
+    ASSERT_TRUE(record->detached);
+    const qsizetype cached = record->logCache.size();
+    ASSERT_EQ(cached, 8); // started, three pages of a warning and an information, finished
+    D& d = Open(*record);
+    EXPECT_EQ(d.GetLogList().GetItemCount(), 8);
+    for (int id : {D::IDC_ZOL_PAGE_COUNT_LABEL, D::IDC_ZOL_PAGE, D::IDC_ZOL_PAGE_LABEL, D::IDC_ZOL_PAGE_COUNT,
+                   D::ID_ZOL_PREV_PAGE, D::ID_ZOL_NEXT_PAGE, D::IDC_ZOL_SHOW_ERRORS, D::IDC_ZOL_SHOW_WARNINGS,
+                   D::IDC_ZOL_SHOW_INFO})
+        EXPECT_TRUE(d.GetDlgItem(id)->isHidden()) << id;
+    EXPECT_FALSE(d.GetDlgItem(D::IDC_ZOL_SEARCH_TEXT)->isHidden());
+    d.OnTimer(D::LOG_TIMER_ID);
+    EXPECT_EQ(d.GetLogList().GetItemCount(), 8);
+    EXPECT_FALSE(Enabled(d, D::ID_ZOL_REFRESH_LOG));
+    EXPECT_EQ(record->logCache.size(), cached);
+}
+
+TEST_F(TaskLogDlgTest, TheTasksViewOpensTheWindowModallyForTheSelectedTask)
+{
+    Workload(QStringLiteral("view"), {QStringLiteral("--pages"), QStringLiteral("2"), QStringLiteral("--page-millis"),
+                                      QStringLiteral("0"), QStringLiteral("--info-rate"), QStringLiteral("100")});
+    TaskData* record = Finished(QStringLiteral("view"));
+    ASSERT_NE(record, nullptr);
+    const int row = FindRow(Tasks(), CBackgroundTasksView::COL_NAME, QStringLiteral("view 1"));
+    ASSERT_GE(row, 0);
+    SelectRows(Tasks(), {row});
+    bool shown = false;
+    QTimer::singleShot(0, [&shown, record] {
+        auto* d = dynamic_cast<D*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()));
+        ASSERT_NE(d, nullptr);
+        shown = true;
+        EXPECT_FALSE(record->detachAllowed);
+        EXPECT_EQ(d->GetLogList().GetItemCount(), 4);
+        EXPECT_EQ(d->GetLogList().GetCellText(0, D::COL_TEXT), QStringLiteral("Processing started: 2 pages"));
+        d->EndDialog(Gadra::IDC_CANCEL);
+    });
+    Tasks().ShowTaskLog();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(record->detachAllowed);
+}
+
+TEST(TaskLogDlgTextTest, LineBreaksBecomeSpaces)
+{
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {{"one", "one"}, {"a\r\nb", "a b"}, {"a\nb\r\nc", "a b c"}, {"a\r\r\nb", "a\r b"}, {"\n", " "}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CTaskLogDlg::OneLine(QLatin1String(c.text)), QLatin1String(c.shown)) << c.text;
+}
+
+} // namespace
