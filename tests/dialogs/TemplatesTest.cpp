@@ -3,6 +3,8 @@
 
 #include "DialogFixture.h"
 
+#include "AddStationsDlg.h"
+#include "ChooseComputersDlg.h"
 #include "MonitorConnectDlg.h"
 #include "MonitorSettingsDlg.h"
 #include "ServerPropertiesDlg.h"
@@ -39,6 +41,12 @@ const TUse uses[] = {
      {CServerPropertiesDlg::IDC_NAME, CServerPropertiesDlg::IDC_DESCRIPTION, CServerPropertiesDlg::IDC_APP_SERVER,
       CServerPropertiesDlg::IDC_LOCATION, CServerPropertiesDlg::IDC_CONNECTION,
       CServerPropertiesDlg::IDC_CONNECTION_LABEL, Gadra::IDC_OK, Gadra::IDC_CANCEL}},
+    {CAddStationsDlg::resourceName,
+     {CAddStationsDlg::IDC_STATION_NAMES, CAddStationsDlg::ID_ZOL_BROWSE_COMPUTERS,
+      CAddStationsDlg::ID_ZOL_ADD_STATION_NAME, CAddStationsDlg::ID_ZOL_REMOVE_STATION_NAMES, Gadra::IDC_OK,
+      Gadra::IDC_CANCEL}},
+    {CChooseComputersDlg::resourceName,
+     {CChooseComputersDlg::IDC_PROMPT, CChooseComputersDlg::IDC_COMPUTERS, Gadra::IDC_OK, Gadra::IDC_CANCEL}},
 };
 
 class CPlainDialog : public Gadra::CDialog {};
