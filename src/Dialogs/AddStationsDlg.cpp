@@ -9,17 +9,20 @@
 using KObj::CMessage;
 using KObj::CUnicodeString;
 
-CAddStationsDlg::CAddStationsDlg(KObj::CArray<CUnicodeString>& resultNames) : resultNames(resultNames) {}
+CAddStationsDlg::CAddStationsDlg(KObj::CArray<CUnicodeString>& resultNames) : resultNames(resultNames)
+{
+}
 
 CAddStationsDlg::~CAddStationsDlg() = default;
 
 const Gadra::CMessageMap* CAddStationsDlg::GetMessageMap() const
 {
-    static const Gadra::CMessageMap map = Gadra::CMessageMap(CDialog::GetMessageMap())
-                                              .Command(ID_ZOL_BROWSE_COMPUTERS, &CAddStationsDlg::OnBrowseComputers)
-                                              .Command(ID_ZOL_ADD_STATION_NAME, &CAddStationsDlg::OnAddStationName)
-                                              .Command(ID_ZOL_REMOVE_STATION_NAMES, &CAddStationsDlg::OnRemoveStationNames)
-                                              .Command(ID_ZOL_SELECT_ALL, &CAddStationsDlg::OnSelectAll);
+    static const Gadra::CMessageMap map =
+        Gadra::CMessageMap(CDialog::GetMessageMap())
+            .Command(ID_ZOL_BROWSE_COMPUTERS, &CAddStationsDlg::OnBrowseComputers)
+            .Command(ID_ZOL_ADD_STATION_NAME, &CAddStationsDlg::OnAddStationName)
+            .Command(ID_ZOL_REMOVE_STATION_NAMES, &CAddStationsDlg::OnRemoveStationNames)
+            .Command(ID_ZOL_SELECT_ALL, &CAddStationsDlg::OnSelectAll);
     return &map;
 }
 

@@ -6,8 +6,8 @@
 #include "KMessage.h"
 
 #include <QSettings>
-#include <QTreeWidget>
 #include <QSysInfo>
+#include <QTreeWidget>
 
 using KObj::CArray;
 using KObj::CMessage;
@@ -45,14 +45,17 @@ void CChooseComputersDlg::SetComputerSource(TComputerSource source)
     Source() = std::move(source);
 }
 
-CChooseComputersDlg::CChooseComputersDlg(Gadra::CListBox& targetList) : targetList(targetList) {}
+CChooseComputersDlg::CChooseComputersDlg(Gadra::CListBox& targetList) : targetList(targetList)
+{
+}
 
 CChooseComputersDlg::~CChooseComputersDlg() = default;
 
 const Gadra::CMessageMap* CChooseComputersDlg::GetMessageMap() const
 {
-    static const Gadra::CMessageMap map = Gadra::CMessageMap(CDialog::GetMessageMap())
-                                              .Notify(Gadra::NM_DBLCLK, IDC_COMPUTERS, &CChooseComputersDlg::OnDoubleClick);
+    static const Gadra::CMessageMap map =
+        Gadra::CMessageMap(CDialog::GetMessageMap())
+            .Notify(Gadra::NM_DBLCLK, IDC_COMPUTERS, &CChooseComputersDlg::OnDoubleClick);
     return &map;
 }
 

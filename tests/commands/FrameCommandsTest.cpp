@@ -277,7 +277,7 @@ TEST_F(FrameCommandsTest, StationCommandsFollowTheSelectedStations)
     EXPECT_TRUE(WaitFor([&] {
         return view.GetCellText(started, CBackgroundStationsView::COL_STATUS) == CMessage("MSG_ZOL_STOPPED").GetText();
     }));
-    EXPECT_FALSE(IsEnabled(ID_ZOL_ADD_STATIONS));
+    EXPECT_TRUE(IsEnabled(ID_ZOL_ADD_STATIONS)) << "the stations folder has a stations updater";
 }
 
 TEST_F(FrameCommandsTest, AFailingStopIsShownOverTheFrameAndTheViewsAreRefreshed)

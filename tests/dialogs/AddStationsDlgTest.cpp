@@ -132,8 +132,9 @@ TEST_F(AddStationsDlgTest, CancelLeavesTheCallersNamesAndAnEmptyOkIsAnInternalEr
 
 TEST_F(AddStationsDlgTest, BrowserAddsComputersInARowAndWarnsAboutARepeat)
 {
-    CChooseComputersDlg::SetComputerSource(
-        [] { return CArray<CUnicodeString>{QStringLiteral("alpha"), QStringLiteral("beta")}; });
+    CChooseComputersDlg::SetComputerSource([] {
+        return CArray<CUnicodeString>{QStringLiteral("alpha"), QStringLiteral("beta")};
+    });
     CArray<CUnicodeString> result;
     Dlg dialog(result);
     Open(dialog);
