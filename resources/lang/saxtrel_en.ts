@@ -75,6 +75,46 @@
         <source>Name or address of the processing station:</source>
         <translation>Name or address of the processing station:</translation>
     </message>
+    <message id="MSG_ZOL_ADD_STATIONS_TITLE">
+        <source>Add Stations</source>
+        <translation>Add Stations</translation>
+    </message>
+    <message id="MSG_ZOL_BROWSE_COMPUTERS">
+        <source>&amp;Browse...</source>
+        <translation>&amp;Browse...</translation>
+    </message>
+    <message id="MSG_ZOL_ADD_STATION_NAME">
+        <source>&amp;Add...</source>
+        <translation>&amp;Add...</translation>
+    </message>
+    <message id="MSG_ZOL_REMOVE_STATION_NAMES">
+        <source>&amp;Remove</source>
+        <translation>&amp;Remove</translation>
+    </message>
+    <message id="MSG_ZOL_BROWSE_COMPUTERS_TITLE">
+        <source>Choose Computers</source>
+        <translation>Choose Computers</translation>
+    </message>
+    <message id="MSG_ZOL_ADD_STATIONS_PROMPT">
+        <source>Select a computer to add as a processing station:</source>
+        <translation>Select a computer to add as a processing station:</translation>
+    </message>
+    <message id="MSG_ZOL_ADD_STATIONS_CAPTION">
+        <source>&amp;Add</source>
+        <translation>&amp;Add</translation>
+    </message>
+    <message id="MSG_ZOL_CLOSE_CAPTION">
+        <source>&amp;Close</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message id="MSG_ZOL_STATION_ALREADY_EXISTS">
+        <source>The station %1 is already in the list.</source>
+        <translation>The station %1 is already in the list.</translation>
+    </message>
+    <message id="MSG_ZOL_CANT_ADD_STATION_FROM_BROWSE">
+        <source>The selected computer cannot be added as a station.</source>
+        <translation>The selected computer cannot be added as a station.</translation>
+    </message>
     <message id="MSG_ZOL_CHANGE_APPL_SERVER_TITLE">
         <source>Change Application Server</source>
         <translation>Change Application Server</translation>

@@ -76,6 +76,7 @@ const CMessageMap* CRavelinFrame::GetMessageMap() const
             .Update(ID_ZOL_CHANGE_APP_SERVER, &CRavelinFrame::OnUpdateServerSelected)
             .Command(ID_ZOL_PROPERTIES, &CRavelinFrame::OnProperties)
             .Update(ID_ZOL_PROPERTIES, &CRavelinFrame::OnUpdateProperties)
+            .Command(ID_ZOL_ADD_STATIONS, &CRavelinFrame::OnAddStations)
             .Update(ID_ZOL_ADD_STATIONS, &CRavelinFrame::OnUpdateAddStations)
             .Command(ID_ZOL_REMOVE_STATIONS, &CRavelinFrame::OnRemoveStations)
             .Update(ID_ZOL_REMOVE_STATIONS, &CRavelinFrame::OnUpdateRemoveStations)

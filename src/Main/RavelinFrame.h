@@ -118,6 +118,7 @@ private:
     void OnStopStations();
     void OnAutoStart();
     void OnExecNumberChanged();
+    void OnAddStations();
     void OnUpdateAddStations(Gadra::CCmdUI& ui);
     void OnUpdateRemoveStations(Gadra::CCmdUI& ui);
     void OnUpdateStartStations(Gadra::CCmdUI& ui);

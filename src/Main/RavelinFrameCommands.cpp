@@ -3,6 +3,7 @@
 // themselves belong to the views and the updaters; the frame picks the view
 // or the server they act on.
 
+#include "AddStationsDlg.h"
 #include "BackgroundStationsView.h"
 #include "BackgroundTasksView.h"
 #include "CCmdUI.h"
@@ -10,7 +11,9 @@
 #include "HotFoldersView.h"
 #include "KException.h"
 #include "KMessage.h"
+#include "KTime.h"
 #include "MonitorSettingsUpdater.h"
+#include "MonitorStationsUpdater.h"
 #include "RavelinApp.h"
 #include "RavelinCommands.h"
 #include "RavelinFrame.h"
@@ -27,6 +30,7 @@ using KObj::int32;
 
 namespace {
 const char* const unitName = "RavelinFrameCommands";
+const int addStationsSettleMs = 100;
 } // namespace
 
 void CRavelinFrame::RefreshAll()
@@ -236,8 +240,46 @@ void CRavelinFrame::OnExecNumberChanged()
 
 void CRavelinFrame::OnUpdateAddStations(CCmdUI& ui)
 {
-    // Adding stations needs its own dialog, which the console does not have yet.
-    ui.Enable(false);
+    // Stations are added through the selected node's stations updater; the
+    // root and the servers list have none.
+    ui.Enable(stationsUpdater != nullptr);
+}
+
+void CRavelinFrame::OnAddStations()
+{
+    MonitorStationsUpdater* updater = stationsUpdater;
+    if (!updater)
+        return;
+    KObj::CArray<CUnicodeString> names;
+    CAddStationsDlg dialog(names);
+    if (!dialog.Create(QLatin1String(CAddStationsDlg::resourceName), this))
+        return;
+    dialog.stationNames.AttachToDlgItem(dialog, CAddStationsDlg::IDC_STATION_NAMES);
+    dialog.AddAccelerators(QLatin1String(CAddStationsDlg::acceleratorsName));
+    if (dialog.DoModal() != IDOK)
+        return;
+    bool failed = false;
+    {
+        CWaitCursor wait;
+        for (const CUnicodeString& name : names) {
+            try {
+                stationToSelect = updater->AddStation(name);
+                selectStationPending = true;
+            } catch (const CInternalError&) {
+                throw;
+            } catch (const CException& e) {
+                app->refreshEnabled = false;
+                Gadra::MessageBox(this, e.GetText(), {}, MB_ICONWARNING);
+                app->refreshEnabled = true;
+                failed = true;
+            }
+        }
+        // The server needs a moment before the new stations appear in its list.
+        KObj::Sleep(addStationsSettleMs);
+    }
+    if (failed)
+        tree.RefreshServerNodes(true);
+    UpdateCurrentView();
 }
 
 void CRavelinFrame::OnUpdateRemoveStations(CCmdUI& ui)

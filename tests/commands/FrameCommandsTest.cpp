@@ -2,6 +2,7 @@
 // operation of its view or updater, its update handler follows the server's
 // state and the rows selected, and failures are reported over the frame.
 
+#include "AddStationsDlg.h"
 #include "DaemonTestSupport.h"
 #include "DataTestSupport.h"
 #include "GadraPrompt.h"
@@ -276,7 +277,7 @@ TEST_F(FrameCommandsTest, StationCommandsFollowTheSelectedStations)
     EXPECT_TRUE(WaitFor([&] {
         return view.GetCellText(started, CBackgroundStationsView::COL_STATUS) == CMessage("MSG_ZOL_STOPPED").GetText();
     }));
-    EXPECT_FALSE(IsEnabled(ID_ZOL_ADD_STATIONS));
+    EXPECT_TRUE(IsEnabled(ID_ZOL_ADD_STATIONS)) << "the stations folder has a stations updater";
 }
 
 TEST_F(FrameCommandsTest, AFailingStopIsShownOverTheFrameAndTheViewsAreRefreshed)
@@ -412,6 +413,63 @@ TEST_F(FrameCommandsTest, ExportWritesTheCurrentListWithoutAnImageColumn)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("Invoices"))) << text.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+using AddStationsCommandTest = FrameCommandsTest;
+
+TEST_F(AddStationsCommandTest, AddsTheNamesInOrderAndReportsEachFailureOverTheFrame)
+{
+    StartConsole();
+    MonitorStationsUpdater& updater = *app->GetServerStations(0);
+    const QString taken = QStringLiteral("127.0.0.1:61002");
+    updater.AddStation(taken);
+
+    // The root has no stations updater: nothing to add stations to.
+    Select(0);
+    EXPECT_FALSE(IsEnabled(ID_ZOL_ADD_STATIONS));
+    SelectKind(MOK_Stations);
+    ASSERT_TRUE(IsEnabled(ID_ZOL_ADD_STATIONS));
+
+    const QStringList names{QStringLiteral("127.0.0.1:61001"), taken, QStringLiteral("127.0.0.1:61003")};
+    OnDialog<CAddStationsDlg>([names](CAddStationsDlg& dialog) {
+        for (const QString& name : names)
+            dialog.stationNames.AddString(name);
+        dialog.OnOK();
+    });
+    prompts.Answer(Gadra::IDOK);
+    Frame().ExecuteCommand(ID_ZOL_ADD_STATIONS);
+
+    // One warning, for the name the server has already.
+    ASSERT_EQ(prompts.GetCount(), 1);
+    EXPECT_TRUE(prompts.Last().text.contains(taken)) << prompts.Last().text.toStdString();
+    EXPECT_EQ(prompts.Last().flags, unsigned(Gadra::MB_ICONWARNING));
+    EXPECT_EQ(prompts.Last().owner, &Frame());
+    EXPECT_TRUE(app->refreshEnabled);
+
+    updater.Refresh();
+    QStringList onServer;
+    for (const StationRecord& record : updater.stations)
+        onServer.append(record.name);
+    for (const QString& name : names)
+        EXPECT_EQ(onServer.count(name), 1) << name.toStdString();
+    EXPECT_EQ(onServer.size(), 3);
+    // The last station added is the one to select in the stations view.
+    ASSERT_GE(updater.FindStation(Frame().stationToSelect), 0);
+    EXPECT_EQ(updater.GetStation(Frame().stationToSelect).name, names.last());
+
+    // Cancel adds nothing.
+    OnDialog<CAddStationsDlg>([](CAddStationsDlg& dialog) {
+        dialog.stationNames.AddString(QStringLiteral("127.0.0.1:61004"));
+        dialog.EndDialog(Gadra::IDC_CANCEL);
+    });
+    Frame().ExecuteCommand(ID_ZOL_ADD_STATIONS);
+    updater.Refresh();
+    EXPECT_EQ(updater.stations.size(), 3);
+    EXPECT_EQ(prompts.GetUnexpectedCount(), 0);
 }
 
 } // namespace

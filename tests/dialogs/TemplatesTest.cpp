@@ -3,6 +3,8 @@
 
 #include "DialogFixture.h"
 
+#include "AddStationsDlg.h"
+#include "ChooseComputersDlg.h"
 #include "MonitorConnectDlg.h"
 #include "MonitorSettingsDlg.h"
 #include "ServerPropertiesDlg.h"
@@ -47,6 +49,12 @@ const TUse uses[] = {
       CTaskLogDlg::IDC_ZOL_SHOW_ERRORS, CTaskLogDlg::IDC_ZOL_SHOW_WARNINGS, CTaskLogDlg::IDC_ZOL_SHOW_INFO,
       CTaskLogDlg::ID_ZOL_NEXT_PAGE, CTaskLogDlg::ID_ZOL_PREV_PAGE, CTaskLogDlg::IDC_ZOL_PAGE_LABEL,
       CTaskLogDlg::IDC_ZOL_PAGE_COUNT_LABEL, Gadra::IDC_CANCEL}},
+    {CAddStationsDlg::resourceName,
+     {CAddStationsDlg::IDC_STATION_NAMES, CAddStationsDlg::ID_ZOL_BROWSE_COMPUTERS,
+      CAddStationsDlg::ID_ZOL_ADD_STATION_NAME, CAddStationsDlg::ID_ZOL_REMOVE_STATION_NAMES, Gadra::IDC_OK,
+      Gadra::IDC_CANCEL}},
+    {CChooseComputersDlg::resourceName,
+     {CChooseComputersDlg::IDC_PROMPT, CChooseComputersDlg::IDC_COMPUTERS, Gadra::IDC_OK, Gadra::IDC_CANCEL}},
 };
 
 class CPlainDialog : public Gadra::CDialog {};

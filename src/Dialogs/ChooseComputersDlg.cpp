@@ -1,0 +1,108 @@
+#include "ChooseComputersDlg.h"
+
+#include "AddStationsDlg.h"
+#include "GadraPrompt.h"
+#include "KException.h"
+#include "KMessage.h"
+
+#include <QSettings>
+#include <QSysInfo>
+#include <QTreeWidget>
+
+using KObj::CArray;
+using KObj::CMessage;
+using KObj::CUnicodeString;
+
+namespace {
+
+CChooseComputersDlg::TComputerSource& Source()
+{
+    static CChooseComputersDlg::TComputerSource source;
+    return source;
+}
+
+} // namespace
+
+CArray<CUnicodeString> CChooseComputersDlg::LocalComputers()
+{
+    CArray<CUnicodeString> names;
+    auto add = [&names](const CUnicodeString& name) {
+        const CUnicodeString trimmed = name.trimmed();
+        if (!trimmed.isEmpty() && !names.contains(trimmed))
+            names.append(trimmed);
+    };
+    add(QSysInfo::machineHostName());
+    add(QStringLiteral("localhost"));
+    add(QStringLiteral("127.0.0.1"));
+    const QSettings settings;
+    for (const QString& name : settings.value(QStringLiteral("Computers")).toStringList())
+        add(name);
+    return names;
+}
+
+void CChooseComputersDlg::SetComputerSource(TComputerSource source)
+{
+    Source() = std::move(source);
+}
+
+CChooseComputersDlg::CChooseComputersDlg(Gadra::CListBox& targetList) : targetList(targetList)
+{
+}
+
+CChooseComputersDlg::~CChooseComputersDlg() = default;
+
+const Gadra::CMessageMap* CChooseComputersDlg::GetMessageMap() const
+{
+    static const Gadra::CMessageMap map =
+        Gadra::CMessageMap(CDialog::GetMessageMap())
+            .Notify(Gadra::NM_DBLCLK, IDC_COMPUTERS, &CChooseComputersDlg::OnDoubleClick);
+    return &map;
+}
+
+bool CChooseComputersDlg::OnInitDialog()
+{
+    if (!CDialog::OnInitDialog())
+        return false;
+    SetDlgItemText(IDC_PROMPT, CMessage("MSG_ZOL_ADD_STATIONS_PROMPT").GetText());
+    SetDlgItemText(Gadra::IDC_OK, CMessage("MSG_ZOL_ADD_STATIONS_CAPTION").GetText());
+    SetDlgItemText(Gadra::IDC_CANCEL, CMessage("MSG_ZOL_CLOSE_CAPTION").GetText());
+    if (computerTree.AttachToDlgItem(*this, IDC_COMPUTERS)) {
+        const CArray<CUnicodeString> names = Source() ? Source()() : LocalComputers();
+        for (const CUnicodeString& name : names)
+            computerTree.InsertItem(name, 0, 0);
+        // Nothing is chosen until the user picks a computer.
+        computerTree.GetTreeWidget()->setCurrentItem(nullptr);
+        computerTree.GetTreeWidget()->clearSelection();
+    }
+    // Beside its parent rather than over it, so that the list being filled stays visible.
+    if (const Gadra::CWnd* parent = GetParentWnd()) {
+        const QRect own = GetWindowRect();
+        MoveWindow(QRect(parent->GetWindowRect().topLeft() + QPoint(offsetRight, 0), own.size()));
+    }
+    return true;
+}
+
+void CChooseComputersDlg::DoUpdateUI()
+{
+    EnableDlgItem(Gadra::IDC_OK, computerTree.GetWidget() && computerTree.GetSelectedItem() != nullptr);
+}
+
+void CChooseComputersDlg::OnDoubleClick()
+{
+    DoUpdateUI();
+    if (IsDlgItemEnabled(Gadra::IDC_OK))
+        OnOK();
+}
+
+void CChooseComputersDlg::OnOK()
+{
+    // The browser stays open: several computers can be added in a row.
+    Gadra::HTREEITEM item = computerTree.GetWidget() ? computerTree.GetSelectedItem() : nullptr;
+    const CUnicodeString name = item ? computerTree.GetItemText(item).trimmed() : CUnicodeString();
+    if (name.isEmpty()) {
+        Gadra::MessageBox(this, CMessage("MSG_ZOL_CANT_ADD_STATION_FROM_BROWSE").GetText(), {}, Gadra::MB_ICONERROR);
+        return;
+    }
+    if (!CAddStationsDlg::AddUniqueName(targetList, name))
+        Gadra::MessageBox(this, CMessage("MSG_ZOL_STATION_ALREADY_EXISTS", name).GetText(), {}, Gadra::MB_ICONWARNING);
+}

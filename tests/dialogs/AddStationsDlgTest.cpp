@@ -1,0 +1,179 @@
+// The add-stations dialog and its computer browser: duplicates refused with a
+// warning (exact comparison), removal of a scattered selection, OK's result
+// and enabling, and the browser adding computers in a row.
+
+#include "DialogFixture.h"
+
+#include "AddStationsDlg.h"
+#include "ChooseComputersDlg.h"
+#include "KMessage.h"
+#include "SizableEnterTextDlg.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QSet>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+
+namespace {
+
+using Dlg = CAddStationsDlg;
+using KObj::CArray;
+using KObj::CMessage;
+using KObj::CUnicodeString;
+
+class AddStationsDlgTest : public DialogFixture {
+protected:
+    void TearDown() override { CChooseComputersDlg::SetComputerSource({}); }
+    void Open(Dlg& dialog)
+    {
+        ASSERT_TRUE(dialog.Create(QString::fromLatin1(Dlg::resourceName)));
+        ASSERT_TRUE(dialog.stationNames.AttachToDlgItem(dialog, Dlg::IDC_STATION_NAMES));
+        dialog.ShowWindow(Gadra::SW_SHOW);
+        app.RunIdle();
+    }
+    // Runs the action on the modal dialog of that class once it is shown.
+    template <class D> static void OnModal(std::function<void(D&)> action)
+    {
+        QTimer::singleShot(0, [action] {
+            auto* dialog = dynamic_cast<D*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()));
+            ASSERT_NE(dialog, nullptr);
+            action(*dialog);
+        });
+    }
+    void TypeName(Dlg& dialog, const QString& name)
+    {
+        OnModal<CSizableEnterTextDlg>([name](CSizableEnterTextDlg& enter) {
+            enter.SetDlgItemText(CSizableEnterTextDlg::IDC_TEXT, name);
+            enter.OnOK();
+        });
+        dialog.ExecuteCommand(Dlg::ID_ZOL_ADD_STATION_NAME);
+        app.RunIdle();
+    }
+    static QStringList Names(const Dlg& dialog)
+    {
+        QStringList names;
+        for (int i = 0; i < dialog.stationNames.GetCount(); ++i)
+            names.append(dialog.stationNames.GetText(i));
+        return names;
+    }
+};
+
+TEST_F(AddStationsDlgTest, TypedNamesAreUniqueByExactComparison)
+{
+    CArray<CUnicodeString> result;
+    Dlg dialog(result);
+    Open(dialog);
+    EXPECT_FALSE(dialog.IsDlgItemEnabled(Gadra::IDC_OK)) << "an empty list";
+    EXPECT_FALSE(dialog.IsDlgItemEnabled(Dlg::ID_ZOL_REMOVE_STATION_NAMES));
+
+    TypeName(dialog, QStringLiteral("ws-01"));
+    TypeName(dialog, QStringLiteral("WS-01"));
+    EXPECT_EQ(prompts.GetCount(), 0) << "another letter case is another name";
+    TypeName(dialog, QStringLiteral("ws-01"));
+    ASSERT_EQ(prompts.GetCount(), 1);
+    EXPECT_EQ(prompts.Last().text, CMessage("MSG_ZOL_STATION_ALREADY_EXISTS", QStringLiteral("ws-01")).GetText());
+    EXPECT_EQ(prompts.Last().flags, unsigned(Gadra::MB_ICONWARNING));
+    EXPECT_EQ(prompts.Last().owner, &dialog);
+    EXPECT_EQ(Names(dialog), (QStringList{QStringLiteral("ws-01"), QStringLiteral("WS-01")}));
+    EXPECT_TRUE(dialog.IsDlgItemEnabled(Gadra::IDC_OK));
+
+    // Cancelling the enter-text dialog adds nothing.
+    OnModal<CSizableEnterTextDlg>([](CSizableEnterTextDlg& enter) {
+        enter.SetDlgItemText(CSizableEnterTextDlg::IDC_TEXT, QStringLiteral("ws-02"));
+        enter.EndDialog(Gadra::IDC_CANCEL);
+    });
+    dialog.ExecuteCommand(Dlg::ID_ZOL_ADD_STATION_NAME);
+    EXPECT_EQ(Names(dialog).size(), 2);
+}
+
+TEST_F(AddStationsDlgTest, RemovesExactlyTheSelectedNamesAndReturnsTheRestInOrder)
+{
+    CArray<CUnicodeString> result{QStringLiteral("stale")};
+    Dlg dialog(result);
+    Open(dialog);
+    for (const char* name : {"a", "b", "c", "d", "e", "f"})
+        dialog.stationNames.AddString(QString::fromLatin1(name));
+    for (int index : {0, 2, 5})
+        dialog.stationNames.SetSel(index, true);
+    app.RunIdle();
+    EXPECT_TRUE(dialog.IsDlgItemEnabled(Dlg::ID_ZOL_REMOVE_STATION_NAMES));
+    dialog.ExecuteCommand(Dlg::ID_ZOL_REMOVE_STATION_NAMES);
+    app.RunIdle();
+    EXPECT_EQ(Names(dialog), (QStringList{QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("e")}));
+    EXPECT_FALSE(dialog.IsDlgItemEnabled(Dlg::ID_ZOL_REMOVE_STATION_NAMES));
+
+    dialog.ExecuteCommand(Dlg::ID_ZOL_SELECT_ALL);
+    EXPECT_EQ(dialog.stationNames.GetSelCount(), 3);
+
+    dialog.ExecuteCommand(Gadra::IDC_OK);
+    EXPECT_EQ(dialog.GetResult(), Gadra::IDC_OK);
+    EXPECT_EQ(result, (CArray<CUnicodeString>{QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("e")}));
+}
+
+TEST_F(AddStationsDlgTest, CancelLeavesTheCallersNamesAndAnEmptyOkIsAnInternalError)
+{
+    CArray<CUnicodeString> result{QStringLiteral("kept")};
+    {
+        Dlg dialog(result);
+        Open(dialog);
+        dialog.stationNames.AddString(QStringLiteral("x"));
+        dialog.ExecuteCommand(Gadra::IDC_CANCEL);
+    }
+    EXPECT_EQ(result, CArray<CUnicodeString>{QStringLiteral("kept")});
+
+    Dlg empty(result);
+    Open(empty);
+    EXPECT_THROW(empty.OnOK(), KObj::CInternalError);
+    EXPECT_EQ(result, CArray<CUnicodeString>{QStringLiteral("kept")});
+}
+
+TEST_F(AddStationsDlgTest, BrowserAddsComputersInARowAndWarnsAboutARepeat)
+{
+    CChooseComputersDlg::SetComputerSource([] {
+        return CArray<CUnicodeString>{QStringLiteral("alpha"), QStringLiteral("beta")};
+    });
+    CArray<CUnicodeString> result;
+    Dlg dialog(result);
+    Open(dialog);
+    dialog.stationNames.AddString(QStringLiteral("beta"));
+
+    OnModal<CChooseComputersDlg>([this, &dialog](CChooseComputersDlg& browser) {
+        QTreeWidget* tree = browser.computerTree.GetTreeWidget();
+        ASSERT_NE(tree, nullptr);
+        ASSERT_EQ(tree->topLevelItemCount(), 2);
+        EXPECT_EQ(browser.GetDlgItemText(Gadra::IDC_OK), CMessage("MSG_ZOL_ADD_STATIONS_CAPTION").GetText());
+        EXPECT_EQ(browser.GetDlgItemText(Gadra::IDC_CANCEL), CMessage("MSG_ZOL_CLOSE_CAPTION").GetText());
+        EXPECT_EQ(browser.GetWindowRect().left() - dialog.GetWindowRect().left(), CChooseComputersDlg::offsetRight);
+        app.RunIdle();
+        EXPECT_FALSE(browser.IsDlgItemEnabled(Gadra::IDC_OK)) << "nothing selected";
+        // Nothing selected: the error, nothing added.
+        browser.OnOK();
+        ASSERT_EQ(prompts.GetCount(), 1);
+        EXPECT_EQ(prompts.Last().text, CMessage("MSG_ZOL_CANT_ADD_STATION_FROM_BROWSE").GetText());
+        EXPECT_EQ(prompts.Last().flags, unsigned(Gadra::MB_ICONERROR));
+
+        browser.computerTree.SelectItem(tree->topLevelItem(0));
+        browser.computerTree.SendNotify(Gadra::NM_DBLCLK);
+        browser.computerTree.SelectItem(tree->topLevelItem(1));
+        browser.OnOK();
+        ASSERT_EQ(prompts.GetCount(), 2);
+        EXPECT_EQ(prompts.Last().text, CMessage("MSG_ZOL_STATION_ALREADY_EXISTS", QStringLiteral("beta")).GetText());
+        EXPECT_EQ(prompts.Last().flags, unsigned(Gadra::MB_ICONWARNING));
+        EXPECT_TRUE(browser.IsModal()) << "the browser stays open";
+        browser.EndDialog(Gadra::IDC_CANCEL);
+    });
+    dialog.ExecuteCommand(Dlg::ID_ZOL_BROWSE_COMPUTERS);
+    EXPECT_EQ(Names(dialog), (QStringList{QStringLiteral("beta"), QStringLiteral("alpha")}));
+}
+
+TEST_F(AddStationsDlgTest, LocalComputersNameThisComputerAndTheSettingsList)
+{
+    const CArray<CUnicodeString> names = CChooseComputersDlg::LocalComputers();
+    EXPECT_TRUE(names.contains(QStringLiteral("localhost")));
+    EXPECT_EQ(QSet<CUnicodeString>(names.begin(), names.end()).size(), names.size()) << "no repeats";
+}
+
+} // namespace
