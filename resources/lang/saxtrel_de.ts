@@ -92,5 +92,29 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
         <source>refresh at %1 failed: %2</source>
         <translation>Aktualisierung um %1 fehlgeschlagen: %2</translation>
     </message>
+    <message id="MSG_ZOL_CAUSE_NAME_NOT_FOUND">
+        <source>Name not found</source>
+        <translation>Name nicht gefunden</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_REFUSED">
+        <source>Connection refused</source>
+        <translation>Verbindung abgelehnt</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_NO_ANSWER">
+        <source>No answer within the deadline</source>
+        <translation>Keine Antwort innerhalb der Frist</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_TLS_UNTRUSTED">
+        <source>TLS: untrusted certificate</source>
+        <translation>TLS: nicht vertrauenswürdiges Zertifikat</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_TLS_NAME_MISMATCH">
+        <source>TLS: the certificate does not match the name</source>
+        <translation>TLS: Das Zertifikat passt nicht zum Namen</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_TLS_CLIENT_CERT">
+        <source>TLS: a client certificate is required</source>
+        <translation>TLS: Ein Client-Zertifikat ist erforderlich</translation>
+    </message>
 </context>
 </TS>

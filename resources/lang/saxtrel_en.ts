@@ -1010,5 +1010,29 @@ Choose %1 → %2 (%3) and enter the address of a processing server, for example 
         <source>refresh at %1 failed: %2</source>
         <translation>refresh at %1 failed: %2</translation>
     </message>
+    <message id="MSG_ZOL_CAUSE_NAME_NOT_FOUND">
+        <source>Name not found</source>
+        <translation>Name not found</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_REFUSED">
+        <source>Connection refused</source>
+        <translation>Connection refused</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_NO_ANSWER">
+        <source>No answer within the deadline</source>
+        <translation>No answer within the deadline</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_TLS_UNTRUSTED">
+        <source>TLS: untrusted certificate</source>
+        <translation>TLS: untrusted certificate</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_TLS_NAME_MISMATCH">
+        <source>TLS: the certificate does not match the name</source>
+        <translation>TLS: the certificate does not match the name</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_TLS_CLIENT_CERT">
+        <source>TLS: a client certificate is required</source>
+        <translation>TLS: a client certificate is required</translation>
+    </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include "KException.h"
 #include "KMessage.h"
+#include "NetworkFailure.h"
 
 using namespace KObj;
 using namespace Quellar;
@@ -75,7 +76,7 @@ CUnicodeString StationRecord::GetStatusText() const
         KORVO_INTERNAL_ERROR(Unit, QStringLiteral("station status %1").arg(status));
     CUnicodeString text = CMessage(ids[status]);
     if (!statusDetails.isEmpty())
-        text += QStringLiteral(" [") + statusDetails + QLatin1Char(']');
+        text += QStringLiteral(" [") + NetworkFailure::Readable(statusDetails) + QLatin1Char(']');
     return text;
 }
 
