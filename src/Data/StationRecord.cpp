@@ -42,6 +42,14 @@ void StationRecord::SetInfo(const CPtr<IStationInfo>& info_)
     settings = std::move(newSettings);
 }
 
+CUnicodeString StationRecord::DisplayName(const CUnicodeString& settingsName, const CUnicodeString& location,
+                                          const CUnicodeString& reportedName)
+{
+    if (reportedName.isEmpty() || (!settingsName.isEmpty() && settingsName != location))
+        return settingsName;
+    return reportedName;
+}
+
 CUnicodeString StationRecord::CleanDetails(const CUnicodeString& details)
 {
     if (!details.contains(QChar(10)) && !details.contains(QChar(13)))
@@ -59,7 +67,7 @@ CUnicodeString StationRecord::CleanDetails(const CUnicodeString& details)
 void StationRecord::Update()
 {
     changed = false;
-    Assign(name, settings->GetName(), changed);
+    Assign(name, DisplayName(settings->GetName(), location, CleanDetails(info->GetReportedName())), changed);
     Assign(status, info->GetStatus(), changed);
     Assign(statusDetails, CleanDetails(info->GetStatusDetails()), changed);
     Assign(maxExecutors, settings->GetMaxExecutors(), changed);
