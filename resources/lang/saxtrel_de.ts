@@ -116,5 +116,17 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
         <source>TLS: a client certificate is required</source>
         <translation>TLS: Ein Client-Zertifikat ist erforderlich</translation>
     </message>
+    <message id="MSG_ZOL_MENU_COPY">
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_EXECUTE_TASK_COMMAND">
+        <source>Run Task &amp;Command</source>
+        <translation>Aufgaben&amp;befehl ausführen</translation>
+    </message>
+    <message id="MSG_ZOL_CSV_FILES">
+        <source>CSV files for spreadsheets</source>
+        <translation>CSV-Dateien für Tabellenkalkulationen</translation>
+    </message>
 </context>
 </TS>

@@ -1034,5 +1034,17 @@ Choose %1 → %2 (%3) and enter the address of a processing server, for example 
         <source>TLS: a client certificate is required</source>
         <translation>TLS: a client certificate is required</translation>
     </message>
+    <message id="MSG_ZOL_MENU_COPY">
+        <source>&amp;Copy</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_EXECUTE_TASK_COMMAND">
+        <source>Run Task &amp;Command</source>
+        <translation>Run Task &amp;Command</translation>
+    </message>
+    <message id="MSG_ZOL_CSV_FILES">
+        <source>CSV files for spreadsheets</source>
+        <translation>CSV files for spreadsheets</translation>
+    </message>
 </context>
 </TS>

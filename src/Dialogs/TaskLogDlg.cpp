@@ -371,17 +371,7 @@ CArray<CUnicodeString> CTaskLogDlg::KindTexts() const
 
 void CTaskLogDlg::CopySelected()
 {
-    if (logList.GetSelectedCount() == 0)
-        return;
-    const CArray<CUnicodeString> texts = KindTexts();
-    CUnicodeString text;
-    for (int row = logList.GetNextItem(-1, Gadra::LVNI_SELECTED); row >= 0;
-         row = logList.GetNextItem(row, Gadra::LVNI_SELECTED))
-        text += logList.GetExportLine(row, COL_NUMBER, texts) + QStringLiteral("\r\n");
-    QClipboard* clipboard = QApplication::clipboard();
-    if (!clipboard)
-        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no clipboard"));
-    clipboard->setText(text);
+    logList.CopySelectedRows(COL_NUMBER, KindTexts());
 }
 
 void CTaskLogDlg::Export()

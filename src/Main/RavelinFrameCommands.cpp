@@ -63,6 +63,20 @@ void CRavelinFrame::OnExportList()
     view->ExportToTextFile(-1, {}, {});
 }
 
+void CRavelinFrame::OnCopyRows()
+{
+    CUpdateListView* view = GetCurrentView();
+    if (!view)
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no current view"));
+    view->CopySelectedRows(-1, {});
+}
+
+void CRavelinFrame::OnUpdateHasSelection(CCmdUI& ui)
+{
+    const CUpdateListView* view = GetCurrentView();
+    ui.Enable(view && view->GetSelectedCount() > 0);
+}
+
 void CRavelinFrame::OnUpdateHasRows(CCmdUI& ui)
 {
     const CUpdateListView* view = GetCurrentView();
