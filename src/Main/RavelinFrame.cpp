@@ -443,6 +443,7 @@ void CRavelinFrame::UpdateCurrentView()
 {
     if (CUpdateListView* view = GetCurrentView())
         view->Update(settingsUpdater, tasksUpdater, stationsUpdater);
+    UpdateStatusText();
 }
 
 void CRavelinFrame::RefreshViews()

@@ -236,8 +236,10 @@ void CRavelinFrame::GuardStationOperation(const std::function<void(CBackgroundSt
 
 void CRavelinFrame::OnRemoveStations()
 {
-    // The view updates itself after a removal.
+    // The view updates itself after a removal; the frame updates it once
+    // more, so that the server's settled list is shown.
     CheckedStationsView().RemoveSelectedStations();
+    UpdateCurrentView();
 }
 
 void CRavelinFrame::OnStartStations()
@@ -292,22 +294,24 @@ void CRavelinFrame::OnAddStations()
     if (dialog.DoModal() != IDOK)
         return;
     bool failed = false;
-    {
-        CWaitCursor wait;
-        for (const CUnicodeString& name : names) {
-            try {
-                stationToSelect = updater->AddStation(name);
-                selectStationPending = true;
-            } catch (const CInternalError&) {
-                throw;
-            } catch (const CException& e) {
-                app->refreshEnabled = false;
-                Gadra::MessageBox(this, e.GetText(), {}, MB_ICONWARNING);
-                app->refreshEnabled = true;
-                failed = true;
-            }
+    for (const CUnicodeString& name : names) {
+        try {
+            // Only while the server works: a refused name's box is answered with the normal cursor.
+            CWaitCursor wait;
+            stationToSelect = updater->AddStation(name);
+            selectStationPending = true;
+        } catch (const CInternalError&) {
+            throw;
+        } catch (const CException& e) {
+            app->refreshEnabled = false;
+            Gadra::MessageBox(this, e.GetText(), {}, MB_ICONWARNING);
+            app->refreshEnabled = true;
+            failed = true;
         }
+    }
+    {
         // The server needs a moment before the new stations appear in its list.
+        CWaitCursor wait;
         KObj::Sleep(addStationsSettleMs);
     }
     if (failed)
