@@ -139,6 +139,14 @@
         <source>An unknown error occurred.</source>
         <translation>An unknown error occurred.</translation>
     </message>
+    <message id="MSG_ZOL_SETTINGS_FILE_SET_ASIDE">
+        <source>The settings file %1 could not be read. It has been copied to %2; the console goes on with the settings it could read and the defaults for the rest.</source>
+        <translation>The settings file %1 could not be read. It has been copied to %2; the console goes on with the settings it could read and the defaults for the rest.</translation>
+    </message>
+    <message id="ERR_ZOL_SETTINGS_FILE_NOT_SET_ASIDE">
+        <source>The settings file %1 could not be read, and no copy of it could be made (%2). It is left as it is, and the settings are not saved.</source>
+        <translation>The settings file %1 could not be read, and no copy of it could be made (%2). It is left as it is, and the settings are not saved.</translation>
+    </message>
     <message id="MSG_GADRA_HELP_FILE_MISSING">
         <source>The help file %1 was not found.</source>
         <translation>The help file %1 was not found.</translation>

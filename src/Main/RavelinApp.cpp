@@ -6,6 +6,7 @@
 #include "KCommandLine.h"
 #include "KException.h"
 #include "KMessage.h"
+#include "KSetup.h"
 #include "MonitorSettingsUpdater.h"
 #include "ProcServersView.h"
 #include "RavelinCommands.h"
@@ -102,10 +103,19 @@ int CRavelinApp::Run()
 
 void CRavelinApp::OnAppExit()
 {
-    if (mainFrame.IsWindow())
-        mainFrame.DestroyWindow();
-    if (runMode == RM_Server)
-        SaveServerList();
+    {
+        // The layouts and the remembered server reach the settings file in one write.
+        KObj::CSetupBatch settingsBatch;
+        if (mainFrame.IsWindow())
+            mainFrame.DestroyWindow();
+        if (runMode == RM_Server)
+            SaveServerList();
+        try {
+            settingsBatch.Commit();
+        } catch (const KObj::CException& e) {
+            KObj::Warning(e);
+        }
+    }
     for (MonitorServerData& server : servers)
         server.Disconnect();
     servers.clear();
