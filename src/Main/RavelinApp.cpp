@@ -43,7 +43,6 @@ const CMessageMap* CRavelinApp::GetMessageMap() const
 bool CRavelinApp::OnAppStart()
 {
     try {
-        InstallDialogs();
         RunCommonSteps(KObj::ParseCommandLine());
         if (runMode != RM_Server) {
             StartBackgroundTaskManager();
