@@ -57,6 +57,13 @@ int32 CurrentRunMode()
     return RM_Server;
 }
 
+TaskData& SharedRecord(const std::shared_ptr<TaskData>& record)
+{
+    if (!record)
+        KORVO_INTERNAL_ERROR("TaskLogDlg", QStringLiteral("no task record"));
+    return *record;
+}
+
 } // namespace
 
 CTaskLogDlg::CTaskLogDlg(TaskData& record)
@@ -65,6 +72,11 @@ CTaskLogDlg::CTaskLogDlg(TaskData& record)
     icon.LoadIcon(100);
     logList.SetRegistryKey(QStringLiteral("Ravelin\\TaskLogDialog"));
     record.detachAllowed = false;
+}
+
+CTaskLogDlg::CTaskLogDlg(std::shared_ptr<TaskData> shared) : CTaskLogDlg(SharedRecord(shared))
+{
+    sharedRecord = std::move(shared);
 }
 
 CTaskLogDlg::~CTaskLogDlg()
@@ -78,7 +90,7 @@ void CTaskLogDlg::Install()
     SetTaskLogRunner(&CTaskLogDlg::Run);
 }
 
-void CTaskLogDlg::Run(Gadra::CWnd* parent, TaskData& record)
+void CTaskLogDlg::Run(Gadra::CWnd* parent, const std::shared_ptr<TaskData>& record)
 {
     CTaskLogDlg dialog(record);
     dialog.Create(QLatin1String(resourceName), parent);

@@ -49,13 +49,16 @@ public:
     // Column tags of the list.
     enum : KObj::int32 { COL_NUMBER = 0, COL_TIME = 1, COL_TEXT = 2 };
 
+    // The record must outlive the window.
     explicit CTaskLogDlg(TaskData& record);
+    // The window keeps the record alive while it shows it.
+    explicit CTaskLogDlg(std::shared_ptr<TaskData> record);
     ~CTaskLogDlg() override;
 
     // Makes the tasks view's log command open this window.
     static void Install();
     // Creates the window over parent for the record and runs it modally.
-    static void Run(Gadra::CWnd* parent, TaskData& record);
+    static void Run(Gadra::CWnd* parent, const std::shared_ptr<TaskData>& record);
 
     const Gadra::CMessageMap* GetMessageMap() const override;
     bool OnInitDialog() override;
@@ -117,6 +120,7 @@ private:
 
     MonitorSettings& settings;
     KObj::int32 runMode;
+    std::shared_ptr<TaskData> sharedRecord;
     TaskData& record;
     CReportView logList;
     std::unique_ptr<ControlsMover> mover;

@@ -11,13 +11,15 @@
 #include "UpdateListView.h"
 
 #include <functional>
+#include <memory>
 
 class CRavelinFrame;
 class TaskData;
 
 // The task log window comes from the dialogs layer above; it installs how it
-// runs (modally, with the list's frame as parent).
-using TTaskLogRunner = std::function<void(Gadra::CWnd* parent, TaskData& task)>;
+// runs (modally, with the list's frame as parent). It shares the record, which
+// refreshes under the open window may drop from the updater.
+using TTaskLogRunner = std::function<void(Gadra::CWnd* parent, const std::shared_ptr<TaskData>& task)>;
 void SetTaskLogRunner(TTaskLogRunner runner);
 
 class CBackgroundTasksView : public CUpdateListView {

@@ -355,7 +355,7 @@ TEST_F(FrameCommandsTest, TaskCommandsNeedUnfinishedOrSelectedTasks)
 
     // The log of the one selected task.
     CGuid shown;
-    SetTaskLogRunner([&shown](Gadra::CWnd*, TaskData& task) { shown = task.id; });
+    SetTaskLogRunner([&shown](Gadra::CWnd*, const std::shared_ptr<TaskData>& task) { shown = task->id; });
     Frame().ExecuteCommand(ID_ZOL_SHOW_TASK_LOG);
     SetTaskLogRunner({});
     EXPECT_EQ(shown, waiting);

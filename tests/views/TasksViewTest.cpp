@@ -300,9 +300,9 @@ TEST_F(TasksViewTest, LogAndTaskCommandNeedExactlyOneRow)
     Start();
     V& view = Tasks();
     CArray<QString> logs;
-    SetTaskLogRunner([&](Gadra::CWnd* parent, TaskData& task) {
+    SetTaskLogRunner([&](Gadra::CWnd* parent, const std::shared_ptr<TaskData>& task) {
         EXPECT_EQ(parent, &Frame());
-        logs.append(task.name);
+        logs.append(task->name);
     });
     const auto enabled = [&] {
         Gadra::CCmdUI ui(V::ID_ZOL_EXECUTE_TASK_COMMAND);
