@@ -49,16 +49,18 @@ public:
     // Column tags of the list.
     enum : KObj::int32 { COL_NUMBER = 0, COL_TIME = 1, COL_TEXT = 2 };
 
+    // The run mode chooses where the kind switches are kept (MonitorParser.h).
     // The record must outlive the window.
-    explicit CTaskLogDlg(TaskData& record);
+    CTaskLogDlg(TaskData& record, KObj::int32 runMode);
     // The window keeps the record alive while it shows it.
-    explicit CTaskLogDlg(std::shared_ptr<TaskData> record);
+    CTaskLogDlg(std::shared_ptr<TaskData> record, KObj::int32 runMode);
     ~CTaskLogDlg() override;
 
-    // Makes the tasks view's log command open this window.
-    static void Install();
     // Creates the window over parent for the record and runs it modally.
-    static void Run(Gadra::CWnd* parent, const std::shared_ptr<TaskData>& record);
+    static void Run(Gadra::CWnd* parent, TaskData& record, KObj::int32 runMode);
+    static void Run(Gadra::CWnd* parent, const std::shared_ptr<TaskData>& record, KObj::int32 runMode);
+
+    const TaskData& GetRecord() const { return record; }
 
     const Gadra::CMessageMap* GetMessageMap() const override;
     bool OnInitDialog() override;

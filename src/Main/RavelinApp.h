@@ -64,9 +64,6 @@ protected:
                                   KObj::CUnicodeString& address);
     // The monitor settings dialog; true on OK.
     virtual bool RunSettingsDialog(Gadra::CWnd* parent);
-    // Hooks the dialogs that lower layers open through a runner (the report
-    // view's customize-columns dialog).
-    static void InstallDialogs();
 
 private:
     void OnHelp();

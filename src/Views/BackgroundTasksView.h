@@ -13,14 +13,7 @@
 #include <functional>
 #include <memory>
 
-class CRavelinFrame;
 class TaskData;
-
-// The task log window comes from the dialogs layer above; it installs how it
-// runs (modally, with the list's frame as parent). It shares the record, which
-// refreshes under the open window may drop from the updater.
-using TTaskLogRunner = std::function<void(Gadra::CWnd* parent, const std::shared_ptr<TaskData>& task)>;
-void SetTaskLogRunner(TTaskLogRunner runner);
 
 class CBackgroundTasksView : public CUpdateListView {
 public:
@@ -87,7 +80,6 @@ private:
     // The record of a row; a row without one is a defect.
     TaskData& RowTask(int row) const;
     MonitorTasksUpdater& Updater() const;
-    CRavelinFrame* GetRavelinFrame() const;
     KObj::CUnicodeString FirstServerLocation() const;
 
     MonitorTasksUpdater* tasksUpdater = nullptr;
