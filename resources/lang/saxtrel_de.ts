@@ -28,5 +28,101 @@
         <translation>Die Verbindung zum Server %1 ist unterbrochen.
 </translation>
     </message>
+    <message id="MSG_ZOL_ACC_MAIN_TOOLBAR">
+        <source>Main toolbar</source>
+        <translation>Hauptsymbolleiste</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_SERVER_TOOLBAR">
+        <source>Server toolbar</source>
+        <translation>Symbolleiste Server</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_STATION_TOOLBAR">
+        <source>Station toolbar</source>
+        <translation>Symbolleiste Stationen</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_TASK_TOOLBAR">
+        <source>Task toolbar</source>
+        <translation>Symbolleiste Aufgaben</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_PRIORITY">
+        <source>Task priority</source>
+        <translation>Aufgabenpriorität</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_MONITOR_TREE">
+        <source>Servers and their objects</source>
+        <translation>Server und ihre Objekte</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_SERVER_LIST">
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_SERVERS_LIST">
+        <source>Servers</source>
+        <translation>Server</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_STATIONS_LIST">
+        <source>Stations</source>
+        <translation>Stationen</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_TASKS_LIST">
+        <source>Tasks</source>
+        <translation>Aufgaben</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_HOT_FOLDERS_LIST">
+        <source>Hot folders</source>
+        <translation>Überwachte Ordner</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_TASK_LOG_LIST">
+        <source>Log entries</source>
+        <translation>Protokolleinträge</translation>
+    </message>
+    <message id="MSG_ZOL_CONNECT_HINT">
+        <source>No server is connected.
+
+Choose %1 → %2 (%3) and enter the address of a processing server, for example 127.0.0.1:47100.</source>
+        <translation>Es ist kein Server verbunden.
+
+Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers ein, zum Beispiel 127.0.0.1:47100.</translation>
+    </message>
+    <message id="MSG_ZOL_STATUS_SERVER">
+        <source>Connected to %1 (%2)</source>
+        <translation>Verbunden mit %1 (%2)</translation>
+    </message>
+    <message id="MSG_ZOL_STATUS_TASKS">
+        <source>%1 running, %2 failed</source>
+        <translation>%1 laufen, %2 fehlgeschlagen</translation>
+    </message>
+    <message id="MSG_ZOL_STATUS_REFRESHED">
+        <source>last refresh %1</source>
+        <translation>zuletzt aktualisiert %1</translation>
+    </message>
+    <message id="MSG_ZOL_STATUS_REFRESH_FAILED">
+        <source>refresh at %1 failed: %2</source>
+        <translation>Aktualisierung um %1 fehlgeschlagen: %2</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_NAME_NOT_FOUND">
+        <source>Name not found</source>
+        <translation>Name nicht gefunden</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_REFUSED">
+        <source>Connection refused</source>
+        <translation>Verbindung abgelehnt</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_NO_ANSWER">
+        <source>No answer within the deadline</source>
+        <translation>Keine Antwort innerhalb der Frist</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_TLS_UNTRUSTED">
+        <source>TLS: untrusted certificate</source>
+        <translation>TLS: nicht vertrauenswürdiges Zertifikat</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_TLS_NAME_MISMATCH">
+        <source>TLS: the certificate does not match the name</source>
+        <translation>TLS: Das Zertifikat passt nicht zum Namen</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_TLS_CLIENT_CERT">
+        <source>TLS: a client certificate is required</source>
+        <translation>TLS: Ein Client-Zertifikat ist erforderlich</translation>
+    </message>
 </context>
 </TS>

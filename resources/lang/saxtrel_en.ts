@@ -946,5 +946,101 @@
         <source>Re&amp;fresh</source>
         <translation>Re&amp;fresh</translation>
     </message>
+    <message id="MSG_ZOL_ACC_MAIN_TOOLBAR">
+        <source>Main toolbar</source>
+        <translation>Main toolbar</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_SERVER_TOOLBAR">
+        <source>Server toolbar</source>
+        <translation>Server toolbar</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_STATION_TOOLBAR">
+        <source>Station toolbar</source>
+        <translation>Station toolbar</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_TASK_TOOLBAR">
+        <source>Task toolbar</source>
+        <translation>Task toolbar</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_PRIORITY">
+        <source>Task priority</source>
+        <translation>Task priority</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_MONITOR_TREE">
+        <source>Servers and their objects</source>
+        <translation>Servers and their objects</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_SERVER_LIST">
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_SERVERS_LIST">
+        <source>Servers</source>
+        <translation>Servers</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_STATIONS_LIST">
+        <source>Stations</source>
+        <translation>Stations</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_TASKS_LIST">
+        <source>Tasks</source>
+        <translation>Tasks</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_HOT_FOLDERS_LIST">
+        <source>Hot folders</source>
+        <translation>Hot folders</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_TASK_LOG_LIST">
+        <source>Log entries</source>
+        <translation>Log entries</translation>
+    </message>
+    <message id="MSG_ZOL_CONNECT_HINT">
+        <source>No server is connected.
+
+Choose %1 → %2 (%3) and enter the address of a processing server, for example 127.0.0.1:47100.</source>
+        <translation>No server is connected.
+
+Choose %1 → %2 (%3) and enter the address of a processing server, for example 127.0.0.1:47100.</translation>
+    </message>
+    <message id="MSG_ZOL_STATUS_SERVER">
+        <source>Connected to %1 (%2)</source>
+        <translation>Connected to %1 (%2)</translation>
+    </message>
+    <message id="MSG_ZOL_STATUS_TASKS">
+        <source>%1 running, %2 failed</source>
+        <translation>%1 running, %2 failed</translation>
+    </message>
+    <message id="MSG_ZOL_STATUS_REFRESHED">
+        <source>last refresh %1</source>
+        <translation>last refresh %1</translation>
+    </message>
+    <message id="MSG_ZOL_STATUS_REFRESH_FAILED">
+        <source>refresh at %1 failed: %2</source>
+        <translation>refresh at %1 failed: %2</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_NAME_NOT_FOUND">
+        <source>Name not found</source>
+        <translation>Name not found</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_REFUSED">
+        <source>Connection refused</source>
+        <translation>Connection refused</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_NO_ANSWER">
+        <source>No answer within the deadline</source>
+        <translation>No answer within the deadline</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_TLS_UNTRUSTED">
+        <source>TLS: untrusted certificate</source>
+        <translation>TLS: untrusted certificate</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_TLS_NAME_MISMATCH">
+        <source>TLS: the certificate does not match the name</source>
+        <translation>TLS: the certificate does not match the name</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_TLS_CLIENT_CERT">
+        <source>TLS: a client certificate is required</source>
+        <translation>TLS: a client certificate is required</translation>
+    </message>
 </context>
 </TS>

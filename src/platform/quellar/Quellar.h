@@ -106,6 +106,8 @@ public:
     virtual int32 GetAllowedExecutors() const = 0;
     virtual void SetAllowedExecutors(int32 allowedExecutors) = 0; // local only
     virtual CPtr<IStationSettings> GetSettings() const = 0;
+    // The name the station daemon gives itself; empty when not known.
+    virtual CUnicodeString GetReportedName() const { return {}; }
 };
 
 // Server state: 0 started, 1 stopped, 2 stopping.
