@@ -751,7 +751,8 @@ void CBackgroundTaskDialog::SelectAllRows()
 
 void CBackgroundTaskDialog::AddEveryRecordRow()
 {
-    for (qsizetype sequence = 0; sequence < taskIds.size(); ++sequence) {
+    // Newest first, as a refresh adds the tasks of one list.
+    for (qsizetype sequence = taskIds.size() - 1; sequence >= 0; --sequence) {
         const TaskData* record = FindRecord(taskIds.at(sequence));
         if (record && record->sequence == sequence)
             AppendRow(*record);

@@ -157,7 +157,7 @@ private:
     void UpdateTray();
     void WriteChangingCells(int row, const TaskData& record);
     void AppendRow(const TaskData& record);
-    // Every record gets a row again, in arrival order.
+    // Every record gets a row again.
     void AddEveryRecordRow();
     void SortAgain();
     KObj::CArray<int> SelectedRows() const;
