@@ -687,7 +687,7 @@ void CBackgroundTaskDialog::OpenLog()
     // The window holds the record while it is open, whatever refreshes do
     // to the map under it.
     const std::shared_ptr<TaskData> record = tasks.value(RowRecord(row).id);
-    CTaskLogDlg dialog(*record);
+    CTaskLogDlg dialog(*record, mode);
     dialog.Create(QLatin1String(CTaskLogDlg::resourceName), this);
     dialog.DoModal();
 }

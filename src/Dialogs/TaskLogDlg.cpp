@@ -1,6 +1,6 @@
 #include "TaskLogDlg.h"
 
-#include "BackgroundTasksView.h"
+#include "CCmdUI.h"
 #include "CMenu.h"
 #include "ControlsMover.h"
 #include "GadraPrompt.h"
@@ -10,7 +10,6 @@
 #include "MonitorApp.h"
 #include "MonitorParser.h"
 #include "MonitorSettings.h"
-#include "RavelinApp.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -50,17 +49,10 @@ const int pagingControls[] = {
     CTaskLogDlg::IDC_ZOL_SHOW_ERRORS,      CTaskLogDlg::IDC_ZOL_SHOW_WARNINGS, CTaskLogDlg::IDC_ZOL_SHOW_INFO,
 };
 
-int32 CurrentRunMode()
-{
-    if (auto* app = dynamic_cast<CRavelinApp*>(Gadra::GetApp()))
-        return app->runMode;
-    return RM_Server;
-}
-
 } // namespace
 
-CTaskLogDlg::CTaskLogDlg(TaskData& record)
-    : settings(GetMonitorApp().GetMonitorSettings()), runMode(CurrentRunMode()), record(record)
+CTaskLogDlg::CTaskLogDlg(TaskData& record, int32 runMode)
+    : settings(GetMonitorApp().GetMonitorSettings()), runMode(runMode), record(record)
 {
     icon.LoadIcon(100);
     logList.SetRegistryKey(QStringLiteral("Ravelin\\TaskLogDialog"));
@@ -73,14 +65,9 @@ CTaskLogDlg::~CTaskLogDlg()
     entries.clear();
 }
 
-void CTaskLogDlg::Install()
+void CTaskLogDlg::Run(Gadra::CWnd* parent, TaskData& record, int32 runMode)
 {
-    SetTaskLogRunner(&CTaskLogDlg::Run);
-}
-
-void CTaskLogDlg::Run(Gadra::CWnd* parent, TaskData& record)
-{
-    CTaskLogDlg dialog(record);
+    CTaskLogDlg dialog(record, runMode);
     dialog.Create(QLatin1String(resourceName), parent);
     dialog.DoModal();
 }

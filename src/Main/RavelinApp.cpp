@@ -42,7 +42,6 @@ const CMessageMap* CRavelinApp::GetMessageMap() const
 bool CRavelinApp::OnAppStart()
 {
     try {
-        InstallDialogs();
         RunCommonSteps(KObj::ParseCommandLine());
         if (runMode != RM_Server) {
             StartBackgroundTaskManager();

@@ -66,9 +66,6 @@ protected:
     virtual void RunBackgroundTaskDialog(TRunMode mode, const KObj::CUnicodeString& stationAddress);
     // The monitor settings dialog; true on OK.
     virtual bool RunSettingsDialog(Gadra::CWnd* parent);
-    // Hooks the dialogs that lower layers open through a runner (the report
-    // view's customize-columns dialog).
-    static void InstallDialogs();
 
 private:
     void OnHelp();

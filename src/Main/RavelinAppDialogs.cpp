@@ -1,12 +1,10 @@
 // The dialogs the application object opens.
 
 #include "BackgroundTaskDialog.h"
-#include "CustomizeColumnsDlg.h"
 #include "KMessage.h"
 #include "MonitorConnectDlg.h"
 #include "MonitorSettingsDlg.h"
 #include "RavelinApp.h"
-#include "TaskLogDlg.h"
 
 bool CRavelinApp::RunConnectDialog(Gadra::CWnd* parent, const char* captionId, const char* commentId,
                                    KObj::CUnicodeString& address)
@@ -31,10 +29,4 @@ bool CRavelinApp::RunSettingsDialog(Gadra::CWnd* parent)
     CMonitorSettingsDlg dialog;
     dialog.Create(QStringLiteral("IDD_ZOL_REG_SETTINGS"), parent);
     return dialog.DoModal() == Gadra::IDC_OK;
-}
-
-void CRavelinApp::InstallDialogs()
-{
-    CCustomizeColumnsDlg::Install();
-    CTaskLogDlg::Install();
 }

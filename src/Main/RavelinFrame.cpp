@@ -288,6 +288,40 @@ void CRavelinFrame::OnNcDestroy()
     CSplitterWindow::OnNcDestroy();
 }
 
+int CRavelinFrame::GetServerCount() const
+{
+    return app->GetServerCount();
+}
+
+MonitorSettingsUpdater* CRavelinFrame::GetServerSettings(int index) const
+{
+    return app->GetServerSettings(index);
+}
+
+void CRavelinFrame::SelectServerNode(int serverIndex)
+{
+    tree.SelectServerNode(serverIndex);
+}
+
+HTREEITEM CRavelinFrame::GetNextChild(HTREEITEM previous, CUnicodeString& name, int& image) const
+{
+    return tree.GetNextChild(previous, name, image);
+}
+
+void CRavelinFrame::SelectTreeItem(HTREEITEM item)
+{
+    tree.SelectItem(item);
+}
+
+bool CRavelinFrame::TakeStationToSelect(KObj::CGuid& id)
+{
+    if (!selectStationPending)
+        return false;
+    selectStationPending = false;
+    id = stationToSelect;
+    return true;
+}
+
 CUpdateListView* CRavelinFrame::GetView(int32 kind) const
 {
     return views.value(kind, nullptr);

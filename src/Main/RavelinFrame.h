@@ -14,6 +14,7 @@
 #include "KGuid.h"
 #include "MonitorTreeView.h"
 #include "UpdateListView.h"
+#include "ViewFrame.h"
 
 #include <functional>
 
@@ -22,7 +23,7 @@ class CBackgroundStationsView;
 class CBackgroundTasksView;
 class CHotFoldersView;
 
-class CRavelinFrame : public Gadra::CSplitterWindow, public Gadra::CDocking {
+class CRavelinFrame : public Gadra::CSplitterWindow, public Gadra::CDocking, public IViewFrame {
 public:
     CRavelinFrame();
     ~CRavelinFrame() override;
@@ -41,7 +42,7 @@ public:
     // The Actions menu and the toolbar bands of a node kind.
     void SwitchActions(KObj::int32 kind);
     // Update of the view shown, with the selected node's updaters.
-    void UpdateCurrentView();
+    void UpdateCurrentView() override;
     // The timer's refresh: the current view when it refreshes by itself, and
     // the tasks view of the first server while another view is shown.
     void RefreshViews();
@@ -54,8 +55,8 @@ public:
     Gadra::CStatusBar& GetStatusBar() { return statusBar; }
     Gadra::CReBar& GetReBar() { return reBar; }
     Gadra::CToolBar& GetMainToolBar() { return mainToolBar; }
-    Gadra::CComboBox& GetPriorityCombo() { return priorityCombo; }
-    Gadra::CComboBox& GetExecNumberCombo() { return execNumberCombo; }
+    Gadra::CComboBox& GetPriorityCombo() override { return priorityCombo; }
+    Gadra::CComboBox& GetExecNumberCombo() override { return execNumberCombo; }
     KObj::int32 GetCurrentKind() const { return currentKind; }
 
     // The server of a selected server node or of the servers view's one
@@ -65,6 +66,19 @@ public:
     void OnTimer(int id) override;
     void OnDestroy() override;
     void OnNcDestroy() override;
+
+    // What the views ask of the frame.
+    int GetServerCount() const override;
+    MonitorSettingsUpdater* GetServerSettings(int index) const override;
+    void SelectServerNode(int serverIndex) override;
+    Gadra::HTREEITEM GetNextChild(Gadra::HTREEITEM previous, KObj::CUnicodeString& name, int& image) const override;
+    void SelectTreeItem(Gadra::HTREEITEM item) override;
+    bool IsServerListChanged() const override { return serverListChanged; }
+    void SetServerListChanged(bool changed) override { serverListChanged = changed; }
+    bool TakeStationToSelect(KObj::CGuid& id) override;
+    bool ShowStationProperties(const KObj::CArray<KObj::CGuid>& stationIds,
+                               MonitorStationsUpdater& stationsUpdater) override;
+    void ShowTaskLog(TaskData& task) override;
 
     KObj::int32 currentKind = 0;
     MonitorSettingsUpdater* settingsUpdater = nullptr;

@@ -1,0 +1,142 @@
+// The processing server's hot folders: recovery at start, the scanner that
+// turns settled entries into tasks, and the disposal of finished originals.
+
+#include "ProcessingServerCore.h"
+
+#include "DaemonLog.h"
+#include "DaemonTime.h"
+
+#include <QDir>
+#include <QSysInfo>
+
+#include <algorithm>
+#include <chrono>
+
+namespace Daemon {
+
+void ProcessingServerCore::Recover()
+{
+    // Called before the threads start, with the mutex held.
+    std::set<std::pair<std::string, std::string>> known;
+    std::vector<std::string> gone;
+    for (const std::string& id : table.Ids()) {
+        TaskRecord* record = nullptr;
+        if (!table.Find(id, record).ok() || record->claim.empty())
+            continue;
+        known.insert({record->project, record->claim});
+        const ProjectConfig* project = Project(record->project);
+        const bool present =
+            project && !HotFolderWatcher::ClaimedEntry(*project, QString::fromStdString(record->claim)).isEmpty();
+        if (record->IsFinished()) {
+            if (present)
+                disposals.push_back({record->project, record->claim, record->Status() == pb::TASK_STATUS_SUCCEEDED});
+        } else if (!present) {
+            gone.push_back(id);
+        }
+    }
+    for (const std::string& id : gone) {
+        TaskRecord* record = nullptr;
+        if (!table.Find(id, record).ok())
+            continue;
+        table.AppendLog(*record, pb::LOG_KIND_ERROR,
+                        QStringLiteral("The task's files are gone from the work area of the project \"%1\"; "
+                                       "the task cannot run")
+                            .arg(RequestRules::Text(record->project)));
+        table.Finish(*record, pb::TASK_STATUS_FAILED);
+    }
+    for (const ProjectConfig& project : startConfig.projects) {
+        if (project.hotFolder.isEmpty())
+            continue;
+        if (!QDir().mkpath(project.hotFolder) || !QDir().mkpath(project.WorkFolder()))
+            DaemonLog::Warning(QStringLiteral("Cannot create the hot folder %1").arg(project.hotFolder));
+        // A claim without a task: the server stopped between the move and the
+        // task's row. Its files go back and are taken again.
+        for (const QString& claim : HotFolderWatcher::Claims(project)) {
+            if (known.count({project.name.toStdString(), claim.toStdString()}))
+                continue;
+            QString error;
+            if (HotFolderWatcher::Unclaim(project, claim, error))
+                DaemonLog::Info(
+                    QStringLiteral("Returned an unfinished claim to the hot folder %1").arg(project.hotFolder));
+            else
+                DaemonLog::Warning(error);
+        }
+    }
+}
+
+void ProcessingServerCore::ScanLoop()
+{
+    std::unique_lock lock(mutex);
+    while (!shuttingDown) {
+        scannerWake.wait_for(lock, std::chrono::milliseconds(startConfig.scanIntervalMillis),
+                             [this] { return shuttingDown || !disposals.empty(); });
+        if (shuttingDown)
+            break;
+        std::vector<Disposal> work = std::move(disposals);
+        disposals.clear();
+        std::vector<const ProjectConfig*> watched;
+        if (state == pb::SERVER_STATE_STARTED) {
+            for (const pb::HotFolder& folder : settings.hot_folders()) {
+                const ProjectConfig* project = Project(folder.project_name());
+                if (!project || project->hotFolder.isEmpty())
+                    continue;
+                if (folder.enabled())
+                    watched.push_back(project);
+            }
+        }
+        lock.unlock();
+        Dispose(work);
+        for (const ProjectConfig& project : startConfig.projects) {
+            if (std::find(watched.begin(), watched.end(), &project) == watched.end())
+                watcher.Forget(project.name);
+        }
+        for (const ProjectConfig* project : watched)
+            ScanProject(*project);
+        lock.lock();
+    }
+}
+
+void ProcessingServerCore::ScanProject(const ProjectConfig& project)
+{
+    const qint64 now = DaemonTime::SteadyMillis();
+    for (const QString& name : watcher.StableEntries(project, now, startConfig.settleMillis)) {
+        const QString path = project.hotFolder + QLatin1Char('/') + name;
+        pb::SubmitTaskRequest request;
+        request.set_name(name.left(RequestRules::MaxNameLength).toStdString());
+        request.set_project_path(project.hotFolder.left(RequestRules::MaxTextLength).toStdString());
+        request.set_batch_name(name.left(RequestRules::MaxNameLength).toStdString());
+        request.mutable_creator()->set_user_name(HotFolderWatcher::Owner(path).toStdString());
+        request.mutable_creator()->set_domain(QSysInfo::machineHostName().toStdString());
+        request.set_task_type(project.taskType);
+        request.set_priority(pb::TASK_PRIORITY_NORMAL);
+        // Moved first, then recorded: a stop in between leaves a claim without
+        // a task, which the next start returns to the hot folder.
+        QString claim;
+        QString error;
+        if (!HotFolderWatcher::Claim(project, name, claim, error)) {
+            DaemonLog::Warning(error);
+            continue;
+        }
+        const int files = static_cast<int>(HotFolderWatcher::ClaimedFiles(project, claim).size());
+        std::lock_guard lock(mutex);
+        TaskRecord& record = table.Submit(request, project.name.toStdString(), claim.toStdString());
+        table.SetProgress(record, 0, 0, files);
+        table.AppendLog(record, pb::LOG_KIND_INFO,
+                        QStringLiteral("Taken from the hot folder %1 (%2 files)").arg(project.hotFolder).arg(files));
+        DaemonLog::Info(QStringLiteral("Hot folder \"%1\": task for %2").arg(project.name, name));
+        WantDispatch();
+    }
+}
+
+void ProcessingServerCore::Dispose(const std::vector<Disposal>& work)
+{
+    for (const Disposal& disposal : work) {
+        const ProjectConfig* project = Project(disposal.project);
+        QString error;
+        if (project &&
+            !HotFolderWatcher::Dispose(*project, QString::fromStdString(disposal.claim), disposal.succeeded, error))
+            DaemonLog::Warning(error);
+    }
+}
+
+} // namespace Daemon
