@@ -426,14 +426,6 @@
         <source>Tasks</source>
         <translation>Tasks</translation>
     </message>
-    <message id="MSG_ZOL_BACKGROUND_MANAGER_NOT_AVAILABLE">
-        <source>The background task manager window is not part of this version yet. Connected station: %1</source>
-        <translation>The background task manager window is not part of this version yet. Connected station: %1</translation>
-    </message>
-    <message id="MSG_ZOL_THIS_COMPUTER">
-        <source>this computer</source>
-        <translation>this computer</translation>
-    </message>
     <message id="MSG_ZOL_MENU_CONSOLE">
         <source>&amp;Console</source>
         <translation>&amp;Console</translation>
@@ -1041,6 +1033,94 @@ Choose %1 → %2 (%3) and enter the address of a processing server, for example 
     <message id="MSG_ZOL_CAUSE_TLS_CLIENT_CERT">
         <source>TLS: a client certificate is required</source>
         <translation>TLS: a client certificate is required</translation>
+    </message>
+    <message id="MSG_ZOL_ST_TASK_ICON_TIP_USER">
+        <source>Docuvane background tasks</source>
+        <translation>Docuvane background tasks</translation>
+    </message>
+    <message id="MSG_ZOL_ST_TASK_ICON_TIP_PROCESSING">
+        <source>Background tasks of station </source>
+        <translation>Background tasks of station </translation>
+    </message>
+    <message id="ERR_ZOL_CANT_CONNECT">
+        <source>Cannot connect to the background task service. </source>
+        <translation>Cannot connect to the background task service. </translation>
+    </message>
+    <message id="MSG_ZOL_END_ALL_RUNNING_TASKS">
+        <source>Selected tasks are still running. Quitting cancels every active task and removes all tasks from the list. Do you want to quit?</source>
+        <translation>Selected tasks are still running. Quitting cancels every active task and removes all tasks from the list. Do you want to quit?</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_NAME_COL">
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_START_TIME_COL">
+        <source>Started</source>
+        <translation>Started</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_PROGRESS_COL">
+        <source>Progress</source>
+        <translation>Progress</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_STATUS_COL">
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_PRIORITY_COL">
+        <source>Priority</source>
+        <translation>Priority</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_STATION_NAME_COL">
+        <source>Station</source>
+        <translation>Station</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_CREATOR_COL">
+        <source>Created by</source>
+        <translation>Created by</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_PROJECT_PATH_COL">
+        <source>Project</source>
+        <translation>Project</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_BATCH_NAME_COL">
+        <source>Batch</source>
+        <translation>Batch</translation>
+    </message>
+    <message id="MSG_ZOL_BUTTON_REMOVE_TASKS">
+        <source>&amp;Remove</source>
+        <translation>&amp;Remove</translation>
+    </message>
+    <message id="MSG_ZOL_BUTTON_SET_PRIORITY">
+        <source>&amp;Priority...</source>
+        <translation>&amp;Priority...</translation>
+    </message>
+    <message id="MSG_ZOL_BUTTON_SHOW_LOG">
+        <source>Show &amp;log</source>
+        <translation>Show &amp;log</translation>
+    </message>
+    <message id="MSG_ZOL_BUTTON_QUIT">
+        <source>&amp;Quit</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message id="MSG_ZOL_SET_PRIORITY_TITLE">
+        <source>Task priority</source>
+        <translation>Task priority</translation>
+    </message>
+    <message id="MSG_ZOL_SET_PRIORITY_LABEL">
+        <source>&amp;Priority of the selected tasks:</source>
+        <translation>&amp;Priority of the selected tasks:</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_TASK">
+        <source>&amp;Task</source>
+        <translation>&amp;Task</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_SET_PRIORITY">
+        <source>P&amp;riority...</source>
+        <translation>P&amp;riority...</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_COPY_ROWS">
+        <source>&amp;Copy</source>
+        <translation>&amp;Copy</translation>
     </message>
 </context>
 </TS>

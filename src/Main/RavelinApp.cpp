@@ -82,12 +82,7 @@ void CRavelinApp::StartBackgroundTaskManager()
     if (runMode == RM_Proc &&
         !RunConnectDialog(nullptr, "MSG_ZOL_CONNECT_STATION_TITLE", "MSG_ZOL_CONNECT_STATION_COMMENT", stationAddress))
         return;
-    // The background task manager window comes with its own unit; until then
-    // the user learns that it would open here.
-    const CUnicodeString station =
-        stationAddress.isEmpty() ? CMessage("MSG_ZOL_THIS_COMPUTER").GetText() : stationAddress;
-    MessageBox(nullptr, CMessage("MSG_ZOL_BACKGROUND_MANAGER_NOT_AVAILABLE", station).GetText(), {},
-               MB_OK | MB_ICONINFORMATION);
+    RunBackgroundTaskDialog(TRunMode(runMode), stationAddress);
 }
 
 int CRavelinApp::Run()
