@@ -212,5 +212,17 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
         <source>&amp;Copy</source>
         <translation>&amp;Kopieren</translation>
     </message>
+    <message id="MSG_ZOL_COMMAND_LINE_SYNTAX">
+        <source>Usage: ravelin [/stationType:server|proc|user]</source>
+        <translation>Aufruf: ravelin [/stationType:server|proc|user]
+  (ohne Argument)       die Überwachungskonsole eines Verarbeitungsservers
+  /stationType:server   ebenso
+  /stationType:proc     der Hintergrund-Taskmanager einer Verarbeitungsstation (fragt nach ihrer Adresse)
+  /stationType:user     der Hintergrund-Taskmanager dieses Computers, im Infobereich
+Der Schalter wird auch als -stationType:MODUS, -stationType=MODUS und --stationType=MODUS angenommen.
+  --help, -h, /?        diesen Text anzeigen
+  --version             die Version anzeigen
+Die Optionen des Toolkits (-style NAME, -platform NAME, ...) werden an jeder Stelle angenommen.</translation>
+    </message>
 </context>
 </TS>

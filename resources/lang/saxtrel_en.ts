@@ -1122,5 +1122,17 @@ Choose %1 → %2 (%3) and enter the address of a processing server, for example 
         <source>&amp;Copy</source>
         <translation>&amp;Copy</translation>
     </message>
+    <message id="MSG_ZOL_COMMAND_LINE_SYNTAX">
+        <source>Usage: ravelin [/stationType:server|proc|user]</source>
+        <translation>Usage: ravelin [/stationType:server|proc|user]
+  (no argument)         the monitor console of a processing server
+  /stationType:server   the same
+  /stationType:proc     the background task manager of a processing station (asks for its address)
+  /stationType:user     the background task manager of this computer, in the notification area
+The switch is also accepted as -stationType:MODE, -stationType=MODE and --stationType=MODE.
+  --help, -h, /?        show this text
+  --version             show the version
+The toolkit's own options (-style NAME, -platform NAME, ...) are accepted anywhere.</translation>
+    </message>
 </context>
 </TS>
