@@ -81,8 +81,8 @@ void CRavelinApp::StartBackgroundTaskManager()
     if (runMode == RM_Proc &&
         !RunConnectDialog(nullptr, "MSG_ZOL_CONNECT_STATION_TITLE", "MSG_ZOL_CONNECT_STATION_COMMENT", stationAddress))
         return;
-    // The background task manager window comes with its own unit; until then
-    // the user learns that it would open here.
+    // This version has no background task manager window: the user is told
+    // so, with the station it would show.
     const CUnicodeString station =
         stationAddress.isEmpty() ? CMessage("MSG_ZOL_THIS_COMPUTER").GetText() : stationAddress;
     MessageBox(nullptr, CMessage("MSG_ZOL_BACKGROUND_MANAGER_NOT_AVAILABLE", station).GetText(), {},

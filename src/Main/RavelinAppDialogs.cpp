@@ -18,7 +18,7 @@ bool CRavelinApp::RunConnectDialog(Gadra::CWnd* parent, const char* captionId, c
 
 bool CRavelinApp::RunSettingsDialog(Gadra::CWnd* parent)
 {
-    CMonitorSettingsDlg dialog;
+    CMonitorSettingsDlg dialog(settings);
     dialog.Create(QStringLiteral("IDD_ZOL_REG_SETTINGS"), parent);
     return dialog.DoModal() == Gadra::IDC_OK;
 }
