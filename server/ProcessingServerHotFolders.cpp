@@ -102,9 +102,9 @@ void ProcessingServerCore::ScanProject(const ProjectConfig& project)
     for (const QString& name : watcher.StableEntries(project, now, startConfig.settleMillis)) {
         const QString path = project.hotFolder + QLatin1Char('/') + name;
         pb::SubmitTaskRequest request;
-        request.set_name(name.left(RequestRules::MaxNameLength).toStdString());
-        request.set_project_path(project.hotFolder.left(RequestRules::MaxTextLength).toStdString());
-        request.set_batch_name(name.left(RequestRules::MaxNameLength).toStdString());
+        request.set_name(RequestRules::LeftChars(name, RequestRules::MaxNameLength).toStdString());
+        request.set_project_path(RequestRules::LeftChars(project.hotFolder, RequestRules::MaxTextLength).toStdString());
+        request.set_batch_name(RequestRules::LeftChars(name, RequestRules::MaxNameLength).toStdString());
         request.mutable_creator()->set_user_name(HotFolderWatcher::Owner(path).toStdString());
         request.mutable_creator()->set_domain(QSysInfo::machineHostName().toStdString());
         request.set_task_type(project.taskType);

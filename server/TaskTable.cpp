@@ -253,7 +253,7 @@ void TaskTable::AppendLog(TaskRecord& record, pb::LogKind kind, const QString& t
 {
     pb::LogEntry entry;
     entry.set_kind(kind);
-    entry.set_text(text.left(RequestRules::MaxTextLength).toStdString());
+    entry.set_text(RequestRules::LeftChars(text, RequestRules::MaxTextLength).toStdString());
     entry.set_time(time > 0 ? time : DaemonTime::Now());
     store->AppendLog(record.Id(), entry);
     pb::TaskState& state = *record.task.mutable_state();
