@@ -72,6 +72,7 @@ void ProcessingServerCore::ScanLoop()
                              [this] { return shuttingDown || !disposals.empty(); });
         if (shuttingDown)
             break;
+        RetryStorage();
         std::vector<Disposal> work = std::move(disposals);
         disposals.clear();
         std::vector<const ProjectConfig*> watched;
@@ -119,7 +120,15 @@ void ProcessingServerCore::ScanProject(const ProjectConfig& project)
         }
         const int files = static_cast<int>(HotFolderWatcher::ClaimedFiles(project, claim).size());
         std::lock_guard lock(mutex);
-        TaskRecord& record = table.Submit(request, project.name.toStdString(), claim.toStdString());
+        TaskRecord* stored = table.Submit(request, project.name.toStdString(), claim.toStdString());
+        if (!stored) {
+            // No task without its row: the entry goes back and is taken again
+            // once the store can be written.
+            if (!HotFolderWatcher::Unclaim(project, claim, error))
+                DaemonLog::Warning(error);
+            continue;
+        }
+        TaskRecord& record = *stored;
         table.SetProgress(record, 0, 0, files);
         table.AppendLog(record, pb::LOG_KIND_INFO,
                         QStringLiteral("Taken from the hot folder %1 (%2 files)").arg(project.hotFolder).arg(files));
