@@ -63,6 +63,7 @@ public:
     void StartServer() override { inner->StartServer(); }
     void StopServer(KObj::int32 timeout) override { inner->StopServer(timeout); }
     KObj::int32 GetServerState() override { return inner->GetServerState(); }
+    KObj::CUnicodeString GetServerStateDetails() override { return inner->GetServerStateDetails(); }
     KObj::CGuid AddStation(const QString& name, KObj::int32 flags) override { return inner->AddStation(name, flags); }
     void RemoveStation(const KObj::CGuid& id) override { inner->RemoveStation(id); }
     void StartStation(const KObj::CGuid& id) override { inner->StartStation(id); }
