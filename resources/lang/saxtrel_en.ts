@@ -148,15 +148,16 @@
         <translation>No program could open the help file %1.</translation>
     </message>
     <message id="ERR_ZOL_INVALID_COMMAND_LINE">
-        <source>The command line is not valid.</source>
+        <source>The command line is not valid. Start the program without arguments or with /stationType:server, /stationType:proc or /stationType:user as its first argument.</source>
         <translation>The command line is not valid. Start the program without arguments or with /stationType:server, /stationType:proc or /stationType:user as its first argument.</translation>
     </message>
     <message id="MSG_ZOL_CONFIRM_QUIT">
         <source>Do you want to quit?</source>
-        <translation>Do you want to quit?</translation>
+        <translation type="vanished">Do you want to quit?</translation>
     </message>
     <message id="MSG_ZOL_CONNECTION_LOST">
-        <source>The connection to server %1 has been lost.</source>
+        <source>The connection to server %1 has been lost.
+</source>
         <translation>The connection to server %1 has been lost.
 </translation>
     </message>
@@ -199,8 +200,8 @@
         <translation>Stop the processing server? Running tasks finish first.</translation>
     </message>
     <message id="MSG_ZOL_LOCAL_APP_SERVER">
-        <source>This address names the server's own computer. Stations on other computers cannot reach an application server there. Use it anyway?</source>
-        <translation>This address names the server's own computer. Stations on other computers cannot reach an application server there. Use it anyway?</translation>
+        <source>This address names the server&apos;s own computer. Stations on other computers cannot reach an application server there. Use it anyway?</source>
+        <translation>This address names the server&apos;s own computer. Stations on other computers cannot reach an application server there. Use it anyway?</translation>
     </message>
     <message id="MSG_ZOL_CHANGE_APPL_SERVER_CONFIRMATION">
         <source>The processing server is running. Change its application server now?</source>
@@ -336,7 +337,7 @@
     </message>
     <message id="MSG_ZOL_BALLOON_TASK_CANCELED">
         <source>Task %1 has been canceled.</source>
-        <translation>Task %1 has been canceled.</translation>
+        <translation type="vanished">Task %1 has been canceled.</translation>
     </message>
     <message id="MSG_ZOL_TEXT_FILES">
         <source>Text files</source>
@@ -647,8 +648,8 @@
         <translation>Remove or cancel the selected tasks</translation>
     </message>
     <message id="MSG_ZOL_TIP_SHOW_TASK_LOG">
-        <source>Show the task's log</source>
-        <translation>Show the task's log</translation>
+        <source>Show the task&apos;s log</source>
+        <translation>Show the task&apos;s log</translation>
     </message>
     <message id="MSG_ZOL_STATIONS_COL_NAME">
         <source>Name</source>
@@ -831,8 +832,8 @@
         <translation>Description:</translation>
     </message>
     <message id="MSG_ZOL_INVALID_APP_SERVER">
-        <source>The application server's address must begin with http:// or https://.</source>
-        <translation>The application server's address must begin with http:// or https://.</translation>
+        <source>The application server&apos;s address must begin with http:// or https://.</source>
+        <translation>The application server&apos;s address must begin with http:// or https://.</translation>
     </message>
     <message id="MSG_ZOL_BUTTON_CLOSE">
         <source>Close</source>
