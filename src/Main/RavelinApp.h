@@ -62,11 +62,10 @@ protected:
     // The connect dialog; true with the address on OK. Tests replace it.
     virtual bool RunConnectDialog(Gadra::CWnd* parent, const char* captionId, const char* commentId,
                                   KObj::CUnicodeString& address);
+    // The background task manager window, to its end. Tests replace it.
+    virtual void RunBackgroundTaskDialog(TRunMode mode, const KObj::CUnicodeString& stationAddress);
     // The monitor settings dialog; true on OK.
     virtual bool RunSettingsDialog(Gadra::CWnd* parent);
-    // Hooks the dialogs that lower layers open through a runner (the report
-    // view's customize-columns dialog).
-    static void InstallDialogs();
 
 private:
     void OnHelp();

@@ -1,11 +1,10 @@
 // The dialogs the application object opens.
 
-#include "CustomizeColumnsDlg.h"
+#include "BackgroundTaskDialog.h"
 #include "KMessage.h"
 #include "MonitorConnectDlg.h"
 #include "MonitorSettingsDlg.h"
 #include "RavelinApp.h"
-#include "TaskLogDlg.h"
 
 bool CRavelinApp::RunConnectDialog(Gadra::CWnd* parent, const char* captionId, const char* commentId,
                                    KObj::CUnicodeString& address)
@@ -18,15 +17,16 @@ bool CRavelinApp::RunConnectDialog(Gadra::CWnd* parent, const char* captionId, c
     return true;
 }
 
+void CRavelinApp::RunBackgroundTaskDialog(TRunMode mode, const KObj::CUnicodeString& stationAddress)
+{
+    CBackgroundTaskDialog dialog(mode, stationAddress);
+    if (dialog.Prepare())
+        dialog.DoModal();
+}
+
 bool CRavelinApp::RunSettingsDialog(Gadra::CWnd* parent)
 {
     CMonitorSettingsDlg dialog;
     dialog.Create(QStringLiteral("IDD_ZOL_REG_SETTINGS"), parent);
     return dialog.DoModal() == Gadra::IDC_OK;
-}
-
-void CRavelinApp::InstallDialogs()
-{
-    CCustomizeColumnsDlg::Install();
-    CTaskLogDlg::Install();
 }

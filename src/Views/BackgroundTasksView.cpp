@@ -5,10 +5,10 @@
 #include "KMessage.h"
 #include "MonitorSettingsUpdater.h"
 #include "MonitorTasksUpdater.h"
-#include "MonitorTreeItem.h"
-#include "RavelinApp.h"
+#include "MonitorTreeKinds.h"
 #include "RavelinCommands.h"
 #include "TaskProgressDelegate.h"
+#include "ViewFrame.h"
 
 #include <QTreeView>
 
@@ -17,22 +17,11 @@ using namespace KObj;
 namespace {
 const char* const unitName = "BackgroundTasksView";
 
-TTaskLogRunner& TaskLogRunner()
-{
-    static TTaskLogRunner runner;
-    return runner;
-}
-
 bool IsActive(int32 status)
 {
     return status == TS_Suspended || status == TS_Pending || status == TS_Running;
 }
 } // namespace
-
-void SetTaskLogRunner(TTaskLogRunner runner)
-{
-    TaskLogRunner() = std::move(runner);
-}
 
 CBackgroundTasksView::CBackgroundTasksView()
 {
@@ -75,12 +64,8 @@ void CBackgroundTasksView::Create(Gadra::CWnd* newFrame, QWidget* viewParent, co
     SetImageList(images.GetIcons());
     LoadAccelerators(QStringLiteral("IDR_ZOL_TASKS_ACC"));
     if (QTreeView* view = GetListView())
-        view->setItemDelegate(new CTaskProgressDelegate(*this, view));
-}
-
-CRavelinFrame* CBackgroundTasksView::GetRavelinFrame() const
-{
-    return dynamic_cast<CRavelinFrame*>(frame);
+        view->setItemDelegate(new CTaskProgressDelegate(
+            *this, COL_PROGRESS, [this](int row) -> const TaskData* { return FindRowTask(row); }, view));
 }
 
 MonitorTasksUpdater& CBackgroundTasksView::Updater() const
@@ -92,10 +77,10 @@ MonitorTasksUpdater& CBackgroundTasksView::Updater() const
 
 CUnicodeString CBackgroundTasksView::FirstServerLocation() const
 {
-    auto* app = dynamic_cast<CRavelinApp*>(Gadra::GetApp());
-    if (!app || app->GetServerCount() == 0)
+    IViewFrame* servers = GetViewFrame();
+    if (!servers || servers->GetServerCount() == 0)
         return {};
-    MonitorSettingsUpdater* settings = app->GetServerSettings(0);
+    MonitorSettingsUpdater* settings = servers->GetServerSettings(0);
     return settings ? settings->GetLocationText() : CUnicodeString();
 }
 
@@ -286,8 +271,8 @@ bool CBackgroundTasksView::AnySelectedTaskActive() const
 
 void CBackgroundTasksView::UpdatePriorityCombo()
 {
-    CRavelinFrame* ravelinFrame = GetRavelinFrame();
-    if (!ravelinFrame)
+    IViewFrame* host = GetViewFrame();
+    if (!host)
         return;
     int32 common = -1;
     bool first = true;
@@ -302,7 +287,7 @@ void CBackgroundTasksView::UpdatePriorityCombo()
             break;
         }
     }
-    Gadra::CComboBox& combo = ravelinFrame->GetPriorityCombo();
+    Gadra::CComboBox& combo = host->GetPriorityCombo();
     int entry = -1;
     if (common >= 0)
         for (int i = 0; i < combo.GetCount(); ++i)
@@ -345,9 +330,9 @@ void CBackgroundTasksView::ShowTaskLog()
     const int mark = GetSelectionMark();
     if (mark < 0 || mark >= GetItemCount())
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no selection mark"));
-    TaskData& record = RowTask(mark);
-    if (const TTaskLogRunner& runner = TaskLogRunner())
-        runner(frame, record);
+    const std::shared_ptr<TaskData> record = Updater().ShareTask(RowTask(mark).id);
+    if (IViewFrame* host = GetViewFrame())
+        host->ShowTaskLog(record);
 }
 
 void CBackgroundTasksView::ShowActionsMenu(int x, int y)

@@ -39,13 +39,10 @@ protected:
         StartServer({QStringLiteral("--station"), station->GetAddress()});
         StartConsole();
         SelectKind(MOK_Tasks);
-        // What the application's start installs; the fixture's start-up skips it.
-        CTaskLogDlg::Install();
     }
     void TearDown() override
     {
         dialog.reset();
-        SetTaskLogRunner({});
         ViewsFixture::TearDown();
         station.reset();
     }
@@ -87,7 +84,7 @@ protected:
     }
     D& Open(TaskData& record)
     {
-        dialog = std::make_unique<D>(record);
+        dialog = std::make_unique<D>(record, app->runMode);
         dialog->Create(QLatin1String(D::resourceName), &Frame());
         return *dialog;
     }
