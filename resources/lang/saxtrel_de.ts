@@ -153,7 +153,7 @@
     </message>
     <message id="MSG_ZOL_CONFIRM_QUIT">
         <source>Do you want to quit?</source>
-        <translation type="vanished">Möchten Sie das Programm beenden?</translation>
+        <translation>Möchten Sie das Programm beenden?</translation>
     </message>
     <message id="MSG_ZOL_CONNECTION_LOST">
         <source>The connection to server %1 has been lost.
@@ -418,14 +418,6 @@
     <message id="MSG_ZOL_TASKS">
         <source>Tasks</source>
         <translation>Aufgaben</translation>
-    </message>
-    <message id="MSG_ZOL_BACKGROUND_MANAGER_NOT_AVAILABLE">
-        <source>The background task manager window is not part of this version yet. Connected station: %1</source>
-        <translation>Das Fenster des Hintergrundaufgaben-Managers ist in dieser Version noch nicht enthalten. Verbundene Station: %1</translation>
-    </message>
-    <message id="MSG_ZOL_THIS_COMPUTER">
-        <source>this computer</source>
-        <translation>dieser Computer</translation>
     </message>
     <message id="MSG_ZOL_MENU_CONSOLE">
         <source>&amp;Console</source>
@@ -993,7 +985,7 @@
     </message>
     <message id="MSG_ZOL_ACC_TASK_LOG_LIST">
         <source>Log entries</source>
-        <translation>Protokolleinträge</translation>
+        <translation type="vanished">Protokolleinträge</translation>
     </message>
     <message id="MSG_ZOL_CONNECT_HINT">
         <source>No server is connected.
@@ -1105,7 +1097,7 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
     </message>
     <message id="MSG_ZOL_BUTTON_SHOW_LOG">
         <source>Show &amp;log</source>
-        <translation>&amp;Protokoll</translation>
+        <translation>&amp;Protokoll anzeigen</translation>
     </message>
     <message id="MSG_ZOL_BUTTON_QUIT">
         <source>&amp;Quit</source>
@@ -1132,12 +1124,20 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
         <translation>&amp;Kopieren</translation>
     </message>
     <message id="MSG_ZOL_COMMAND_LINE_SYNTAX">
-        <source>Usage: ravelin [/stationType:server|proc|user]</source>
+        <source>Usage: ravelin [/stationType:server|proc|user]
+  (no argument)         the monitor console of a processing server
+  /stationType:server   the same
+  /stationType:proc     the background task manager of a processing station (asks for its address)
+  /stationType:user     the background task manager of this computer, in the notification area
+The switch is also accepted as -stationType:MODE, -stationType=MODE and --stationType=MODE.
+  --help, -h, /?        show this text
+  --version             show the version
+The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</source>
         <translation>Aufruf: ravelin [/stationType:server|proc|user]
   (ohne Argument)       die Überwachungskonsole eines Verarbeitungsservers
   /stationType:server   ebenso
-  /stationType:proc     der Hintergrund-Taskmanager einer Verarbeitungsstation (fragt nach ihrer Adresse)
-  /stationType:user     der Hintergrund-Taskmanager dieses Computers, im Infobereich
+  /stationType:proc     der Hintergrundaufgaben-Manager einer Verarbeitungsstation (fragt nach ihrer Adresse)
+  /stationType:user     der Hintergrundaufgaben-Manager dieses Computers, im Infobereich
 Der Schalter wird auch als -stationType:MODUS, -stationType=MODUS und --stationType=MODUS angenommen.
   --help, -h, /?        diesen Text anzeigen
   --version             die Version anzeigen

@@ -153,7 +153,7 @@
     </message>
     <message id="MSG_ZOL_CONFIRM_QUIT">
         <source>Do you want to quit?</source>
-        <translation type="vanished">Do you want to quit?</translation>
+        <translation>Do you want to quit?</translation>
     </message>
     <message id="MSG_ZOL_CONNECTION_LOST">
         <source>The connection to server %1 has been lost.
@@ -985,7 +985,7 @@
     </message>
     <message id="MSG_ZOL_ACC_TASK_LOG_LIST">
         <source>Log entries</source>
-        <translation>Log entries</translation>
+        <translation type="vanished">Log entries</translation>
     </message>
     <message id="MSG_ZOL_CONNECT_HINT">
         <source>No server is connected.
@@ -1124,7 +1124,15 @@ Choose %1 → %2 (%3) and enter the address of a processing server, for example 
         <translation>&amp;Copy</translation>
     </message>
     <message id="MSG_ZOL_COMMAND_LINE_SYNTAX">
-        <source>Usage: ravelin [/stationType:server|proc|user]</source>
+        <source>Usage: ravelin [/stationType:server|proc|user]
+  (no argument)         the monitor console of a processing server
+  /stationType:server   the same
+  /stationType:proc     the background task manager of a processing station (asks for its address)
+  /stationType:user     the background task manager of this computer, in the notification area
+The switch is also accepted as -stationType:MODE, -stationType=MODE and --stationType=MODE.
+  --help, -h, /?        show this text
+  --version             show the version
+The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</source>
         <translation>Usage: ravelin [/stationType:server|proc|user]
   (no argument)         the monitor console of a processing server
   /stationType:server   the same
@@ -1133,7 +1141,7 @@ Choose %1 → %2 (%3) and enter the address of a processing server, for example 
 The switch is also accepted as -stationType:MODE, -stationType=MODE and --stationType=MODE.
   --help, -h, /?        show this text
   --version             show the version
-The toolkit's own options (-style NAME, -platform NAME, ...) are accepted anywhere.</translation>
+The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</translation>
     </message>
 </context>
 </TS>

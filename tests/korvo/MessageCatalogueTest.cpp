@@ -230,7 +230,8 @@ TEST(MessageCatalogue, CataloguesAreWellFormedAndTheGermanOneIsCompleteAndKeepsP
         if (message.type == QLatin1String("vanished") || message.type == QLatin1String("obsolete"))
             continue;
         // The English source is what German is translated from: it must be what English users read.
-        EXPECT_EQ(message.source, message.translation) << id.toStdString() << ": English source and text differ";
+        EXPECT_EQ(message.source.toStdString(), message.translation.toStdString())
+            << id.toStdString() << ": English source and text differ";
         const auto it = german.messages.find(id);
         if (it == german.messages.end()) {
             ADD_FAILURE() << "no German text for " << id.toStdString();
@@ -239,7 +240,8 @@ TEST(MessageCatalogue, CataloguesAreWellFormedAndTheGermanOneIsCompleteAndKeepsP
         const Message& de = it->second;
         EXPECT_TRUE(de.type.isEmpty() && !de.translation.trimmed().isEmpty())
             << id.toStdString() << ": German text missing or unfinished";
-        EXPECT_EQ(de.source, message.source) << id.toStdString() << ": German translated from an older English text";
+        EXPECT_EQ(de.source.toStdString(), message.source.toStdString())
+            << id.toStdString() << ": German translated from an older English text";
         EXPECT_EQ(Placeholders(de.translation), Placeholders(message.translation)) << id.toStdString();
         EXPECT_EQ(Mnemonics(de.translation), Mnemonics(message.translation)) << id.toStdString();
     }
