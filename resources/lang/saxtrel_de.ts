@@ -53,7 +53,7 @@
     </message>
     <message id="MSG_ZOL_SETTINGS_LEAVE_LABEL">
         <source>but keep a completed task when its log contains:</source>
-        <translation>eine abgeschlossene Aufgabe aber behalten, wenn ihr Protokoll Folgendes enthält:</translation>
+        <translation>aber behalten, wenn ihr Protokoll Folgendes enthält:</translation>
     </message>
     <message id="MSG_ZOL_SETTINGS_LEAVE_ERRORS">
         <source>e&amp;rrors</source>
