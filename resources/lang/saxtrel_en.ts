@@ -139,14 +139,6 @@
         <source>An unknown error occurred.</source>
         <translation>An unknown error occurred.</translation>
     </message>
-    <message id="MSG_ZOL_SETTINGS_FILE_SET_ASIDE">
-        <source>The settings file %1 could not be read. It has been copied to %2; the console goes on with the settings it could read and the defaults for the rest.</source>
-        <translation>The settings file %1 could not be read. It has been copied to %2; the console goes on with the settings it could read and the defaults for the rest.</translation>
-    </message>
-    <message id="ERR_ZOL_SETTINGS_FILE_NOT_SET_ASIDE">
-        <source>The settings file %1 could not be read, and no copy of it could be made (%2). It is left as it is, and the settings are not saved.</source>
-        <translation>The settings file %1 could not be read, and no copy of it could be made (%2). It is left as it is, and the settings are not saved.</translation>
-    </message>
     <message id="MSG_GADRA_HELP_FILE_MISSING">
         <source>The help file %1 was not found.</source>
         <translation>The help file %1 was not found.</translation>
@@ -156,7 +148,7 @@
         <translation>No program could open the help file %1.</translation>
     </message>
     <message id="ERR_ZOL_INVALID_COMMAND_LINE">
-        <source>The command line is not valid.</source>
+        <source>The command line is not valid. Start the program without arguments or with /stationType:server, /stationType:proc or /stationType:user as its first argument.</source>
         <translation>The command line is not valid. Start the program without arguments or with /stationType:server, /stationType:proc or /stationType:user as its first argument.</translation>
     </message>
     <message id="MSG_ZOL_CONFIRM_QUIT">
@@ -164,7 +156,8 @@
         <translation>Do you want to quit?</translation>
     </message>
     <message id="MSG_ZOL_CONNECTION_LOST">
-        <source>The connection to server %1 has been lost.</source>
+        <source>The connection to server %1 has been lost.
+</source>
         <translation>The connection to server %1 has been lost.
 </translation>
     </message>
@@ -207,8 +200,8 @@
         <translation>Stop the processing server? Running tasks finish first.</translation>
     </message>
     <message id="MSG_ZOL_LOCAL_APP_SERVER">
-        <source>This address names the server's own computer. Stations on other computers cannot reach an application server there. Use it anyway?</source>
-        <translation>This address names the server's own computer. Stations on other computers cannot reach an application server there. Use it anyway?</translation>
+        <source>This address names the server&apos;s own computer. Stations on other computers cannot reach an application server there. Use it anyway?</source>
+        <translation>This address names the server&apos;s own computer. Stations on other computers cannot reach an application server there. Use it anyway?</translation>
     </message>
     <message id="MSG_ZOL_CHANGE_APPL_SERVER_CONFIRMATION">
         <source>The processing server is running. Change its application server now?</source>
@@ -344,7 +337,7 @@
     </message>
     <message id="MSG_ZOL_BALLOON_TASK_CANCELED">
         <source>Task %1 has been canceled.</source>
-        <translation>Task %1 has been canceled.</translation>
+        <translation type="vanished">Task %1 has been canceled.</translation>
     </message>
     <message id="MSG_ZOL_TEXT_FILES">
         <source>Text files</source>
@@ -647,8 +640,8 @@
         <translation>Remove or cancel the selected tasks</translation>
     </message>
     <message id="MSG_ZOL_TIP_SHOW_TASK_LOG">
-        <source>Show the task's log</source>
-        <translation>Show the task's log</translation>
+        <source>Show the task&apos;s log</source>
+        <translation>Show the task&apos;s log</translation>
     </message>
     <message id="MSG_ZOL_STATIONS_COL_NAME">
         <source>Name</source>
@@ -831,8 +824,8 @@
         <translation>Description:</translation>
     </message>
     <message id="MSG_ZOL_INVALID_APP_SERVER">
-        <source>The application server's address must begin with http:// or https://.</source>
-        <translation>The application server's address must begin with http:// or https://.</translation>
+        <source>The application server&apos;s address must begin with http:// or https://.</source>
+        <translation>The application server&apos;s address must begin with http:// or https://.</translation>
     </message>
     <message id="MSG_ZOL_BUTTON_CLOSE">
         <source>Close</source>
@@ -938,6 +931,14 @@
         <source>Re&amp;fresh</source>
         <translation>Re&amp;fresh</translation>
     </message>
+    <message id="MSG_ZOL_SETTINGS_FILE_SET_ASIDE">
+        <source>The settings file %1 could not be read. It has been copied to %2; the console goes on with the settings it could read and the defaults for the rest.</source>
+        <translation>The settings file %1 could not be read. It has been copied to %2; the console goes on with the settings it could read and the defaults for the rest.</translation>
+    </message>
+    <message id="ERR_ZOL_SETTINGS_FILE_NOT_SET_ASIDE">
+        <source>The settings file %1 could not be read, and no copy of it could be made (%2). It is left as it is, and the settings are not saved.</source>
+        <translation>The settings file %1 could not be read, and no copy of it could be made (%2). It is left as it is, and the settings are not saved.</translation>
+    </message>
     <message id="MSG_ZOL_ACC_MAIN_TOOLBAR">
         <source>Main toolbar</source>
         <translation>Main toolbar</translation>
@@ -984,7 +985,7 @@
     </message>
     <message id="MSG_ZOL_ACC_TASK_LOG_LIST">
         <source>Log entries</source>
-        <translation>Log entries</translation>
+        <translation type="vanished">Log entries</translation>
     </message>
     <message id="MSG_ZOL_CONNECT_HINT">
         <source>No server is connected.
@@ -1123,7 +1124,15 @@ Choose %1 → %2 (%3) and enter the address of a processing server, for example 
         <translation>&amp;Copy</translation>
     </message>
     <message id="MSG_ZOL_COMMAND_LINE_SYNTAX">
-        <source>Usage: ravelin [/stationType:server|proc|user]</source>
+        <source>Usage: ravelin [/stationType:server|proc|user]
+  (no argument)         the monitor console of a processing server
+  /stationType:server   the same
+  /stationType:proc     the background task manager of a processing station (asks for its address)
+  /stationType:user     the background task manager of this computer, in the notification area
+The switch is also accepted as -stationType:MODE, -stationType=MODE and --stationType=MODE.
+  --help, -h, /?        show this text
+  --version             show the version
+The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</source>
         <translation>Usage: ravelin [/stationType:server|proc|user]
   (no argument)         the monitor console of a processing server
   /stationType:server   the same
@@ -1132,7 +1141,7 @@ Choose %1 → %2 (%3) and enter the address of a processing server, for example 
 The switch is also accepted as -stationType:MODE, -stationType=MODE and --stationType=MODE.
   --help, -h, /?        show this text
   --version             show the version
-The toolkit's own options (-style NAME, -platform NAME, ...) are accepted anywhere.</translation>
+The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</translation>
     </message>
 </context>
 </TS>

@@ -79,8 +79,8 @@ void CRavelinApp::StartServerMode()
 void CRavelinApp::StartBackgroundTaskManager()
 {
     CUnicodeString stationAddress;
-    if (runMode == RM_Proc &&
-        !RunConnectDialog(nullptr, "MSG_ZOL_CONNECT_STATION_TITLE", "MSG_ZOL_CONNECT_STATION_COMMENT", stationAddress))
+    if (runMode == RM_Proc && !RunConnectDialog(nullptr, QT_TRID_NOOP("MSG_ZOL_CONNECT_STATION_TITLE"),
+                                                QT_TRID_NOOP("MSG_ZOL_CONNECT_STATION_COMMENT"), stationAddress))
         return;
     RunBackgroundTaskDialog(TRunMode(runMode), stationAddress);
 }
@@ -241,7 +241,8 @@ void CRavelinApp::OnExit()
 void CRavelinApp::OnAddServer()
 {
     CUnicodeString address;
-    if (!RunConnectDialog(&mainFrame, "MSG_ZOL_ADD_SERVER_TITLE", "MSG_ZOL_ADD_SERVER_COMMENT", address))
+    if (!RunConnectDialog(&mainFrame, QT_TRID_NOOP("MSG_ZOL_ADD_SERVER_TITLE"),
+                          QT_TRID_NOOP("MSG_ZOL_ADD_SERVER_COMMENT"), address))
         return;
     CWaitCursor wait;
     MonitorServerData server;
