@@ -51,8 +51,7 @@ void MonitorTasksUpdater::Refresh(const CArray<int32>& selectedSequences)
     // The list follows on from the one the last refresh saw: only what the
     // client names as appended can be new, and every hidden task is still
     // reported.
-    const bool following =
-        wasTracked && !listChanges.whole && listChanges.call == listCall + 1 && !sequencesRestarted;
+    const bool following = wasTracked && !listChanges.whole && listChanges.call == listCall + 1 && !sequencesRestarted;
     listCall = listChanges.call;
 
     // After a renumbering every kept record counts as arrived: the view
@@ -135,8 +134,8 @@ void MonitorTasksUpdater::UpdateAll(const QSet<CGuid>& selected, CArray<CGuid>& 
         UpdateRecord(record, selected, expired);
 }
 
-void MonitorTasksUpdater::UpdateChanged(const CArray<CPtr<IBackgroundTask>>& changedTasks,
-                                        const QSet<CGuid>& selected, CArray<CGuid>& expired)
+void MonitorTasksUpdater::UpdateChanged(const CArray<CPtr<IBackgroundTask>>& changedTasks, const QSet<CGuid>& selected,
+                                        CArray<CGuid>& expired)
 {
     // Updating a record changes the sets it came from: the candidates are
     // taken first.

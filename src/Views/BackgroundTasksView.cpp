@@ -157,8 +157,7 @@ void CBackgroundTasksView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater* 
                 orderMayChange = true;
         }
     }
-    for (qsizetype i = gone.size() - 1; i >= 0; --i)
-        DeleteItem(gone.at(i));
+    DeleteItems(gone);
 
     for (qsizetype i = added.size() - 1; i >= 0; --i)
         AddTaskRow(tasksUpdater->GetTask(added.at(i)));
@@ -318,8 +317,7 @@ void CBackgroundTasksView::RemoveSelectedTasks()
         updater.StartTaskRemoval(id);
     }
     DeselectAll();
-    for (qsizetype i = noted.size() - 1; i >= 0; --i)
-        DeleteItem(noted.at(i));
+    DeleteItems(noted);
     KObj::Sleep(20);
     Update(nullptr, tasksUpdater, nullptr);
 }

@@ -94,6 +94,7 @@ public:
     int GetItemCount() const { return model.GetRowCount(); }
     int InsertItem(int row, const CUnicodeString& text, int image = -1, int32 itemData = 0);
     void DeleteItem(int row) { model.DeleteRow(row); }
+    void DeleteItems(const CArray<int>& rows) { model.DeleteRows(rows); }
     void DeleteAllItems() { model.DeleteAllRows(); }
     const CUnicodeString& GetItemText(int row, int column) const { return model.GetText(row, column); }
     void SetItemText(int row, int column, const CUnicodeString& text) { model.SetText(row, column, text); }

@@ -56,6 +56,10 @@ public:
     // cell's text and image; returns the row's index.
     int InsertRow(int position, const CUnicodeString& text, int image, int32 itemData);
     void DeleteRow(int row);
+    // Deletes the rows (any order, each once or more) at once: a few runs of
+    // adjacent rows as that many removals, rows scattered over the list in
+    // one pass that keeps the selection, the mark and the current row.
+    void DeleteRows(CArray<int> rowsToDelete);
     void DeleteAllRows();
 
     const CUnicodeString& GetText(int row, int column) const;
