@@ -15,6 +15,7 @@
 
 using Gadra::CListModel;
 using KObj::CArray;
+using KObj::int32;
 
 namespace {
 
@@ -222,6 +223,46 @@ TEST(ListModel, DeletingManyRowsAtOnceKeepsWhatTheViewsRelyOn)
     Fill(model, {"a"});
     EXPECT_THROW(model.DeleteRows({0, 1}), KObj::CInternalError);
     EXPECT_EQ(model.GetRowCount(), 1) << "nothing deleted when a row is out of range";
+}
+
+TEST(ListModel, RowsAreFoundByItemDataAfterEveryKindOfChange)
+{
+    // Rows "a".."e" with item data 100..104; each change is made after a
+    // lookup, so that a stale index would show.
+    struct Case {
+        const char* name;
+        std::function<void(CListModel&)> change;
+    };
+    const Case cases[] = {
+        {"append", [](CListModel& m) { m.InsertRow(m.GetRowCount(), "f", -1, 105); }},
+        {"append a known value", [](CListModel& m) { m.InsertRow(m.GetRowCount(), "f", -1, 101); }},
+        {"insert in between", [](CListModel& m) { m.InsertRow(1, "f", -1, 105); }},
+        {"delete one", [](CListModel& m) { m.DeleteRow(1); }},
+        {"delete some",
+         [](CListModel& m) {
+             m.DeleteRows({0, 3});
+         }},
+        {"sort",
+         [](CListModel& m) {
+             m.SortRows([&m](int a, int b) { return -QString::compare(m.GetText(a, 0), m.GetText(b, 0)); });
+         }},
+        {"new item data", [](CListModel& m) { m.SetItemData(2, 200); }},
+        {"delete all", [](CListModel& m) { m.DeleteAllRows(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CListModel model;
+        Fill(model, {"a", "b", "c", "d", "e"});
+        EXPECT_EQ(model.FindItemData(102), 2);
+        c.change(model);
+        for (int32 data : {100, 101, 102, 103, 104, 105, 200}) {
+            int first = -1;
+            for (int row = 0; row < model.GetRowCount() && first < 0; ++row)
+                if (model.GetItemData(row) == data)
+                    first = row;
+            EXPECT_EQ(model.FindItemData(data), first) << data;
+        }
+    }
 }
 
 TEST(ListModel, SubItemImagesShowOnlyWhenSwitchedOn)

@@ -106,6 +106,7 @@ public:
     }
     int32 GetItemData(int row) const { return model.GetItemData(row); }
     void SetItemData(int row, int32 itemData) { model.SetItemData(row, itemData); }
+    int FindItemData(int32 itemData) const { return model.FindItemData(itemData); }
 
     // States: LVIS_SELECTED lives in the model, LVIS_FOCUSED is the view's
     // current row. row -1 sets the state on every row.

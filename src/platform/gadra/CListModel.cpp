@@ -138,6 +138,12 @@ int CListModel::InsertRow(int position, const CUnicodeString& text, int image, i
     if (!r.cells.isEmpty())
         r.cells[0] = CListCell{text, image};
     r.itemData = itemData;
+    if (position == GetRowCount()) {
+        if (rowByItemDataValid && !rowByItemData.contains(itemData))
+            rowByItemData.insert(itemData, position);
+    } else {
+        rowByItemDataValid = false;
+    }
     rows.insert(rows.begin() + position, std::move(r));
     if (selectionMark >= position)
         ++selectionMark;
@@ -148,6 +154,7 @@ int CListModel::InsertRow(int position, const CUnicodeString& text, int image, i
 void CListModel::DeleteRow(int row)
 {
     CheckRow(row);
+    rowByItemDataValid = false;
     beginRemoveRows({}, row, row);
     if (rows[row].selected)
         --selectedCount;
@@ -167,6 +174,7 @@ void CListModel::DeleteRows(CArray<int> rowsToDelete)
         return;
     CheckRow(rowsToDelete.front());
     CheckRow(rowsToDelete.back());
+    rowByItemDataValid = false;
 
     // Each removal moves every row after it; past a few runs one pass over
     // the list costs less than that, and less than what the view does on
@@ -237,6 +245,7 @@ void CListModel::DeleteAllRows()
     // widths and order.
     beginRemoveRows({}, 0, GetRowCount() - 1);
     rows.clear();
+    rowByItemDataValid = false;
     selectedCount = 0;
     selectionMark = -1;
     endRemoveRows();
@@ -308,6 +317,19 @@ void CListModel::SetItemData(int row, int32 itemData)
 {
     CheckRow(row);
     rows[row].itemData = itemData;
+    rowByItemDataValid = false;
+}
+
+int CListModel::FindItemData(int32 itemData) const
+{
+    if (!rowByItemDataValid) {
+        rowByItemData.clear();
+        rowByItemData.reserve(GetRowCount());
+        for (int row = GetRowCount() - 1; row >= 0; --row)
+            rowByItemData.insert(rows[static_cast<size_t>(row)].itemData, row);
+        rowByItemDataValid = true;
+    }
+    return rowByItemData.value(itemData, -1);
 }
 
 bool CListModel::IsSelected(int row) const
@@ -380,6 +402,7 @@ void CListModel::SortRows(const std::function<int(int, int)>& compare)
         sorted.push_back(std::move(rows[order[i]]));
     }
     rows = std::move(sorted);
+    rowByItemDataValid = false;
     if (selectionMark >= 0)
         selectionMark = newPosition[selectionMark];
 
