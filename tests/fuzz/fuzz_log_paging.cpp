@@ -76,6 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < kinds; ++i)
         request.add_kinds(static_cast<pb::LogKind>(static_cast<int8_t>(input.Byte())));
     const QByteArray strangeId = input.Rest();
+    // The fuzzer learns the ids from the comparisons it watches; a strange id
+    // that is one store's task is no longer strange for both.
+    if (idChoice == 0 && (strangeId.toStdString() == logs.memory.id || strangeId.toStdString() == logs.sqlite.id))
+        return 0;
 
     pb::LogEntries replies[2];
     grpc::Status statuses[2];
@@ -85,8 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         asked.set_id(idChoice == 0 ? strangeId.toStdString() : stores[s]->id);
         statuses[s] = stores[s]->table->GetLogEntries(asked, &replies[s]);
     }
-    const QString shown = QString::fromStdString(request.ShortDebugString());
-    Fuzz::Require(statuses[0].error_code() == statuses[1].error_code(), "both stores answer alike", shown);
+    const QString shown = QString::fromStdString(request.ShortDebugString()) +
+                          QStringLiteral(" id %1").arg(idChoice == 0 ? QString::fromLatin1(strangeId.toHex())
+                                                                     : QStringLiteral("of the task"));
+    Fuzz::Require(statuses[0].error_code() == statuses[1].error_code(), "both stores answer alike",
+                  shown + QStringLiteral(" / memory: %1 %2 / sqlite: %3 %4")
+                              .arg(statuses[0].error_code())
+                              .arg(QString::fromStdString(statuses[0].error_message()))
+                              .arg(statuses[1].error_code())
+                              .arg(QString::fromStdString(statuses[1].error_message())));
     if (!statuses[0].ok())
         return 0;
     Fuzz::Require(replies[0].total() == replies[1].total(), "both stores count alike", shown);
