@@ -15,19 +15,19 @@ struct TCause {
 // In this order: the TLS texts also mention the connection, and a resolver
 // failure may carry a timeout of its own.
 const TCause causes[] = {
-    {"MSG_ZOL_CAUSE_TLS_CLIENT_CERT",
+    {QT_TRID_NOOP("MSG_ZOL_CAUSE_TLS_CLIENT_CERT"),
      {"certificate required", "PEER_DID_NOT_RETURN_A_CERTIFICATE", "requires a client certificate",
       "client certificate that this console lacks"}},
-    {"MSG_ZOL_CAUSE_TLS_NAME_MISMATCH",
+    {QT_TRID_NOOP("MSG_ZOL_CAUSE_TLS_NAME_MISMATCH"),
      {"not in peer certificate", "does not match the name", "hostname mismatch", "Hostname verification"}},
-    {"MSG_ZOL_CAUSE_TLS_UNTRUSTED",
+    {QT_TRID_NOOP("MSG_ZOL_CAUSE_TLS_UNTRUSTED"),
      {"certificate verify failed", "CERTIFICATE_VERIFY_FAILED", "certificate is not trusted", "unknown ca",
       "self signed certificate", "self-signed certificate"}},
-    {"MSG_ZOL_CAUSE_NAME_NOT_FOUND",
+    {QT_TRID_NOOP("MSG_ZOL_CAUSE_NAME_NOT_FOUND"),
      {"ARES_ENOTFOUND", "ARES_SUCCESS", "DNS resolution failed", "Name or service not known", "could not be resolved",
       "Domain name not found", "nodename nor servname", "No address associated"}},
-    {"MSG_ZOL_CAUSE_REFUSED", {"Connection refused", "connection refused", "ECONNREFUSED"}},
-    {"MSG_ZOL_CAUSE_NO_ANSWER",
+    {QT_TRID_NOOP("MSG_ZOL_CAUSE_REFUSED"), {"Connection refused", "connection refused", "ECONNREFUSED"}},
+    {QT_TRID_NOOP("MSG_ZOL_CAUSE_NO_ANSWER"),
      {"Deadline Exceeded", "DEADLINE_EXCEEDED", "deadline exceeded", "no answer within", "timed out",
       "Timeout occurred"}},
 };

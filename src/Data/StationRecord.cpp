@@ -78,8 +78,9 @@ void StationRecord::Update()
 
 CUnicodeString StationRecord::GetStatusText() const
 {
-    static const char* const ids[] = {"MSG_ZOL_STARTED", "MSG_ZOL_STOPPED", "MSG_ZOL_STOPPING", "MSG_ZOL_RESTARTING",
-                                      "MSG_ZOL_STARTING"};
+    static const char* const ids[] = {QT_TRID_NOOP("MSG_ZOL_STARTED"), QT_TRID_NOOP("MSG_ZOL_STOPPED"),
+                                      QT_TRID_NOOP("MSG_ZOL_STOPPING"), QT_TRID_NOOP("MSG_ZOL_RESTARTING"),
+                                      QT_TRID_NOOP("MSG_ZOL_STARTING")};
     if (status < 0 || status > SS_Starting)
         KORVO_INTERNAL_ERROR(Unit, QStringLiteral("station status %1").arg(status));
     CUnicodeString text = CMessage(ids[status]);
@@ -97,7 +98,7 @@ CUnicodeString StationRecord::GetLocationText() const
 
 CUnicodeString StationRecord::GetAutoStartText() const
 {
-    return CMessage(autoStart ? "MSG_ZOL_YES" : "MSG_ZOL_NO");
+    return CMessage(autoStart ? QT_TRID_NOOP("MSG_ZOL_YES") : QT_TRID_NOOP("MSG_ZOL_NO"));
 }
 
 CUnicodeString StationRecord::GetMaxExecutorsText() const

@@ -172,12 +172,12 @@ void CRavelinFrame::CreateFrame()
     taskToolBar.SetButtonControl(IDC_ZOL_PRIORITY, priorityCombo);
 
     // Screen readers and test tools find the bars and combos by these names.
-    const std::pair<CWnd*, const char*> named[] = {{&mainToolBar, "MSG_ZOL_ACC_MAIN_TOOLBAR"},
-                                                   {&serverToolBar, "MSG_ZOL_ACC_SERVER_TOOLBAR"},
-                                                   {&stationToolBar, "MSG_ZOL_ACC_STATION_TOOLBAR"},
-                                                   {&taskToolBar, "MSG_ZOL_ACC_TASK_TOOLBAR"},
+    const std::pair<CWnd*, const char*> named[] = {{&mainToolBar, QT_TRID_NOOP("MSG_ZOL_ACC_MAIN_TOOLBAR")},
+                                                   {&serverToolBar, QT_TRID_NOOP("MSG_ZOL_ACC_SERVER_TOOLBAR")},
+                                                   {&stationToolBar, QT_TRID_NOOP("MSG_ZOL_ACC_STATION_TOOLBAR")},
+                                                   {&taskToolBar, QT_TRID_NOOP("MSG_ZOL_ACC_TASK_TOOLBAR")},
                                                    {&execNumberCombo, "MSG_ZOL_STATIONS_COL_MAX_EXEC_NUM"},
-                                                   {&priorityCombo, "MSG_ZOL_ACC_PRIORITY"}};
+                                                   {&priorityCombo, QT_TRID_NOOP("MSG_ZOL_ACC_PRIORITY")}};
     for (const auto& [wnd, name] : named)
         wnd->GetWidget()->setAccessibleName(CMessage(name).GetText());
 
@@ -193,11 +193,11 @@ void CRavelinFrame::CreateFrame()
                                                         {MOK_Stations, new CBackgroundStationsView},
                                                         {MOK_Tasks, new CBackgroundTasksView},
                                                         {MOK_HotFolders, new CHotFoldersView}};
-    const std::pair<int32, const char*> listNames[] = {{MOK_Server, "MSG_ZOL_ACC_SERVER_LIST"},
-                                                       {MOK_Servers, "MSG_ZOL_ACC_SERVERS_LIST"},
-                                                       {MOK_Stations, "MSG_ZOL_ACC_STATIONS_LIST"},
-                                                       {MOK_Tasks, "MSG_ZOL_ACC_TASKS_LIST"},
-                                                       {MOK_HotFolders, "MSG_ZOL_ACC_HOT_FOLDERS_LIST"}};
+    const std::pair<int32, const char*> listNames[] = {{MOK_Server, QT_TRID_NOOP("MSG_ZOL_ACC_SERVER_LIST")},
+                                                       {MOK_Servers, QT_TRID_NOOP("MSG_ZOL_ACC_SERVERS_LIST")},
+                                                       {MOK_Stations, QT_TRID_NOOP("MSG_ZOL_ACC_STATIONS_LIST")},
+                                                       {MOK_Tasks, QT_TRID_NOOP("MSG_ZOL_ACC_TASKS_LIST")},
+                                                       {MOK_HotFolders, QT_TRID_NOOP("MSG_ZOL_ACC_HOT_FOLDERS_LIST")}};
     for (const auto& [kind, view] : kinds) {
         views.insert(kind, view);
         view->Create(this);

@@ -89,7 +89,7 @@ public:
     bool TakeStationToSelect(KObj::CGuid& id) override;
     bool ShowStationProperties(const KObj::CArray<KObj::CGuid>& stationIds,
                                MonitorStationsUpdater& stationsUpdater) override;
-    void ShowTaskLog(TaskData& task) override;
+    void ShowTaskLog(const std::shared_ptr<TaskData>& task) override;
 
     KObj::int32 currentKind = 0;
     MonitorSettingsUpdater* settingsUpdater = nullptr;

@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "AppSettings.h"
 #include "CWinApp.h"
+#include "FileWriteCounter.h"
 #include "KMessage.h"
 #include "MonitorSettingsUpdater.h"
 #include "Quellar.h"
@@ -140,6 +141,22 @@ TEST_F(AppFixture, TreeWidthIsSavedOnExitAndRestoredOnTheNextStart)
     StartConsole(false);
     QCoreApplication::processEvents();
     EXPECT_EQ(Frame().GetFirstPaneWidth(), 310);
+}
+
+TEST_F(AppFixture, ExitWritesTheSettingsFileOnce)
+{
+    StartConsole(true);
+    Select(STATIONS);
+    Select(TASKS);
+    QCoreApplication::processEvents();
+    SetupTest::FileWriteCounter writes(KObj::GetSetupLocation(KObj::ST_User));
+    ASSERT_TRUE(writes.IsWatching());
+    ExitConsole();
+    // The frame, every list's columns and sort order, and the remembered server.
+    EXPECT_EQ(writes.Take(), 1);
+    EXPECT_FALSE(AppSettings::ServerMonitorLayout().Get().isEmpty());
+    EXPECT_FALSE(AppSettings::RememberedServer().Get().isEmpty());
+    EXPECT_FALSE(KObj::GetSetupSubKeys(QStringLiteral("ServerMonitor")).isEmpty());
 }
 
 TEST_F(AppFixture, HidingTheTreeAndShowingItAgainRestoresItsWidth)
