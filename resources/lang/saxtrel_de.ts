@@ -67,7 +67,7 @@
     </message>
     <message id="MSG_ZOL_ACC_TASK_LOG_LIST">
         <source>Log entries</source>
-        <translation type="vanished">Protokolleinträge</translation>
+        <translation>Protokolleinträge</translation>
     </message>
     <message id="MSG_ZOL_CONNECT_HINT">
         <source>No server is connected.
@@ -1154,6 +1154,18 @@ Der Schalter wird auch als -stationType:MODUS, -stationType=MODUS und --stationT
   --help, -h, /?        diesen Text anzeigen
   --version             die Version anzeigen
 Die Optionen des Toolkits (-style NAME, -platform NAME, ...) werden an jeder Stelle angenommen.</translation>
+    </message>
+    <message id="MSG_ZOL_FILTER_PLACEHOLDER">
+        <source>Filter</source>
+        <translation>Filtern</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_LIST_FILTER">
+        <source>List filter</source>
+        <translation>Listenfilter</translation>
+    </message>
+    <message id="MSG_ZOL_FILTER_COUNT">
+        <source>%1 of %2 shown</source>
+        <translation>%1 von %2 angezeigt</translation>
     </message>
 </context>
 </TS>

@@ -977,7 +977,7 @@
     </message>
     <message id="MSG_ZOL_ACC_TASK_LOG_LIST">
         <source>Log entries</source>
-        <translation type="vanished">Log entries</translation>
+        <translation>Log entries</translation>
     </message>
     <message id="MSG_ZOL_CONNECT_HINT">
         <source>No server is connected.
@@ -1154,6 +1154,18 @@ The switch is also accepted as -stationType:MODE, -stationType=MODE and --statio
   --help, -h, /?        show this text
   --version             show the version
 The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</translation>
+    </message>
+    <message id="MSG_ZOL_FILTER_PLACEHOLDER">
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_LIST_FILTER">
+        <source>List filter</source>
+        <translation>List filter</translation>
+    </message>
+    <message id="MSG_ZOL_FILTER_COUNT">
+        <source>%1 of %2 shown</source>
+        <translation>%1 of %2 shown</translation>
     </message>
 </context>
 </TS>

@@ -20,6 +20,7 @@ class CTaskLogDlg : public Gadra::CDialog {
 public:
     enum : int {
         IDC_ZOL_SEARCH_TEXT = 1019,
+        IDC_ZOL_LOG_FILTER = 1102,
         IDC_ZOL_LOG_LIST = 1021,
         IDC_ZOL_SEARCH_LABEL = 1043,
         IDC_ZOL_SEARCH_DOWN = 1045,
