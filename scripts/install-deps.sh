@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-image-formats-plugins
   fonts-dejavu-core xvfb xauth xfonts-base imagemagick
+  trayer
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "KException.h"
 #include "KMessage.h"
+#include "NetworkFailure.h"
 
 using namespace KObj;
 using namespace Quellar;
@@ -41,6 +42,14 @@ void StationRecord::SetInfo(const CPtr<IStationInfo>& info_)
     settings = std::move(newSettings);
 }
 
+CUnicodeString StationRecord::DisplayName(const CUnicodeString& settingsName, const CUnicodeString& location,
+                                          const CUnicodeString& reportedName)
+{
+    if (reportedName.isEmpty() || (!settingsName.isEmpty() && settingsName != location))
+        return settingsName;
+    return reportedName;
+}
+
 CUnicodeString StationRecord::CleanDetails(const CUnicodeString& details)
 {
     if (!details.contains(QChar(10)) && !details.contains(QChar(13)))
@@ -58,7 +67,7 @@ CUnicodeString StationRecord::CleanDetails(const CUnicodeString& details)
 void StationRecord::Update()
 {
     changed = false;
-    Assign(name, settings->GetName(), changed);
+    Assign(name, DisplayName(settings->GetName(), location, CleanDetails(info->GetReportedName())), changed);
     Assign(status, info->GetStatus(), changed);
     Assign(statusDetails, CleanDetails(info->GetStatusDetails()), changed);
     Assign(maxExecutors, settings->GetMaxExecutors(), changed);
@@ -75,7 +84,7 @@ CUnicodeString StationRecord::GetStatusText() const
         KORVO_INTERNAL_ERROR(Unit, QStringLiteral("station status %1").arg(status));
     CUnicodeString text = CMessage(ids[status]);
     if (!statusDetails.isEmpty())
-        text += QStringLiteral(" [") + statusDetails + QLatin1Char(']');
+        text += QStringLiteral(" [") + NetworkFailure::Readable(statusDetails) + QLatin1Char(']');
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include "KCommandLine.h"
 #include "KException.h"
 #include "KMessage.h"
+#include "KSetup.h"
 #include "MonitorSettingsUpdater.h"
 #include "ProcServersView.h"
 #include "RavelinCommands.h"
@@ -81,12 +82,7 @@ void CRavelinApp::StartBackgroundTaskManager()
     if (runMode == RM_Proc &&
         !RunConnectDialog(nullptr, "MSG_ZOL_CONNECT_STATION_TITLE", "MSG_ZOL_CONNECT_STATION_COMMENT", stationAddress))
         return;
-    // This version has no background task manager window: the user is told
-    // so, with the station it would show.
-    const CUnicodeString station =
-        stationAddress.isEmpty() ? CMessage("MSG_ZOL_THIS_COMPUTER").GetText() : stationAddress;
-    MessageBox(nullptr, CMessage("MSG_ZOL_BACKGROUND_MANAGER_NOT_AVAILABLE", station).GetText(), {},
-               MB_OK | MB_ICONINFORMATION);
+    RunBackgroundTaskDialog(TRunMode(runMode), stationAddress);
 }
 
 int CRavelinApp::Run()
@@ -101,10 +97,19 @@ int CRavelinApp::Run()
 
 void CRavelinApp::OnAppExit()
 {
-    if (mainFrame.IsWindow())
-        mainFrame.DestroyWindow();
-    if (runMode == RM_Server)
-        SaveServerList();
+    {
+        // The layouts and the remembered server reach the settings file in one write.
+        KObj::CSetupBatch settingsBatch;
+        if (mainFrame.IsWindow())
+            mainFrame.DestroyWindow();
+        if (runMode == RM_Server)
+            SaveServerList();
+        try {
+            settingsBatch.Commit();
+        } catch (const KObj::CException& e) {
+            KObj::Warning(e);
+        }
+    }
     for (MonitorServerData& server : servers)
         server.Disconnect();
     servers.clear();

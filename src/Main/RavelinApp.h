@@ -62,6 +62,8 @@ protected:
     // The connect dialog; true with the address on OK. Tests replace it.
     virtual bool RunConnectDialog(Gadra::CWnd* parent, const char* captionId, const char* commentId,
                                   KObj::CUnicodeString& address);
+    // The background task manager window, to its end. Tests replace it.
+    virtual void RunBackgroundTaskDialog(TRunMode mode, const KObj::CUnicodeString& stationAddress);
     // The monitor settings dialog; true on OK.
     virtual bool RunSettingsDialog(Gadra::CWnd* parent);
 

@@ -1,5 +1,6 @@
 // The dialogs the application object opens.
 
+#include "BackgroundTaskDialog.h"
 #include "KMessage.h"
 #include "MonitorConnectDlg.h"
 #include "MonitorSettingsDlg.h"
@@ -14,6 +15,13 @@ bool CRavelinApp::RunConnectDialog(Gadra::CWnd* parent, const char* captionId, c
         return false;
     address = dialog.GetAddress();
     return true;
+}
+
+void CRavelinApp::RunBackgroundTaskDialog(TRunMode mode, const KObj::CUnicodeString& stationAddress)
+{
+    CBackgroundTaskDialog dialog(mode, stationAddress);
+    if (dialog.Prepare())
+        dialog.DoModal();
 }
 
 bool CRavelinApp::RunSettingsDialog(Gadra::CWnd* parent)

@@ -389,7 +389,7 @@ void CRavelinFrame::OnShowTaskLog()
     CheckedTasksView().ShowTaskLog();
 }
 
-void CRavelinFrame::ShowTaskLog(TaskData& task)
+void CRavelinFrame::ShowTaskLog(const std::shared_ptr<TaskData>& task)
 {
     CTaskLogDlg::Run(this, task, app->runMode);
 }

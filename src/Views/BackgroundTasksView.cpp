@@ -329,7 +329,7 @@ void CBackgroundTasksView::ShowTaskLog()
     const int mark = GetSelectionMark();
     if (mark < 0 || mark >= GetItemCount())
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no selection mark"));
-    TaskData& record = RowTask(mark);
+    const std::shared_ptr<TaskData> record = Updater().ShareTask(RowTask(mark).id);
     if (IViewFrame* host = GetViewFrame())
         host->ShowTaskLog(record);
 }

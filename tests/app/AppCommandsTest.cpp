@@ -1,5 +1,5 @@
 // The application object's commands, the remembered server, the lost
-// connection and the background modes.
+// connection.
 
 #include "AppFixture.h"
 #include "AppSettings.h"
@@ -148,33 +148,6 @@ TEST_F(AppFixture, AFailureWhileTheServerAnswersGetsTheStandardReport)
     EXPECT_EQ(prompts.Last().text, QStringLiteral("the operation failed"));
     EXPECT_EQ(app->GetServerCount(), 1);
     EXPECT_TRUE(app->refreshEnabled);
-}
-
-TEST_F(AppFixture, BackgroundModesStopWhereTheirWindowWouldOpen)
-{
-    const struct {
-        TRunMode mode;
-        QString connectAnswer;
-        int boxes;
-        QString shownStation;
-    } cases[] = {
-        {RM_User, {}, 1, KObj::CMessage("MSG_ZOL_THIS_COMPUTER").GetText()},
-        {RM_Proc, {}, 0, {}},
-        {RM_Proc, QStringLiteral("station-7:47101"), 1, QStringLiteral("station-7:47101")},
-    };
-    for (const auto& c : cases) {
-        prompts.Clear();
-        app->runMode = c.mode;
-        app->connectAnswer = c.connectAnswer;
-        app->StartBackgroundTaskManager();
-        ASSERT_EQ(prompts.GetCount(), c.boxes) << c.mode;
-        if (c.boxes) {
-            EXPECT_EQ(prompts.Last().text,
-                      KObj::CMessage("MSG_ZOL_BACKGROUND_MANAGER_NOT_AVAILABLE", c.shownStation).GetText());
-        }
-        EXPECT_FALSE(Frame().IsWindow());
-    }
-    EXPECT_EQ(app->connectCaptions.count(QStringLiteral("MSG_ZOL_CONNECT_STATION_TITLE")), 2);
 }
 
 TEST_F(AppFixture, F1OpensTheServerModeTopicOfTheHelpFileBesideTheProgram)

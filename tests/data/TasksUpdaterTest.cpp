@@ -43,7 +43,7 @@ protected:
         timer.start();
         while (timer.elapsed() < timeoutMs) {
             updater->Refresh({});
-            if (updater->tasks.contains(id) && updater->tasks[id].status == status)
+            if (updater->tasks.contains(id) && updater->tasks.Get(id)->status == status)
                 return true;
             QThread::msleep(20);
         }
