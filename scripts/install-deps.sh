@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-image-formats-plugins
   fonts-dejavu-core xvfb xauth xfonts-base imagemagick
-  trayer
+  trayer python3
 )
 
 missing=()

@@ -228,15 +228,15 @@ bool CBackgroundTaskDialog::OnInitDialog()
         const char* title;
         double width;
     } columns[] = {
-        {COL_NAME, "MSG_ZOL_TASK_NAME_COL", 0.35},
-        {COL_START_TIME, "MSG_ZOL_TASK_START_TIME_COL", 0.21},
-        {COL_PROGRESS, "MSG_ZOL_TASK_PROGRESS_COL", 0.2},
-        {COL_STATUS, "MSG_ZOL_TASK_STATUS_COL", 0.12},
-        {COL_PRIORITY, "MSG_ZOL_TASK_PRIORITY_COL", 0.12},
-        {COL_STATION, "MSG_ZOL_TASK_STATION_NAME_COL", 0.2},
-        {COL_CREATOR, "MSG_ZOL_TASK_CREATOR_COL", 0.2},
-        {COL_PROJECT_PATH, "MSG_ZOL_TASK_PROJECT_PATH_COL", 0.2},
-        {COL_BATCH_NAME, "MSG_ZOL_TASK_BATCH_NAME_COL", 0.2},
+        {COL_NAME, QT_TRID_NOOP("MSG_ZOL_TASK_NAME_COL"), 0.35},
+        {COL_START_TIME, QT_TRID_NOOP("MSG_ZOL_TASK_START_TIME_COL"), 0.21},
+        {COL_PROGRESS, QT_TRID_NOOP("MSG_ZOL_TASK_PROGRESS_COL"), 0.2},
+        {COL_STATUS, QT_TRID_NOOP("MSG_ZOL_TASK_STATUS_COL"), 0.12},
+        {COL_PRIORITY, QT_TRID_NOOP("MSG_ZOL_TASK_PRIORITY_COL"), 0.12},
+        {COL_STATION, QT_TRID_NOOP("MSG_ZOL_TASK_STATION_NAME_COL"), 0.2},
+        {COL_CREATOR, QT_TRID_NOOP("MSG_ZOL_TASK_CREATOR_COL"), 0.2},
+        {COL_PROJECT_PATH, QT_TRID_NOOP("MSG_ZOL_TASK_PROJECT_PATH_COL"), 0.2},
+        {COL_BATCH_NAME, QT_TRID_NOOP("MSG_ZOL_TASK_BATCH_NAME_COL"), 0.2},
     };
     for (const auto& column : columns)
         taskList.AddColumn(column.tag, CMessage(column.title), CA_Left, column.width);
@@ -709,7 +709,8 @@ bool CBackgroundTaskDialog::AnySelectedActive() const
 void CBackgroundTaskDialog::OnQuit()
 {
     if (mode == RM_User) {
-        const char* question = AnySelectedActive() ? "MSG_ZOL_END_ALL_RUNNING_TASKS" : "MSG_ZOL_CONFIRM_QUIT";
+        const char* question =
+            AnySelectedActive() ? QT_TRID_NOOP("MSG_ZOL_END_ALL_RUNNING_TASKS") : QT_TRID_NOOP("MSG_ZOL_CONFIRM_QUIT");
         if (Gadra::MessageBox(this, CMessage(question), windowTitle, Gadra::MB_YESNO | Gadra::MB_ICONQUESTION) ==
             Gadra::IDNO)
             return;

@@ -7,6 +7,7 @@
 #include "KCommandLine.h"
 #include "KException.h"
 #include "KMessage.h"
+#include "KSetup.h"
 #include "MonitorSettingsUpdater.h"
 #include "ProcServersView.h"
 #include "RavelinCommands.h"
@@ -82,8 +83,8 @@ void CRavelinApp::StartServerMode()
 void CRavelinApp::StartBackgroundTaskManager()
 {
     CUnicodeString stationAddress;
-    if (runMode == RM_Proc &&
-        !RunConnectDialog(nullptr, "MSG_ZOL_CONNECT_STATION_TITLE", "MSG_ZOL_CONNECT_STATION_COMMENT", stationAddress))
+    if (runMode == RM_Proc && !RunConnectDialog(nullptr, QT_TRID_NOOP("MSG_ZOL_CONNECT_STATION_TITLE"),
+                                                QT_TRID_NOOP("MSG_ZOL_CONNECT_STATION_COMMENT"), stationAddress))
         return;
     RunBackgroundTaskDialog(TRunMode(runMode), stationAddress);
 }
@@ -100,10 +101,19 @@ int CRavelinApp::Run()
 
 void CRavelinApp::OnAppExit()
 {
-    if (mainFrame.IsWindow())
-        mainFrame.DestroyWindow();
-    if (runMode == RM_Server)
-        SaveServerList();
+    {
+        // The layouts and the remembered server reach the settings file in one write.
+        KObj::CSetupBatch settingsBatch;
+        if (mainFrame.IsWindow())
+            mainFrame.DestroyWindow();
+        if (runMode == RM_Server)
+            SaveServerList();
+        try {
+            settingsBatch.Commit();
+        } catch (const KObj::CException& e) {
+            KObj::Warning(e);
+        }
+    }
     for (MonitorServerData& server : servers)
         server.Disconnect();
     servers.clear();
@@ -281,7 +291,8 @@ void CRavelinApp::OnExit()
 void CRavelinApp::OnAddServer()
 {
     CUnicodeString address;
-    if (!RunConnectDialog(&mainFrame, "MSG_ZOL_ADD_SERVER_TITLE", "MSG_ZOL_ADD_SERVER_COMMENT", address))
+    if (!RunConnectDialog(&mainFrame, QT_TRID_NOOP("MSG_ZOL_ADD_SERVER_TITLE"),
+                          QT_TRID_NOOP("MSG_ZOL_ADD_SERVER_COMMENT"), address))
         return;
     CWaitCursor wait;
     MonitorServerData server;

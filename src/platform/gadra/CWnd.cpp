@@ -5,6 +5,7 @@
 #include "CWinApp.h"
 #include "GadraGuard.h"
 #include "GadraResource.h"
+#include "KSetup.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -234,10 +235,16 @@ void CWnd::DestroyWindow()
         return level;
     };
     std::stable_sort(inner.begin(), inner.end(), [&](CWnd* a, CWnd* b) { return depth(a) < depth(b); });
-    GadraGuard(this, WM_DESTROY, [this] { OnDestroy(); });
-    for (CWnd* wnd : std::as_const(inner))
-        if (IsLive(wnd) && wnd->IsWindow())
-            GadraGuard(wnd, WM_DESTROY, [wnd] { wnd->OnDestroy(); });
+    {
+        // What the windows save as they go (layouts, columns) reaches the
+        // settings file in one write.
+        KObj::CSetupBatch settingsBatch;
+        GadraGuard(this, WM_DESTROY, [this] { OnDestroy(); });
+        for (CWnd* wnd : std::as_const(inner))
+            if (IsLive(wnd) && wnd->IsWindow())
+                GadraGuard(wnd, WM_DESTROY, [wnd] { wnd->OnDestroy(); });
+        GadraGuard(this, WM_DESTROY, [&settingsBatch] { settingsBatch.Commit(); });
+    }
     for (CWnd* wnd : std::as_const(inner))
         if (IsLive(wnd))
             wnd->Detach();
