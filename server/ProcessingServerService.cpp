@@ -13,10 +13,10 @@ grpc::Status ProcessingServerService::Hello(grpc::ServerContext*, const pb::Hell
     return grpc::Status::OK;
 }
 
-grpc::Status ProcessingServerService::Watch(grpc::ServerContext* context, const pb::WatchRequest* request,
-                                            grpc::ServerWriter<pb::WatchEvent>* writer)
+grpc::ServerWriteReactor<pb::WatchEvent>* ProcessingServerService::Watch(grpc::CallbackServerContext* context,
+                                                                         const pb::WatchRequest* request)
 {
-    return watchHub.Serve(context, request, writer);
+    return watchHub.Serve(context, request);
 }
 
 grpc::Status ProcessingServerService::GetServerSettings(grpc::ServerContext*, const pb::Empty*,

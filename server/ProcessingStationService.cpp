@@ -54,10 +54,10 @@ grpc::Status ProcessingStationService::Hello(grpc::ServerContext*, const pb::Hel
     return grpc::Status::OK;
 }
 
-grpc::Status ProcessingStationService::Watch(grpc::ServerContext* context, const pb::WatchRequest* request,
-                                             grpc::ServerWriter<pb::WatchEvent>* writer)
+grpc::ServerWriteReactor<pb::WatchEvent>* ProcessingStationService::Watch(grpc::CallbackServerContext* context,
+                                                                          const pb::WatchRequest* request)
 {
-    return watchHub.Serve(context, request, writer);
+    return watchHub.Serve(context, request);
 }
 
 grpc::Status ProcessingStationService::GetStationInfo(grpc::ServerContext*, const pb::Empty*, pb::StationInfo* reply)

@@ -16,10 +16,10 @@ grpc::Status TasksManagerService::Hello(grpc::ServerContext*, const pb::HelloReq
     return grpc::Status::OK;
 }
 
-grpc::Status TasksManagerService::Watch(grpc::ServerContext* context, const pb::WatchRequest* request,
-                                        grpc::ServerWriter<pb::WatchEvent>* writer)
+grpc::ServerWriteReactor<pb::WatchEvent>* TasksManagerService::Watch(grpc::CallbackServerContext* context,
+                                                                     const pb::WatchRequest* request)
 {
-    return watchHub.Serve(context, request, writer);
+    return watchHub.Serve(context, request);
 }
 
 grpc::Status TasksManagerService::GetTasks(grpc::ServerContext*, const pb::Empty*, pb::TaskList* reply)
