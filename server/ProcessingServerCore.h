@@ -77,6 +77,7 @@ private:
         pb::StationSettings settings;
         pb::StationStatus status = pb::STATION_STATUS_STOPPED;
         QString details;
+        QString reportedName; // the station daemon's own name, from its Hello
         int allowedExecutors = 0;
         std::set<std::string> running; // task ids
         bool userStopped = false;      // stopped by a client: no automatic restart

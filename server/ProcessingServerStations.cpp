@@ -180,6 +180,7 @@ grpc::Status ProcessingServerCore::GetStations(pb::StationList* reply)
         info.set_id(station->id);
         info.set_status(station->status);
         info.set_status_details(station->details.toStdString());
+        info.set_reported_name(station->reportedName.toStdString());
         info.set_allowed_executors(station->allowedExecutors);
         *info.mutable_settings() = station->settings;
     }
@@ -275,6 +276,7 @@ void ProcessingServerCore::ConnectStation(const std::string& id, quint64 generat
     const std::shared_ptr<StationLink> link = MakeLink(location);
     const QString target = QString::fromStdString(StationTarget(location));
     QString failure;
+    QString ownName;
     pb::StationConfigReply configured;
     {
         grpc::ClientContext context;
@@ -288,6 +290,8 @@ void ProcessingServerCore::ConnectStation(const std::string& id, quint64 generat
             failure = QStringLiteral("The station daemon at %1 does not answer: %2").arg(target, StatusText(status));
         else if (reply.role() != pb::SERVICE_ROLE_PROCESSING_STATION)
             failure = QStringLiteral("The service at %1 is not a processing station").arg(target);
+        else
+            ownName = QString::fromStdString(reply.own_name());
     }
     if (failure.isEmpty()) {
         grpc::ClientContext context;
@@ -302,6 +306,8 @@ void ProcessingServerCore::ConnectStation(const std::string& id, quint64 generat
     Station* station = StationById(id);
     if (!station || station->generation != generation || shuttingDown)
         return; // stopped or removed meanwhile; it is not configured for long
+    if (!ownName.isEmpty())
+        station->reportedName = ownName;
     if (!failure.isEmpty()) {
         // Automatic restarts may try again and again: say each reason once.
         if (station->details != failure)

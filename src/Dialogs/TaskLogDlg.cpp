@@ -1,6 +1,6 @@
 #include "TaskLogDlg.h"
 
-#include "BackgroundTasksView.h"
+#include "CCmdUI.h"
 #include "CMenu.h"
 #include "ControlsMover.h"
 #include "GadraPrompt.h"
@@ -10,7 +10,6 @@
 #include "MonitorApp.h"
 #include "MonitorParser.h"
 #include "MonitorSettings.h"
-#include "RavelinApp.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -50,21 +49,26 @@ const int pagingControls[] = {
     CTaskLogDlg::IDC_ZOL_SHOW_ERRORS,      CTaskLogDlg::IDC_ZOL_SHOW_WARNINGS, CTaskLogDlg::IDC_ZOL_SHOW_INFO,
 };
 
-int32 CurrentRunMode()
+TaskData& SharedRecord(const std::shared_ptr<TaskData>& record)
 {
-    if (auto* app = dynamic_cast<CRavelinApp*>(Gadra::GetApp()))
-        return app->runMode;
-    return RM_Server;
+    if (!record)
+        KORVO_INTERNAL_ERROR("TaskLogDlg", QStringLiteral("no task record"));
+    return *record;
 }
 
 } // namespace
 
-CTaskLogDlg::CTaskLogDlg(TaskData& record)
-    : settings(GetMonitorApp().GetMonitorSettings()), runMode(CurrentRunMode()), record(record)
+CTaskLogDlg::CTaskLogDlg(TaskData& record, int32 runMode)
+    : settings(GetMonitorApp().GetMonitorSettings()), runMode(runMode), record(record)
 {
     icon.LoadIcon(100);
     logList.SetRegistryKey(QStringLiteral("Ravelin\\TaskLogDialog"));
     record.detachAllowed = false;
+}
+
+CTaskLogDlg::CTaskLogDlg(std::shared_ptr<TaskData> shared, int32 runMode_) : CTaskLogDlg(SharedRecord(shared), runMode_)
+{
+    sharedRecord = std::move(shared);
 }
 
 CTaskLogDlg::~CTaskLogDlg()
@@ -73,14 +77,16 @@ CTaskLogDlg::~CTaskLogDlg()
     entries.clear();
 }
 
-void CTaskLogDlg::Install()
+void CTaskLogDlg::Run(Gadra::CWnd* parent, TaskData& record, int32 runMode)
 {
-    SetTaskLogRunner(&CTaskLogDlg::Run);
+    CTaskLogDlg dialog(record, runMode);
+    dialog.Create(QLatin1String(resourceName), parent);
+    dialog.DoModal();
 }
 
-void CTaskLogDlg::Run(Gadra::CWnd* parent, TaskData& record)
+void CTaskLogDlg::Run(Gadra::CWnd* parent, const std::shared_ptr<TaskData>& record, int32 runMode)
 {
-    CTaskLogDlg dialog(record);
+    CTaskLogDlg dialog(record, runMode);
     dialog.Create(QLatin1String(resourceName), parent);
     dialog.DoModal();
 }
@@ -314,7 +320,8 @@ void CTaskLogDlg::SelectFound(int row)
 
 bool CTaskLogDlg::AskWrapAround(bool forward)
 {
-    const char* question = forward ? "MSG_ZOL_END_OF_LOG_REACHED" : "MSG_ZOL_BEG_OF_LOG_REACHED";
+    const char* question =
+        forward ? QT_TRID_NOOP("MSG_ZOL_END_OF_LOG_REACHED") : QT_TRID_NOOP("MSG_ZOL_BEG_OF_LOG_REACHED");
     return Gadra::MessageBox(this, CMessage(question), {}, Gadra::MB_YESNO | Gadra::MB_ICONQUESTION) == Gadra::IDYES;
 }
 

@@ -19,10 +19,16 @@
 #include "RavelinFrame.h"
 #include "ServerPropertiesDlg.h"
 #include "SizableEnterTextDlg.h"
+#include "StationPropertiesDlg.h"
 #include "TaskData.h"
+#include "TaskLogDlg.h"
+
+#include <memory>
 
 using namespace Gadra;
+using KObj::CArray;
 using KObj::CException;
+using KObj::CGuid;
 using KObj::CInternalError;
 using KObj::CMessage;
 using KObj::CUnicodeString;
@@ -129,9 +135,22 @@ void CRavelinFrame::OnProperties()
     ShowServerProperties();
 }
 
+bool CRavelinFrame::ShowStationProperties(const CArray<CGuid>& stationIds, MonitorStationsUpdater& stationsUpdater)
+{
+    std::unique_ptr<CStationPropertiesDlg> dialog;
+    {
+        // Reading the stations and testing the connection may take a while;
+        // the dialog itself runs with the normal cursor.
+        CWaitCursor wait;
+        dialog = std::make_unique<CStationPropertiesDlg>(stationIds, &stationsUpdater);
+        dialog->Create(QStringLiteral("IDD_ZOL_STATION_PROPERTIES"), this);
+    }
+    return dialog->DoModal() == IDOK;
+}
+
 void CRavelinFrame::ShowServerProperties()
 {
-    CServerPropertiesDlg dialog(CheckedSelectedServer());
+    CServerPropertiesDlg dialog(app->GetServer(CheckedSelectedServer()));
     dialog.Create(QLatin1String(CServerPropertiesDlg::resourceName), this);
     if (dialog.DoModal() != IDOK)
         return;
@@ -274,7 +293,10 @@ void CRavelinFrame::OnAddStations()
                 failed = true;
             }
         }
-        // The server needs a moment before the new stations appear in its list.
+        // A processing server may list a new station only a moment after
+        // AddStation returns (the reference server lists it at once). The
+        // stations view takes the pending selection at its next update, the
+        // one below: a station not listed by then would stay unselected.
         KObj::Sleep(addStationsSettleMs);
     }
     if (failed)
@@ -365,6 +387,11 @@ void CRavelinFrame::OnRemoveTasks()
 void CRavelinFrame::OnShowTaskLog()
 {
     CheckedTasksView().ShowTaskLog();
+}
+
+void CRavelinFrame::ShowTaskLog(const std::shared_ptr<TaskData>& task)
+{
+    CTaskLogDlg::Run(this, task, app->runMode);
 }
 
 void CRavelinFrame::OnUpdateTaskPriority(CCmdUI& ui)

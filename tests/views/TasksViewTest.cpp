@@ -9,11 +9,14 @@
 #include "KSetup.h"
 #include "MonitorTasksUpdater.h"
 #include "RavelinCommands.h"
+#include "TaskLogDlg.h"
 #include "TaskProgressDelegate.h"
 #include "ViewsFixture.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace viewstest;
@@ -299,11 +302,19 @@ TEST_F(TasksViewTest, LogAndTaskCommandNeedExactlyOneRow)
     Submit(QStringLiteral("b"));
     Start();
     V& view = Tasks();
+    // The log windows a double-click opens, each closed at once.
     CArray<QString> logs;
-    SetTaskLogRunner([&](Gadra::CWnd* parent, TaskData& task) {
-        EXPECT_EQ(parent, &Frame());
-        logs.append(task.name);
-    });
+    const auto doubleClickForLog = [&](int row) {
+        QTimer::singleShot(0, [&] {
+            if (auto* log = dynamic_cast<CTaskLogDlg*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()))) {
+                EXPECT_EQ(log->GetParentWnd(), &Frame());
+                logs.append(log->GetRecord().name);
+                log->EndDialog(Gadra::IDC_CANCEL);
+            }
+        });
+        DoubleClick(view, row);
+        QCoreApplication::processEvents();
+    };
     const auto enabled = [&] {
         Gadra::CCmdUI ui(V::ID_ZOL_EXECUTE_TASK_COMMAND);
         view.UpdateCommandUI(ui);
@@ -311,15 +322,14 @@ TEST_F(TasksViewTest, LogAndTaskCommandNeedExactlyOneRow)
     };
 
     SelectRows(view, {0, 1});
-    DoubleClick(view, 0);
+    doubleClickForLog(0);
     EXPECT_TRUE(logs.isEmpty());
     EXPECT_FALSE(enabled());
     SelectRows(view, {1});
-    DoubleClick(view, 1);
+    doubleClickForLog(1);
     EXPECT_EQ(logs, CArray<QString>{view.GetCellText(1, V::COL_NAME)});
     EXPECT_TRUE(enabled());
     EXPECT_TRUE(view.ExecuteCommand(V::ID_ZOL_TASK_COMMAND_IGNORED));
-    SetTaskLogRunner({});
     view.DeselectAll();
     EXPECT_THROW(view.ShowTaskLog(), KObj::CInternalError);
 }

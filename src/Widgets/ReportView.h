@@ -8,8 +8,6 @@
 #include "CListCtrl.h"
 #include "KTypes.h"
 
-#include <functional>
-
 enum TColumnAlign : KObj::int32 {
     CA_Left = 0,
     CA_Center = 1,
@@ -36,11 +34,6 @@ struct TSortParams {
 
 // Compares two rows by their indexes: negative, zero or positive.
 using TCompareFunction = int (*)(int row1, int row2, const TSortParams& params);
-
-// The customize-columns dialog sits in the dialogs layer, above this one, and
-// installs itself here. The runner edits the copies and returns true on OK.
-using TCustomizeColumnsRunner = std::function<bool(CReportView& list, KObj::CArray<CColumnInfo>& columns)>;
-void SetCustomizeColumnsRunner(TCustomizeColumnsRunner runner);
 
 class CReportView : public Gadra::CListCtrl {
 public:

@@ -3,6 +3,8 @@
 #include "CMenu.h"
 #include "CWnd.h"
 #include "KException.h"
+#include "MonitorTreeKinds.h"
+#include "ViewFrame.h"
 
 #include <QMainWindow>
 #include <QTreeView>
@@ -11,15 +13,6 @@ using namespace KObj;
 
 namespace {
 const char* const unitName = "UpdateListView";
-
-// Monitor object kinds, as the views' types.
-enum : int {
-    MOK_Server = 1,
-    MOK_Servers = 2,
-    MOK_Stations = 3,
-    MOK_Tasks = 4,
-    MOK_HotFolders = 5,
-};
 } // namespace
 
 CUpdateListView::CUpdateListView() = default;
@@ -31,6 +24,7 @@ void CUpdateListView::Create(Gadra::CWnd* newFrame, QWidget* viewParent, const Q
     if (!newFrame || !newFrame->GetWidget())
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no frame"));
     frame = newFrame;
+    viewFrame = dynamic_cast<IViewFrame*>(newFrame);
     QWidget* parent = viewParent ? viewParent : frame->GetWidget();
     const QRect rect = viewRect.isValid() ? viewRect : QRect(QPoint(0, 0), parent->size());
     if (!CreateListWindow(parent, rect, Gadra::LVS_REPORT | Gadra::LVS_SHOWSELALWAYS | Gadra::LVS_ALIGNLEFT))

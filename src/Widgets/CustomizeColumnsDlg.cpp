@@ -51,11 +51,6 @@ CCustomizeColumnsDlg::CCustomizeColumnsDlg() = default;
 
 CCustomizeColumnsDlg::~CCustomizeColumnsDlg() = default;
 
-void CCustomizeColumnsDlg::Install()
-{
-    SetCustomizeColumnsRunner(&CCustomizeColumnsDlg::Run);
-}
-
 bool CCustomizeColumnsDlg::Run(CReportView& list, CArray<CColumnInfo>& columns)
 {
     CCustomizeColumnsDlg dialog;

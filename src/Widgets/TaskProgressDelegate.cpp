@@ -1,6 +1,6 @@
 #include "TaskProgressDelegate.h"
 
-#include "BackgroundTasksView.h"
+#include "ReportView.h"
 #include "TaskData.h"
 
 #include <QApplication>
@@ -8,16 +8,17 @@
 
 #include <algorithm>
 
-CTaskProgressDelegate::CTaskProgressDelegate(const CBackgroundTasksView& view_, QObject* parent)
-    : QStyledItemDelegate(parent), view(view_)
+CTaskProgressDelegate::CTaskProgressDelegate(const CReportView& view_, KObj::int32 progressTag_, TRowTask rowTask_,
+                                             QObject* parent)
+    : QStyledItemDelegate(parent), view(view_), progressTag(progressTag_), rowTask(std::move(rowTask_))
 {
 }
 
 int CTaskProgressDelegate::BarPercentage(const QModelIndex& index) const
 {
-    if (!index.isValid() || index.column() != view.GetColumnIndex(CBackgroundTasksView::COL_PROGRESS))
+    if (!index.isValid() || index.column() != view.GetColumnIndex(progressTag))
         return -1;
-    const TaskData* record = view.FindRowTask(index.row());
+    const TaskData* record = rowTask ? rowTask(index.row()) : nullptr;
     if (!record)
         return -1;
     // Finished tasks say everything in their status; a task still waiting

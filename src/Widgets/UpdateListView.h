@@ -6,6 +6,7 @@
 
 #include "ReportView.h"
 
+class IViewFrame;
 class MonitorSettingsUpdater;
 class MonitorTasksUpdater;
 class MonitorStationsUpdater;
@@ -33,6 +34,8 @@ public:
     virtual void ShowActionsMenu(int x, int y);
 
     Gadra::CWnd* GetFrame() const { return frame; }
+    // The frame as the monitor window's frame; null in any other window.
+    IViewFrame* GetViewFrame() const { return viewFrame; }
     int GetViewType() const { return viewType; }
     bool IsAutoRefresh() const { return autoRefresh; }
     bool IsColumnsMenuEnabled() const { return columnsMenuEnabled; }
@@ -49,6 +52,7 @@ protected:
     void OnResetSort();
 
     Gadra::CWnd* frame = nullptr;
+    IViewFrame* viewFrame = nullptr;
     bool autoRefresh = false;
     int viewType = 0;
     KObj::CUnicodeString accelerators;

@@ -2,13 +2,22 @@
 // Paints a task's progress in its cell as a bar behind the cell's text, for
 // the tasks that are still under way; every other cell is painted as usual.
 
+#include "KTypes.h"
+
 #include <QStyledItemDelegate>
 
-class CBackgroundTasksView;
+#include <functional>
+
+class CReportView;
+class TaskData;
 
 class CTaskProgressDelegate : public QStyledItemDelegate {
 public:
-    CTaskProgressDelegate(const CBackgroundTasksView& view, QObject* parent);
+    // The task of a row, or null.
+    using TRowTask = std::function<const TaskData*(int row)>;
+
+    // The bar goes into the column that shows progressTag.
+    CTaskProgressDelegate(const CReportView& view, KObj::int32 progressTag, TRowTask rowTask, QObject* parent);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
@@ -16,5 +25,7 @@ public:
     int BarPercentage(const QModelIndex& index) const;
 
 private:
-    const CBackgroundTasksView& view;
+    const CReportView& view;
+    KObj::int32 progressTag;
+    TRowTask rowTask;
 };

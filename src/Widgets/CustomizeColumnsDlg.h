@@ -24,8 +24,6 @@ public:
     // After OK: entries in any order, each with its tag.
     CColumnInfo GetColumnInfo(int i) const;
 
-    // Makes the report view's CustomizeColumns run this dialog.
-    static void Install();
     // Creates the dialog over the list, runs it, and on OK hands the
     // results back in columns.
     static bool Run(CReportView& list, KObj::CArray<CColumnInfo>& columns);

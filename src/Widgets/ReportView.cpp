@@ -1,5 +1,6 @@
 #include "ReportView.h"
 
+#include "CustomizeColumnsDlg.h"
 #include "GadraPrompt.h"
 #include "KException.h"
 #include "KFile.h"
@@ -18,12 +19,6 @@ using namespace KObj;
 namespace {
 
 const char* const unitName = "ReportView";
-
-TCustomizeColumnsRunner& CustomizeRunner()
-{
-    static TCustomizeColumnsRunner runner;
-    return runner;
-}
 
 // The list layout lives in the per-user store.
 constexpr int userStore = ST_User;
@@ -95,11 +90,6 @@ int CompareKeys(const TCellKey& first, const TCellKey& second, bool descending)
 }
 
 } // namespace
-
-void SetCustomizeColumnsRunner(TCustomizeColumnsRunner runner)
-{
-    CustomizeRunner() = std::move(runner);
-}
 
 CReportView::CReportView() = default;
 
@@ -470,10 +460,7 @@ bool CReportView::CustomizeColumns()
     copies.reserve(columns.size());
     for (const CColumnInfo& c : std::as_const(columns))
         copies.append(c);
-    TCustomizeColumnsRunner& runner = CustomizeRunner();
-    if (!runner)
-        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no customize columns dialog"));
-    if (!runner(*this, copies)) {
+    if (!CCustomizeColumnsDlg::Run(*this, copies)) {
         columns = before;
         return false;
     }
