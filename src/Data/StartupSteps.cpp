@@ -21,7 +21,7 @@ TStartupState StartupSteps::Run(const CArray<CUnicodeString>& args)
     }
     state.appTitle = GetAppTitle();
     LoadRemotingModule();
-    state.runMode = ParseRunMode(args);
+    state.runMode = ParseRunMode(WithoutToolkitOptions(args));
     ChooseHelp(state.runMode, state.helpFile, state.helpTopic);
     return state;
 }
@@ -85,6 +85,5 @@ void StartupSteps::ChooseHelp(TRunMode runMode, CUnicodeString& helpFile, CUnico
 
 CUnicodeString StartupSteps::GetCommandLineSyntax()
 {
-    return QStringLiteral("Usage: ravelin [/stationType:server|proc|user]\n"
-                          "  (also -stationType:<mode>, -stationType=<mode>, --stationType=<mode>)");
+    return CMessage("MSG_ZOL_COMMAND_LINE_SYNTAX");
 }

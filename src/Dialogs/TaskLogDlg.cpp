@@ -49,6 +49,13 @@ const int pagingControls[] = {
     CTaskLogDlg::IDC_ZOL_SHOW_ERRORS,      CTaskLogDlg::IDC_ZOL_SHOW_WARNINGS, CTaskLogDlg::IDC_ZOL_SHOW_INFO,
 };
 
+TaskData& SharedRecord(const std::shared_ptr<TaskData>& record)
+{
+    if (!record)
+        KORVO_INTERNAL_ERROR("TaskLogDlg", QStringLiteral("no task record"));
+    return *record;
+}
+
 } // namespace
 
 CTaskLogDlg::CTaskLogDlg(TaskData& record, int32 runMode)
@@ -59,6 +66,11 @@ CTaskLogDlg::CTaskLogDlg(TaskData& record, int32 runMode)
     record.detachAllowed = false;
 }
 
+CTaskLogDlg::CTaskLogDlg(std::shared_ptr<TaskData> shared, int32 runMode_) : CTaskLogDlg(SharedRecord(shared), runMode_)
+{
+    sharedRecord = std::move(shared);
+}
+
 CTaskLogDlg::~CTaskLogDlg()
 {
     record.detachAllowed = true;
@@ -66,6 +78,13 @@ CTaskLogDlg::~CTaskLogDlg()
 }
 
 void CTaskLogDlg::Run(Gadra::CWnd* parent, TaskData& record, int32 runMode)
+{
+    CTaskLogDlg dialog(record, runMode);
+    dialog.Create(QLatin1String(resourceName), parent);
+    dialog.DoModal();
+}
+
+void CTaskLogDlg::Run(Gadra::CWnd* parent, const std::shared_ptr<TaskData>& record, int32 runMode)
 {
     CTaskLogDlg dialog(record, runMode);
     dialog.Create(QLatin1String(resourceName), parent);
@@ -301,7 +320,8 @@ void CTaskLogDlg::SelectFound(int row)
 
 bool CTaskLogDlg::AskWrapAround(bool forward)
 {
-    const char* question = forward ? "MSG_ZOL_END_OF_LOG_REACHED" : "MSG_ZOL_BEG_OF_LOG_REACHED";
+    const char* question =
+        forward ? QT_TRID_NOOP("MSG_ZOL_END_OF_LOG_REACHED") : QT_TRID_NOOP("MSG_ZOL_BEG_OF_LOG_REACHED");
     return Gadra::MessageBox(this, CMessage(question), {}, Gadra::MB_YESNO | Gadra::MB_ICONQUESTION) == Gadra::IDYES;
 }
 

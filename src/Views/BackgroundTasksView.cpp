@@ -49,13 +49,14 @@ void CBackgroundTasksView::Create(Gadra::CWnd* newFrame, QWidget* viewParent, co
     static const struct {
         const char* title;
         double width;
-    } columnSpecs[COLUMN_COUNT] = {// Times and progress take what their texts need; names and paths
-                                   // get the rest.
-                                   {"MSG_ZOL_TASKS_COL_NAME", 0.16},         {"MSG_ZOL_TASKS_COL_START_TIME", 0.15},
-                                   {"MSG_ZOL_TASKS_COL_FINISH_TIME", 0.15},  {"MSG_ZOL_TASKS_COL_PROGRESS", 0.12},
-                                   {"MSG_ZOL_TASKS_COL_STATUS", 0.08},       {"MSG_ZOL_TASKS_COL_PRIORITY", 0.06},
-                                   {"MSG_ZOL_TASKS_COL_STATION_NAME", 0.11}, {"MSG_ZOL_TASKS_COL_CREATOR", 0.08},
-                                   {"MSG_ZOL_TASKS_COL_PROJECT_PATH", 0.1},  {"MSG_ZOL_TASKS_COL_BATCH_NAME", 0.1}};
+    } columnSpecs[COLUMN_COUNT] = {
+        // Times and progress take what their texts need; names and paths
+        // get the rest.
+        {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_NAME"), 0.16},         {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_START_TIME"), 0.15},
+        {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_FINISH_TIME"), 0.15},  {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_PROGRESS"), 0.12},
+        {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_STATUS"), 0.08},       {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_PRIORITY"), 0.06},
+        {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_STATION_NAME"), 0.11}, {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_CREATOR"), 0.08},
+        {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_PROJECT_PATH"), 0.1},  {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_BATCH_NAME"), 0.1}};
     for (int32 tag = 0; tag < COLUMN_COUNT; ++tag)
         AddColumn(tag, CMessage(columnSpecs[tag].title), CA_Left, columnSpecs[tag].width);
     LoadLayout();
@@ -144,21 +145,27 @@ void CBackgroundTasksView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater* 
     const int32 sortTag = SortedTag();
     const CArray<CGuid>& added = tasksUpdater->addedIds;
     bool orderMayChange = !added.isEmpty();
-    const int count = GetItemCount();
+    // Only the rows of dropped and changed records can need anything: they
+    // are found by their sequence numbers, not by a walk over every row.
     CArray<int> gone;
-    for (int row = 0; row < count; ++row) {
-        TaskData* record = FindRowTask(row);
-        if (!record) {
+    for (int32 sequence : std::as_const(tasksUpdater->droppedSequences)) {
+        const int row = FindItemData(sequence);
+        if (row >= 0 && !FindRowTask(row))
             gone.append(row);
-        } else if (record->changes & TCH_Changed) {
-            const CUnicodeString key = sortTag >= 0 && !orderMayChange ? GetCellText(row, sortTag) : CUnicodeString();
-            FillTaskRow(*record, row);
-            if (sortTag >= 0 && !orderMayChange && GetCellText(row, sortTag) != key)
-                orderMayChange = true;
-        }
     }
-    for (qsizetype i = gone.size() - 1; i >= 0; --i)
-        DeleteItem(gone.at(i));
+    for (const CGuid& id : std::as_const(tasksUpdater->changedIds)) {
+        const TaskData* record = tasksUpdater->tasks.Get(id);
+        if (!record || !(record->changes & TCH_Changed))
+            continue;
+        const int row = FindItemData(record->sequence);
+        if (row < 0 || FindRowTask(row) != record)
+            continue; // removed by the user, kept by the updater
+        const CUnicodeString key = sortTag >= 0 && !orderMayChange ? GetCellText(row, sortTag) : CUnicodeString();
+        FillTaskRow(*record, row);
+        if (sortTag >= 0 && !orderMayChange && GetCellText(row, sortTag) != key)
+            orderMayChange = true;
+    }
+    DeleteItems(gone);
 
     for (qsizetype i = added.size() - 1; i >= 0; --i)
         AddTaskRow(tasksUpdater->GetTask(added.at(i)));
@@ -318,8 +325,7 @@ void CBackgroundTasksView::RemoveSelectedTasks()
         updater.StartTaskRemoval(id);
     }
     DeselectAll();
-    for (qsizetype i = noted.size() - 1; i >= 0; --i)
-        DeleteItem(noted.at(i));
+    DeleteItems(noted);
     KObj::Sleep(20);
     Update(nullptr, tasksUpdater, nullptr);
 }
@@ -329,7 +335,7 @@ void CBackgroundTasksView::ShowTaskLog()
     const int mark = GetSelectionMark();
     if (mark < 0 || mark >= GetItemCount())
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no selection mark"));
-    TaskData& record = RowTask(mark);
+    const std::shared_ptr<TaskData> record = Updater().ShareTask(RowTask(mark).id);
     if (IViewFrame* host = GetViewFrame())
         host->ShowTaskLog(record);
 }

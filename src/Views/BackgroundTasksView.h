@@ -11,6 +11,7 @@
 #include "UpdateListView.h"
 
 #include <functional>
+#include <memory>
 
 class TaskData;
 

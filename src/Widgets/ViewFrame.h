@@ -9,6 +9,8 @@
 #include "KGuid.h"
 #include "KTypes.h"
 
+#include <memory>
+
 class MonitorSettingsUpdater;
 class MonitorStationsUpdater;
 class TaskData;
@@ -44,6 +46,7 @@ public:
     // The station properties of the stations, modal over the frame; true on OK.
     virtual bool ShowStationProperties(const KObj::CArray<KObj::CGuid>& stationIds,
                                        MonitorStationsUpdater& stationsUpdater) = 0;
-    // The log window of the task, modal over the frame.
-    virtual void ShowTaskLog(TaskData& task) = 0;
+    // The log window of the task, modal over the frame; the window shares
+    // the record, which refreshes under it may drop from its updater.
+    virtual void ShowTaskLog(const std::shared_ptr<TaskData>& task) = 0;
 };

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QGroupBox>
@@ -48,7 +49,7 @@ bool IsLive(const CWnd* wnd)
 // window's timers and command actions.
 class CWndHook : public QObject {
 public:
-    CWndHook(CWnd* wnd, QWidget* widget) : QObject(widget), wnd(wnd), widget(widget)
+    CWndHook(CWnd* wnd, QWidget* widget) : QObject(widget), wnd(wnd), widget(widget), shownState(widget->isVisible())
     {
         widget->installEventFilter(this);
         if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
@@ -77,6 +78,18 @@ public:
             event->accept();
             return true;
         }
+        case QEvent::Show:
+        case QEvent::Hide:
+            // Minimising and restoring hide and show the widget too; the
+            // window itself stays shown then.
+            if (watched == widget && !widget->isMinimized()) {
+                const bool show = event->type() == QEvent::Show;
+                if (show != shownState) {
+                    shownState = show;
+                    Run(WM_SHOWWINDOW, [this, show] { wnd->OnShowWindow(show); });
+                }
+            }
+            return false;
         case QEvent::Close:
             if (watched != widget)
                 return false;
@@ -98,6 +111,7 @@ public:
     CWnd* wnd;
     QWidget* widget;
     int depth = 0;
+    bool shownState;
     KObj::CMap<int, QTimer*> timers;
 };
 
@@ -291,6 +305,17 @@ void CWnd::ShowWindow(int showCommand)
     case SW_RESTORE:
         widget->showNormal();
         break;
+    case SW_SHOWNOACTIVATE:
+    case SW_SHOWNA: {
+        const bool had = widget->testAttribute(Qt::WA_ShowWithoutActivating);
+        widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        if (showCommand == SW_SHOWNOACTIVATE && widget->isMinimized())
+            widget->showNormal();
+        else
+            widget->show();
+        widget->setAttribute(Qt::WA_ShowWithoutActivating, had);
+        break;
+    }
     default:
         widget->show();
         break;
@@ -300,6 +325,36 @@ void CWnd::ShowWindow(int showCommand)
 bool CWnd::IsWindowVisible() const
 {
     return widget && widget->isVisible();
+}
+
+bool CWnd::IsIconic() const
+{
+    return widget && widget->isMinimized();
+}
+
+bool CWnd::OwnsEnabledPopup() const
+{
+    if (!widget)
+        return false;
+    const QWidget* own = widget->window();
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (const QWidget* top : tops) {
+        if (top == own || !top->isVisible() || !top->isEnabled())
+            continue;
+        for (const QWidget* w = top->parentWidget(); w; w = w->parentWidget())
+            if (w->window() == own)
+                return true;
+    }
+    return false;
+}
+
+void CWnd::SetForegroundWindow()
+{
+    if (!widget)
+        return;
+    QWidget* top = widget->window();
+    top->raise();
+    top->activateWindow();
 }
 
 void CWnd::UpdateWindow()
@@ -555,22 +610,28 @@ bool CWnd::SendNotify(int code)
     return parent->RouteCmdMsg(up);
 }
 
-int CWnd::DoModalLoop(uint32)
+int CWnd::DoModalLoop(uint32 flags)
 {
     KORVO_CHECK(widget && !modalLoop, "CWnd");
     QEventLoop loop;
     modalLoop = &loop;
     modalResult = 0;
-    if (!widget->isVisible())
+    if ((flags & MLF_SHOWWINDOW) && !widget->isVisible())
         widget->show();
     int exitCode = 0;
-    if (GadraPeekQuitRequest(exitCode)) {
+    if ((flags & MLF_ENDONQUIT) && GadraPeekQuitRequest(exitCode)) {
         modalLoop = nullptr;
         return exitCode;
     }
-    GadraRegisterModalLoop(&loop, true);
+    QMetaObject::Connection gone;
+    if (flags & MLF_ENDONDESTROY)
+        gone = QObject::connect(widget.data(), &QObject::destroyed, &loop, [&loop] { loop.exit(0); });
+    if (flags & MLF_ENDONQUIT)
+        GadraRegisterModalLoop(&loop, true);
     const int result = loop.exec();
-    GadraRegisterModalLoop(&loop, false);
+    if (flags & MLF_ENDONQUIT)
+        GadraRegisterModalLoop(&loop, false);
+    QObject::disconnect(gone);
     modalLoop = nullptr;
     return result;
 }
@@ -632,6 +693,10 @@ void CWnd::OnNcDestroy()
 }
 
 void CWnd::OnIdleUpdate()
+{
+}
+
+void CWnd::OnShowWindow(bool)
 {
 }
 

@@ -174,7 +174,7 @@ bool SyncStore(const QString& location, std::shared_ptr<QSettings>& settings, QS
         stores.setAside.insert(location, version);
         Notices& notices = GetNotices();
         QMutexLocker lock(&notices.mutex);
-        notices.waiting.append(CError(QStringLiteral("MSG_ZOL_SETTINGS_FILE_SET_ASIDE"),
+        notices.waiting.append(CError(QStringLiteral(QT_TRID_NOOP("MSG_ZOL_SETTINGS_FILE_SET_ASIDE")),
                                       {QDir::toNativeSeparators(location), QDir::toNativeSeparators(copy)}));
     }
     // The error status stays with a QSettings object for good: a new one
@@ -195,7 +195,8 @@ void WriteStore(const QString& location, const QList<PendingWrite>& writes)
     if (!SyncStore(location, settings, why)) {
         // Nothing written: the unreadable file is all the user has.
         stores.open.remove(location);
-        throw CError(QStringLiteral("ERR_ZOL_SETTINGS_FILE_NOT_SET_ASIDE"), {QDir::toNativeSeparators(location), why});
+        throw CError(QStringLiteral(QT_TRID_NOOP("ERR_ZOL_SETTINGS_FILE_NOT_SET_ASIDE")),
+                     {QDir::toNativeSeparators(location), why});
     }
     for (const PendingWrite& write : writes) {
         if (write.value)
