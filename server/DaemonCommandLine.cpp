@@ -47,6 +47,7 @@ QString DaemonCommandLine::Usage()
         "                   [--name PREFIX] [--user NAME] [--domain NAME] [--print-ids]\n"
         "  docuvaned make-samples FOLDER [--batches N]   (small images and text files for hot folders)\n"
         "server: [--data FOLDER] keeps its state in FOLDER; station: [--config FILE] names its projects\n"
+        "for tests only: server [--test-db-max-pages N] lets the database grow to N pages at most (a full disk)\n"
         "every subcommand: [--log-level debug|info|warning|error]\n"
         "default ports: server 47100, station 47101; rates are entries per 100 pages\n");
 }
@@ -227,6 +228,10 @@ bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& optio
             configFile = value;
         } else if (option == QLatin1String("--data") && role == DR_Server) {
             options.server.dataFolder = value;
+        } else if (option == QLatin1String("--test-db-max-pages") && role == DR_Server) {
+            if (!intValue(1, 1 << 30))
+                return false;
+            options.server.testDatabaseMaxPages = number;
         } else if (option == QLatin1String("--batches") && role == DR_MakeSamples) {
             if (!intValue(1, 100))
                 return false;

@@ -75,8 +75,10 @@ grpc::Status ProcessingServerCore::AddStation(const pb::AddStationRequest& reque
     station->settings.set_location(request.name());
     station->settings.set_max_executors(-1);
     station->settings.set_priority(0x20);
+    status = SaveStation(station->id, station->settings);
+    if (!status.ok())
+        return status;
     reply->set_value(station->id);
-    SaveStation(*station);
     DaemonLog::Info(QStringLiteral("Station \"%1\" added").arg(RequestRules::Text(request.name())));
     stations.push_back(std::move(station));
     return grpc::Status::OK;
@@ -93,9 +95,11 @@ grpc::Status ProcessingServerCore::RemoveStation(const std::string& id)
         return RequestRules::Fail(grpc::StatusCode::FAILED_PRECONDITION,
                                   QStringLiteral("The station \"%1\" is not stopped; stop it before removing it")
                                       .arg(RequestRules::Text(station->settings.name())));
+    if (database && !database->RemoveStation(station->id))
+        return database->WriteFailure(
+            QStringLiteral("The removal of the station \"%1\"").arg(RequestRules::Text(station->settings.name())),
+            database->Error());
     DaemonLog::Info(QStringLiteral("Station \"%1\" removed").arg(RequestRules::Text(station->settings.name())));
-    if (database)
-        database->RemoveStation(station->id);
     std::erase_if(stations, [station](const std::unique_ptr<Station>& entry) { return entry.get() == station; });
     return grpc::Status::OK;
 }
@@ -202,8 +206,10 @@ grpc::Status ProcessingServerCore::SetStationSettings(const pb::SetStationSettin
         return RequestRules::Fail(grpc::StatusCode::ALREADY_EXISTS,
                                   QStringLiteral("Another station is called \"%1\" or is at \"%2\"")
                                       .arg(RequestRules::Text(wanted.name()), RequestRules::Text(wanted.location())));
+    status = SaveStation(station->id, wanted);
+    if (!status.ok())
+        return status;
     station->settings = wanted;
-    SaveStation(*station);
     // A started station learns its new settings at once; a new location takes
     // effect at its next start.
     if (station->status == pb::STATION_STATUS_STARTED || station->status == pb::STATION_STATUS_STOPPING) {

@@ -26,7 +26,7 @@ void CRavelinApp::RunBackgroundTaskDialog(TRunMode mode, const KObj::CUnicodeStr
 
 bool CRavelinApp::RunSettingsDialog(Gadra::CWnd* parent)
 {
-    CMonitorSettingsDlg dialog;
+    CMonitorSettingsDlg dialog(settings);
     dialog.Create(QStringLiteral("IDD_ZOL_REG_SETTINGS"), parent);
     return dialog.DoModal() == Gadra::IDC_OK;
 }

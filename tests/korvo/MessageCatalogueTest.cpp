@@ -8,6 +8,7 @@
 #include "KLanguage.h"
 #include "KMessage.h"
 #include "KResource.h"
+#include "TestMain.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -281,16 +282,7 @@ TEST(MessageCatalogue, EveryIdentifierInTheSourcesHasAGermanText)
                                    << missing.join(QStringLiteral("\n  ")).toStdString();
 }
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    try {
-        KObj::AddResourcePrefix(QStringLiteral("Saxtrel"), KObj::GetEXEDir());
-    } catch (const KObj::CException& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    KObj::SetCurrentLanguageCode(KObj::LANG_English);
-    return RUN_ALL_TESTS();
-}
+const TTestMainSetup TestMainSetup = {
+    .resourceModules = {QStringLiteral("Saxtrel")},
+    .resourcesRequired = true,
+};

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -64,6 +65,16 @@ inline int Prepare(int argc, char** argv, std::unique_ptr<QTemporaryDir>& folder
     qputenv("XDG_CONFIG_HOME", (folder->path() + QStringLiteral("/user")).toLocal8Bit());
     qputenv("XDG_CONFIG_DIRS", (folder->path() + QStringLiteral("/installation")).toLocal8Bit());
     return -1;
+}
+
+// Empties both stores, for a test that starts from nothing.
+inline void ClearStores()
+{
+    for (int type : {KObj::ST_User, KObj::ST_Installation}) {
+        QSettings raw(KObj::GetSetupLocation(type), QSettings::IniFormat);
+        raw.clear();
+        raw.sync();
+    }
 }
 
 // Writes a value from a second process; true when it succeeded.

@@ -3,10 +3,10 @@
 #include "KException.h"
 #include "KFactory.h"
 #include "KLanguage.h"
+#include "SetupTestSupport.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,14 +17,7 @@ namespace {
 
 class Startup : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (int type : {ST_User, ST_Installation}) {
-            QSettings raw(GetSetupLocation(type), QSettings::IniFormat);
-            raw.clear();
-            raw.sync();
-        }
-    }
+    void SetUp() override { SetupTest::ClearStores(); }
     void TearDown() override { SetCurrentLanguageCode(LANG_English); }
 };
 

@@ -183,6 +183,9 @@ public:
         return cached;
     }
     const T& GetDefault() const { return defaultValue; }
+    // The same setting read from the store on every Get: what a dialog
+    // shows and writes, while the cache is dropped after the write.
+    CSetup<T> Uncached() const { return CSetup<T>(GetSection(), GetName(), GetSetupType(), defaultValue); }
 
 private:
     T defaultValue;
