@@ -13,6 +13,8 @@ packages=(
   qt6-image-formats-plugins
   fonts-dejavu-core xvfb xauth xfonts-base imagemagick
   trayer python3
+  clang-14 libclang-rt-14-dev
+  iproute2 nftables vde2
 )
 
 missing=()

@@ -25,7 +25,10 @@ CREATE TABLE IF NOT EXISTS log(task INTEGER NOT NULL, seq INTEGER NOT NULL, kind
                                kord INTEGER NOT NULL, c0 INTEGER NOT NULL, c1 INTEGER NOT NULL,
                                c2 INTEGER NOT NULL, time INTEGER NOT NULL, text TEXT NOT NULL,
                                PRIMARY KEY(task, seq)) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS log_by_kind ON log(task, kind, kord);
+-- A page of one kind is read from this index alone: it holds what a page
+-- shows, so the rows of a page lie together instead of one table lookup each.
+DROP INDEX IF EXISTS log_by_kind;
+CREATE INDEX IF NOT EXISTS log_page_by_kind ON log(task, kind, kord, time, text);
 )";
 
 } // namespace

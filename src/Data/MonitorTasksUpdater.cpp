@@ -51,8 +51,7 @@ void MonitorTasksUpdater::Refresh(const CArray<int32>& selectedSequences)
     // The list follows on from the one the last refresh saw: only what the
     // client names as appended can be new, and every hidden task is still
     // reported.
-    const bool following =
-        wasTracked && !listChanges.whole && listChanges.call == listCall + 1 && !sequencesRestarted;
+    const bool following = wasTracked && !listChanges.whole && listChanges.call == listCall + 1 && !sequencesRestarted;
     listCall = listChanges.call;
 
     // After a renumbering every kept record counts as arrived: the view
@@ -85,6 +84,8 @@ void MonitorTasksUpdater::Refresh(const CArray<int32>& selectedSequences)
     }
 
     anyChange = sequencesRestarted;
+    changedIds.clear();
+    droppedSequences.clear();
     options = ReadOptions();
     CArray<CGuid> expired;
     if (following && options == trackedOptions)
@@ -95,6 +96,9 @@ void MonitorTasksUpdater::Refresh(const CArray<int32>& selectedSequences)
     // In arrival order, whichever records were looked at.
     std::sort(expired.begin(), expired.end(),
               [this](const CGuid& a, const CGuid& b) { return tasks.Get(a)->sequence < tasks.Get(b)->sequence; });
+    droppedSequences.reserve(expired.size());
+    for (const CGuid& id : std::as_const(expired))
+        droppedSequences.append(tasks.Get(id)->sequence);
     for (qsizetype i = expired.size() - 1; i >= 0; --i) {
         const CGuid& id = expired.at(i);
         tasks.remove(id);
@@ -135,8 +139,8 @@ void MonitorTasksUpdater::UpdateAll(const QSet<CGuid>& selected, CArray<CGuid>& 
         UpdateRecord(record, selected, expired);
 }
 
-void MonitorTasksUpdater::UpdateChanged(const CArray<CPtr<IBackgroundTask>>& changedTasks,
-                                        const QSet<CGuid>& selected, CArray<CGuid>& expired)
+void MonitorTasksUpdater::UpdateChanged(const CArray<CPtr<IBackgroundTask>>& changedTasks, const QSet<CGuid>& selected,
+                                        CArray<CGuid>& expired)
 {
     // Updating a record changes the sets it came from: the candidates are
     // taken first.
@@ -186,8 +190,10 @@ void MonitorTasksUpdater::UpdateChanged(const CArray<CPtr<IBackgroundTask>>& cha
 void MonitorTasksUpdater::UpdateRecord(TaskData& record, const QSet<CGuid>& selected, CArray<CGuid>& expired)
 {
     const uint32 changes = record.Update(options);
-    if (changes & TCH_Changed)
+    if (changes & TCH_Changed) {
         anyChange = true;
+        changedIds.append(record.id);
+    }
     if ((changes & TCH_RemoveDue) && !selected.contains(record.id)) {
         expired.append(record.id);
         anyChange = true;

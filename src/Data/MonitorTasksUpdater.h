@@ -45,6 +45,11 @@ public:
     KObj::CArray<KObj::CGuid> hiddenIds;
     KObj::CArray<KObj::CGuid> taskIds;
     KObj::CArray<KObj::CGuid> addedIds;
+    // What the last refresh found, so that a reader need not look at every
+    // record: the records whose update marked a change, and the sequence
+    // numbers of the records it dropped.
+    KObj::CArray<KObj::CGuid> changedIds;
+    KObj::CArray<KObj::int32> droppedSequences;
     KObj::int32 nextSequence = 0;
     bool sequencesRestarted = false;
     bool anyChange = false;

@@ -57,6 +57,11 @@ public:
     // Cleared while a box reporting an exception is on screen.
     bool refreshEnabled = true;
     KObj::CUnicodeString helpTopic;
+    // A lost connection noticed while a dialog was open over the frame: the
+    // server is removed once the dialogs have closed.
+    bool connectionLostPending = false;
+    bool connectionLostScheduled = false;
+    KObj::CUnicodeString lostConnectionText;
 
 protected:
     // The connect dialog; true with the address on OK. Tests replace it.
@@ -76,6 +81,11 @@ private:
     void OnUpdateAddServer(Gadra::CCmdUI& ui);
     void CheckIndex(int index) const;
     void AfterServerListChange(bool selectNew);
+
+    // The connection-lost procedure: remove the server, rebuild, tell the user.
+    void ConnectionLost(const KObj::CUnicodeString& errorText);
+    bool IsDialogOverFrame() const;
+    void FinishDeferredConnectionLost();
 
     IMonitorApp* previousMonitorApp = nullptr;
 };

@@ -145,21 +145,27 @@ void CBackgroundTasksView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater* 
     const int32 sortTag = SortedTag();
     const CArray<CGuid>& added = tasksUpdater->addedIds;
     bool orderMayChange = !added.isEmpty();
-    const int count = GetItemCount();
+    // Only the rows of dropped and changed records can need anything: they
+    // are found by their sequence numbers, not by a walk over every row.
     CArray<int> gone;
-    for (int row = 0; row < count; ++row) {
-        TaskData* record = FindRowTask(row);
-        if (!record) {
+    for (int32 sequence : std::as_const(tasksUpdater->droppedSequences)) {
+        const int row = FindItemData(sequence);
+        if (row >= 0 && !FindRowTask(row))
             gone.append(row);
-        } else if (record->changes & TCH_Changed) {
-            const CUnicodeString key = sortTag >= 0 && !orderMayChange ? GetCellText(row, sortTag) : CUnicodeString();
-            FillTaskRow(*record, row);
-            if (sortTag >= 0 && !orderMayChange && GetCellText(row, sortTag) != key)
-                orderMayChange = true;
-        }
     }
-    for (qsizetype i = gone.size() - 1; i >= 0; --i)
-        DeleteItem(gone.at(i));
+    for (const CGuid& id : std::as_const(tasksUpdater->changedIds)) {
+        const TaskData* record = tasksUpdater->tasks.Get(id);
+        if (!record || !(record->changes & TCH_Changed))
+            continue;
+        const int row = FindItemData(record->sequence);
+        if (row < 0 || FindRowTask(row) != record)
+            continue; // removed by the user, kept by the updater
+        const CUnicodeString key = sortTag >= 0 && !orderMayChange ? GetCellText(row, sortTag) : CUnicodeString();
+        FillTaskRow(*record, row);
+        if (sortTag >= 0 && !orderMayChange && GetCellText(row, sortTag) != key)
+            orderMayChange = true;
+    }
+    DeleteItems(gone);
 
     for (qsizetype i = added.size() - 1; i >= 0; --i)
         AddTaskRow(tasksUpdater->GetTask(added.at(i)));
@@ -319,8 +325,7 @@ void CBackgroundTasksView::RemoveSelectedTasks()
         updater.StartTaskRemoval(id);
     }
     DeselectAll();
-    for (qsizetype i = noted.size() - 1; i >= 0; --i)
-        DeleteItem(noted.at(i));
+    DeleteItems(noted);
     KObj::Sleep(20);
     Update(nullptr, tasksUpdater, nullptr);
 }

@@ -7,13 +7,17 @@
 #include "GadraGuard.h"
 #include "KMessage.h"
 #include "MonitorSettingsUpdater.h"
+#include "MonitorTreeItem.h"
 #include "RavelinCommands.h"
+#include "ServerPropertiesDlg.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace apptest;
 
@@ -137,6 +141,42 @@ TEST_F(AppFixture, LostConnectionRemovesTheServerTellsWhyAndForgetsItOnExit)
 
     ExitConsole();
     EXPECT_EQ(AppSettings::RememberedServer().Get(), QString());
+}
+
+TEST_F(AppFixture, ALostConnectionWaitsUntilTheDialogsOverTheFrameHaveClosed)
+{
+    StartConsole();
+    for (const MonitorTreeItem& item : Tree().GetItems())
+        if (item.kind == MOK_Server)
+            Tree().SelectItem(item.handle);
+    int serversUnderDialog = -1;
+    int boxesUnderDialog = -1;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<CServerPropertiesDlg*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()));
+        ASSERT_NE(dialog, nullptr);
+        server->Kill();
+        // The frame's refresh tick notices the lost server under the dialog.
+        Gadra::GadraGuard(&Frame(), Gadra::WM_TIMER, [this] { Frame().OnTimer(REFRESH_TIMER_ID); });
+        app->RunIdle();
+        QCoreApplication::processEvents();
+        serversUnderDialog = app->GetServerCount();
+        boxesUnderDialog = prompts.GetCount();
+        // OK reads the settings updater the dialog was opened on.
+        dialog->OnOK();
+    });
+    // As the menu runs it: inside the library's guard.
+    Gadra::GadraGuard(&Frame(), Gadra::WM_COMMAND, [this] { Frame().ExecuteCommand(ID_ZOL_PROPERTIES); });
+    EXPECT_EQ(serversUnderDialog, 1) << "nothing is torn down under an open dialog";
+    EXPECT_EQ(boxesUnderDialog, 0);
+    app->RunIdle();
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(prompts.GetCount(), 1);
+    EXPECT_TRUE(prompts.Last().text.startsWith(
+        KObj::CMessage("MSG_ZOL_CONNECTION_LOST", QStringLiteral("Demo Office")).GetText()));
+    EXPECT_EQ(app->GetServerCount(), 0);
+    EXPECT_EQ(Tree().GetItems().size(), 1);
+    EXPECT_TRUE(app->refreshEnabled);
 }
 
 TEST_F(AppFixture, AFailureWhileTheServerAnswersGetsTheStandardReport)

@@ -389,6 +389,46 @@ TEST_F(TaskLogDlgTest, TheTasksViewOpensTheWindowModallyForTheSelectedTask)
     EXPECT_TRUE(record->detachAllowed);
 }
 
+TEST_F(TaskLogDlgTest, RefreshesThatAddManyTasksLeaveTheOpenWindowsRecordInPlace)
+{
+    Workload(QStringLiteral("kept"), {QStringLiteral("--pages"), QStringLiteral("2"), QStringLiteral("--page-millis"),
+                                      QStringLiteral("0"), QStringLiteral("--info-rate"), QStringLiteral("100")});
+    TaskData* record = Finished(QStringLiteral("kept"));
+    ASSERT_NE(record, nullptr);
+    const KObj::CGuid id = record->id;
+    const int row = FindRow(Tasks(), CBackgroundTasksView::COL_NAME, QStringLiteral("kept 1"));
+    ASSERT_GE(row, 0);
+    SelectRows(Tasks(), {row});
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = dynamic_cast<D*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()));
+        ASSERT_NE(d, nullptr);
+        shown = true;
+        // Enough arrivals that a table of records grows several times under
+        // the window, with the log read again after each refresh.
+        for (int round = 0; round < 3; ++round) {
+            QProcess process;
+            process.start(KObj::GetEXEDir() + QStringLiteral("docuvaned"),
+                          {QStringLiteral("workload"), QStringLiteral("--server"), server->GetAddress(),
+                           QStringLiteral("--count"), QStringLiteral("150"), QStringLiteral("--pages"),
+                           QStringLiteral("1"), QStringLiteral("--log-level"), QStringLiteral("error")});
+            ASSERT_TRUE(process.waitForFinished(30000));
+            Frame().UpdateCurrentView();
+            d->OnTimer(D::LOG_TIMER_ID);
+            d->RefreshLog();
+            EXPECT_EQ(d->GetRecord().name, QStringLiteral("kept 1"));
+            EXPECT_FALSE(d->GetRecord().detachAllowed);
+            EXPECT_EQ(d->GetLogList().GetItemCount(), 4);
+        }
+        EXPECT_GT(Updater().tasks.size(), 400);
+        d->EndDialog(Gadra::IDC_CANCEL);
+    });
+    Tasks().ShowTaskLog();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(&Updater().GetTask(id), record) << "the record never moved";
+    EXPECT_TRUE(Updater().GetTask(id).detachAllowed) << "the closed window gave the record back";
+}
+
 TEST(TaskLogDlgTextTest, LineBreaksBecomeSpaces)
 {
     const struct {
