@@ -147,7 +147,7 @@ int main(int argc, char** argv)
         CMonitorConnectDlg connect(KObj::CMessage("MSG_ZOL_ADD_SERVER_TITLE"),
                                    KObj::CMessage("MSG_ZOL_ADD_SERVER_COMMENT"));
         ShootDialog(connect, CMonitorConnectDlg::resourceName, &frame, folder, QStringLiteral("connect"));
-        CMonitorSettingsDlg settings(app.settings);
+        CMonitorSettingsDlg settings(app.GetMonitorSettings());
         ShootDialog(settings, CMonitorSettingsDlg::resourceName, &frame, folder, QStringLiteral("settings"));
         CServerPropertiesDlg server(app.GetServer(0));
         ShootDialog(server, CServerPropertiesDlg::resourceName, &frame, folder, QStringLiteral("server-properties"));

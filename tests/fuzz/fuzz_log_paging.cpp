@@ -11,6 +11,7 @@
 
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -36,11 +37,13 @@ pb::SubmitTaskRequest Task()
 // 300 entries in a fixed mix of kinds, the same in both stores.
 void Fill(Log& log)
 {
-    Daemon::TaskRecord& record = log.table->Submit(Task());
-    log.id = record.Id();
+    Daemon::TaskRecord* record = log.table->Submit(Task());
+    if (!record)
+        std::abort(); // a memory store always takes a task
+    log.id = record->Id();
     for (int i = 0; i < 300; ++i) {
         const auto kind = static_cast<pb::LogKind>((i * 7 + i / 5) % 3);
-        log.table->AppendLog(record, kind, QStringLiteral("entry %1").arg(i), 1000 + i);
+        log.table->AppendLog(*record, kind, QStringLiteral("entry %1").arg(i), 1000 + i);
     }
 }
 
