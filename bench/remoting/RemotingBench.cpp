@@ -140,8 +140,9 @@ bool ChangeEveryTask(pb::BackgroundTasksManager::Stub& stub, const std::vector<s
         pb::SetTaskPriorityRequest request;
         request.set_id(id);
         // Three values in turn: both readers see a change at every refresh.
-        static const pb::TaskPriority priorities[] = {pb::TASK_PRIORITY_HIGH, pb::TASK_PRIORITY_NORMAL,
-                                                      pb::TASK_PRIORITY_LOW};
+        // The tasks start at normal; rounds 1 and 2 come first.
+        static const pb::TaskPriority priorities[] = {pb::TASK_PRIORITY_NORMAL, pb::TASK_PRIORITY_LOW,
+                                                      pb::TASK_PRIORITY_HIGH};
         request.set_priority(priorities[round % 3]);
         pb::Empty reply;
         grpc::ClientContext context;
