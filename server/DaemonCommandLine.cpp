@@ -47,8 +47,80 @@ QString DaemonCommandLine::Usage()
         "                   [--name PREFIX] [--user NAME] [--domain NAME] [--print-ids]\n"
         "  docuvaned make-samples FOLDER [--batches N]   (small images and text files for hot folders)\n"
         "server: [--data FOLDER] keeps its state in FOLDER; station: [--config FILE] names its projects\n"
+        "for tests only: server [--test-db-max-pages N] lets the database grow to N pages at most (a full disk)\n"
         "every subcommand: [--log-level debug|info|warning|error]\n"
         "default ports: server 47100, station 47101; rates are entries per 100 pages\n");
+}
+
+QString DaemonCommandLine::Usage(TDaemonRole role)
+{
+    const QString listening = QStringLiteral(
+        "  --listen HOST:PORT      address to listen on (default 127.0.0.1:%1); not loopback needs TLS or --insecure\n"
+        "  --name NAME             the name shown to the console (default: the computer name)\n"
+        "  --port-file FILE        write the port actually listened on into FILE\n"
+        "  --insecure              listen on a non-loopback address without TLS (trusted networks only)\n"
+        "  --tls-cert FILE         certificate chain (PEM) of this daemon; needs --tls-key\n"
+        "  --tls-key FILE          its private key (PEM, mode 0600)\n"
+        "  --tls-client-ca FILE    admit only clients with a certificate from this CA\n");
+    const QString common = QStringLiteral("  --log-level LEVEL       debug, info, warning or error (default info)\n"
+                                          "  -h, --help              show these options\n");
+    switch (role) {
+    case DR_Server:
+        return QStringLiteral("usage: docuvaned server [options]\n"
+                              "Runs the processing server with its background tasks manager.\n") +
+               listening.arg(DefaultServerPort) +
+               QStringLiteral(
+                   "  --config FILE           projects and stations from a JSON file (see ServerConfig.h)\n"
+                   "  --data FOLDER           keep the server's state (tasks, logs, settings) in FOLDER\n"
+                   "  --project NAME[:test][:off]  a project (repeatable); test: a test project, off: hot folder off\n"
+                   "  --station LOCATION      a station the server knows and starts (repeatable)\n"
+                   "  --stopped               start with the server stopped\n"
+                   "  --station-ca FILE       CA that the stations' certificates come from (TLS to stations)\n"
+                   "  --station-cert FILE     client certificate shown to the stations; needs --station-key\n"
+                   "  --station-key FILE      its private key (PEM, mode 0600)\n") +
+               common;
+    case DR_Station:
+        return QStringLiteral("usage: docuvaned station [options]\n"
+                              "Runs a processing station with its own background tasks manager.\n") +
+               listening.arg(DefaultStationPort) +
+               QStringLiteral(
+                   "  --executors N           tasks run at the same time, 1 to 64\n"
+                   "  --config FILE           the projects this station processes (JSON, as the server's)\n") +
+               common;
+    case DR_UserService:
+        return QStringLiteral(
+                   "usage: docuvaned user-service [options]\n"
+                   "Runs this user's background task service on a local socket.\n"
+                   "  --socket PATH           the socket (default $XDG_RUNTIME_DIR/docuvane/user-service.sock)\n"
+                   "  --executors N           tasks run at the same time, 1 to 64 (default 2)\n") +
+               common;
+    case DR_Workload:
+        return QStringLiteral("usage: docuvaned workload (--server ADDR | --user-socket PATH) --count N [options]\n"
+                              "Submits synthetic tasks for demonstrations and measurements.\n"
+                              "  --server ADDR           a processing server, host[:port]\n"
+                              "  --user-socket PATH      or a user service's socket\n"
+                              "  --count N               how many tasks\n"
+                              "  --pages P               pages per task (default 10)\n"
+                              "  --page-millis MS        time per page (default 200)\n"
+                              "  --error-rate R          error log entries per 100 pages\n"
+                              "  --warning-rate R        warning log entries per 100 pages\n"
+                              "  --info-rate R           information log entries per 100 pages (default 100)\n"
+                              "  --outcome O             succeed, fail or warnings\n"
+                              "  --priority P            high, normal or low\n"
+                              "  --task-type T           task type 0 to 14\n"
+                              "  --project PATH          the project path of every task\n"
+                              "  --batch NAME            the batch name of every task\n"
+                              "  --name PREFIX           task names begin with PREFIX\n"
+                              "  --user NAME, --domain NAME  the creator of the tasks\n"
+                              "  --print-ids             print the identifier of every task submitted\n") +
+               common;
+    case DR_MakeSamples:
+        return QStringLiteral("usage: docuvaned make-samples FOLDER [options]\n"
+                              "Writes small page images and text files for hot folders into FOLDER.\n"
+                              "  --batches N             how many batch folders, 1 to 100 (default 3)\n") +
+               common;
+    }
+    return Usage();
 }
 
 bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& options, QString& error)
@@ -71,6 +143,12 @@ bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& optio
     else {
         error = QStringLiteral("unknown subcommand \"%1\"").arg(command);
         return false;
+    }
+
+    // Help answers whoever is stuck, whatever else is wrong on the line.
+    if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
+        options.helpRequested = true;
+        return true;
     }
 
     WorkloadOptions& work = options.workload;
@@ -150,6 +228,10 @@ bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& optio
             configFile = value;
         } else if (option == QLatin1String("--data") && role == DR_Server) {
             options.server.dataFolder = value;
+        } else if (option == QLatin1String("--test-db-max-pages") && role == DR_Server) {
+            if (!intValue(1, 1 << 30))
+                return false;
+            options.server.testDatabaseMaxPages = number;
         } else if (option == QLatin1String("--batches") && role == DR_MakeSamples) {
             if (!intValue(1, 100))
                 return false;

@@ -43,6 +43,7 @@ struct DaemonOptions {
     WorkloadOptions workload;
     QString samplesFolder; // make-samples
     int sampleBatches = 3;
+    bool helpRequested = false; // --help or -h after the subcommand: print its options, run nothing
 };
 
 class DaemonCommandLine {
@@ -53,6 +54,8 @@ public:
     // arguments without the program name; false with a readable error.
     static bool Parse(const QStringList& arguments, DaemonOptions& options, QString& error);
     static QString Usage();
+    // The options of one subcommand, each with what it does.
+    static QString Usage(TDaemonRole role);
     // The user service's socket when none is given: $XDG_RUNTIME_DIR/docuvane/user-service.sock,
     // or <temp>/docuvane-<uid>/user-service.sock.
     static QString DefaultUserSocket();

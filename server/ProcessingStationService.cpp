@@ -29,6 +29,7 @@ pb::HelloReply ProcessingStationService::HelloReply()
     reply.set_protocol_version(1);
     reply.set_instance_id(watchHub.GetInstanceId());
     reply.set_computer_name(QSysInfo::machineHostName().toStdString());
+    reply.set_own_name(defaultName.toStdString());
     std::lock_guard lock(mutex);
     reply.set_service_name(configured ? config.settings().name() : defaultName.toStdString());
     return reply;

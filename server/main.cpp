@@ -42,6 +42,10 @@ int main(int argc, char* argv[])
         QTextStream(stderr) << "docuvaned: " << error << "\n" << DaemonCommandLine::Usage();
         return 64;
     }
+    if (options.helpRequested) {
+        QTextStream(stdout) << DaemonCommandLine::Usage(options.role);
+        return 0;
+    }
     static const char* const tags[] = {"server", "station", "user-service", "workload", "make-samples"};
     DaemonLog::SetTag(QStringLiteral("docuvaned %1").arg(QLatin1String(tags[options.role])));
 

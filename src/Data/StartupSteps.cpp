@@ -13,11 +13,15 @@ using namespace KObj;
 TStartupState StartupSteps::Run(const CArray<CUnicodeString>& args)
 {
     TStartupState state;
-    RegisterResources();
-    state.languageCode = SelectInterfaceLanguage();
+    {
+        // A settings file found broken and copied aside is told in the chosen language.
+        CSetupNoticeHold notices;
+        RegisterResources();
+        state.languageCode = SelectInterfaceLanguage();
+    }
     state.appTitle = GetAppTitle();
     LoadRemotingModule();
-    state.runMode = ParseRunMode(args);
+    state.runMode = ParseRunMode(WithoutToolkitOptions(args));
     ChooseHelp(state.runMode, state.helpFile, state.helpTopic);
     return state;
 }
@@ -81,6 +85,5 @@ void StartupSteps::ChooseHelp(TRunMode runMode, CUnicodeString& helpFile, CUnico
 
 CUnicodeString StartupSteps::GetCommandLineSyntax()
 {
-    return QStringLiteral("Usage: ravelin [/stationType:server|proc|user]\n"
-                          "  (also -stationType:<mode>, -stationType=<mode>, --stationType=<mode>)");
+    return CMessage("MSG_ZOL_COMMAND_LINE_SYNTAX");
 }

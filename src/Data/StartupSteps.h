@@ -34,6 +34,7 @@ public:
     // language, beside the executable.
     static void ChooseHelp(TRunMode runMode, KObj::CUnicodeString& helpFile, KObj::CUnicodeString& helpTopic);
 
-    // The syntax ravelin accepts, for the report of a bad command line.
+    // The syntax ravelin accepts, in the interface language: for --help and
+    // the report of a bad command line.
     static KObj::CUnicodeString GetCommandLineSyntax();
 };

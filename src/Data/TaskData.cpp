@@ -219,15 +219,15 @@ CUnicodeString TaskData::GetBalloonText() const
     const char* id_ = nullptr;
     switch (status) {
     case TS_Running:
-        id_ = "MSG_ZOL_BALLOON_TASK_STARTED";
+        id_ = QT_TRID_NOOP("MSG_ZOL_BALLOON_TASK_STARTED");
         break;
     case TS_Succeeded:
-        id_ = hasErrors     ? "MSG_ZOL_BALLOON_TASK_STOPPED_WITH_ERRORS"
-              : hasWarnings ? "MSG_ZOL_BALLOON_TASK_STOPPED_WITH_WARNINGS"
-                            : "MSG_ZOL_BALLOON_TASK_STOPPED";
+        id_ = hasErrors     ? QT_TRID_NOOP("MSG_ZOL_BALLOON_TASK_STOPPED_WITH_ERRORS")
+              : hasWarnings ? QT_TRID_NOOP("MSG_ZOL_BALLOON_TASK_STOPPED_WITH_WARNINGS")
+                            : QT_TRID_NOOP("MSG_ZOL_BALLOON_TASK_STOPPED");
         break;
     case TS_Failed:
-        id_ = "MSG_ZOL_BALLOON_TASK_FAILED";
+        id_ = QT_TRID_NOOP("MSG_ZOL_BALLOON_TASK_FAILED");
         break;
     default:
         return {};

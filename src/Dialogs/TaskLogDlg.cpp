@@ -320,7 +320,8 @@ void CTaskLogDlg::SelectFound(int row)
 
 bool CTaskLogDlg::AskWrapAround(bool forward)
 {
-    const char* question = forward ? "MSG_ZOL_END_OF_LOG_REACHED" : "MSG_ZOL_BEG_OF_LOG_REACHED";
+    const char* question =
+        forward ? QT_TRID_NOOP("MSG_ZOL_END_OF_LOG_REACHED") : QT_TRID_NOOP("MSG_ZOL_BEG_OF_LOG_REACHED");
     return Gadra::MessageBox(this, CMessage(question), {}, Gadra::MB_YESNO | Gadra::MB_ICONQUESTION) == Gadra::IDYES;
 }
 

@@ -57,11 +57,18 @@ public:
     // Cleared while a box reporting an exception is on screen.
     bool refreshEnabled = true;
     KObj::CUnicodeString helpTopic;
+    // A lost connection noticed while a dialog was open over the frame: the
+    // server is removed once the dialogs have closed.
+    bool connectionLostPending = false;
+    bool connectionLostScheduled = false;
+    KObj::CUnicodeString lostConnectionText;
 
 protected:
     // The connect dialog; true with the address on OK. Tests replace it.
     virtual bool RunConnectDialog(Gadra::CWnd* parent, const char* captionId, const char* commentId,
                                   KObj::CUnicodeString& address);
+    // The background task manager window, to its end. Tests replace it.
+    virtual void RunBackgroundTaskDialog(TRunMode mode, const KObj::CUnicodeString& stationAddress);
     // The monitor settings dialog; true on OK.
     virtual bool RunSettingsDialog(Gadra::CWnd* parent);
 
@@ -74,6 +81,11 @@ private:
     void OnUpdateAddServer(Gadra::CCmdUI& ui);
     void CheckIndex(int index) const;
     void AfterServerListChange(bool selectNew);
+
+    // The connection-lost procedure: remove the server, rebuild, tell the user.
+    void ConnectionLost(const KObj::CUnicodeString& errorText);
+    bool IsDialogOverFrame() const;
+    void FinishDeferredConnectionLost();
 
     IMonitorApp* previousMonitorApp = nullptr;
 };

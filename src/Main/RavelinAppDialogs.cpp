@@ -1,5 +1,6 @@
 // The dialogs the application object opens.
 
+#include "BackgroundTaskDialog.h"
 #include "KMessage.h"
 #include "MonitorConnectDlg.h"
 #include "MonitorSettingsDlg.h"
@@ -16,9 +17,16 @@ bool CRavelinApp::RunConnectDialog(Gadra::CWnd* parent, const char* captionId, c
     return true;
 }
 
+void CRavelinApp::RunBackgroundTaskDialog(TRunMode mode, const KObj::CUnicodeString& stationAddress)
+{
+    CBackgroundTaskDialog dialog(mode, stationAddress);
+    if (dialog.Prepare())
+        dialog.DoModal();
+}
+
 bool CRavelinApp::RunSettingsDialog(Gadra::CWnd* parent)
 {
-    CMonitorSettingsDlg dialog;
+    CMonitorSettingsDlg dialog(settings);
     dialog.Create(QStringLiteral("IDD_ZOL_REG_SETTINGS"), parent);
     return dialog.DoModal() == Gadra::IDC_OK;
 }

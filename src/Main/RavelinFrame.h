@@ -16,6 +16,8 @@
 #include "UpdateListView.h"
 #include "ViewFrame.h"
 
+#include <QDateTime>
+
 #include <functional>
 
 class CRavelinApp;
@@ -50,6 +52,15 @@ public:
     CUpdateListView* GetCurrentView() const;
     // The registered view of a kind, or null.
     CUpdateListView* GetView(KObj::int32 kind) const;
+
+    // The status bar's text: the connected server, its running and failed
+    // tasks and the time of the last refresh, or what failed in it; then the
+    // list's own part. Nothing to say leaves the default "Ready".
+    void UpdateStatusText();
+    // The list's part of the status text (a filter's "12 of 3,400"), empty for none.
+    void SetListStatusText(const KObj::CUnicodeString& text);
+    // The hint how to connect, shown over the servers list while no server is connected.
+    QWidget* GetConnectHint() const { return connectHint; }
 
     CMonitorTreeView& GetTree() { return tree; }
     Gadra::CStatusBar& GetStatusBar() { return statusBar; }
@@ -172,6 +183,8 @@ private:
 
     // Refresh: the server nodes with their names, then the current view.
     void RefreshAll();
+    // Runs a refresh and notes its time and, when it throws, what failed.
+    void RefreshAndNote(const std::function<void()>& refresh);
 
     void CreateToolBar(Gadra::CToolBar& toolBar, const char* name);
 
@@ -189,4 +202,8 @@ private:
     Gadra::CComboBox priorityCombo;
     Gadra::CComboBox execNumberCombo;
     CRavelinApp* app = nullptr;
+    QWidget* connectHint = nullptr;
+    QDateTime lastRefresh;
+    KObj::CUnicodeString lastRefreshError;
+    KObj::CUnicodeString listStatusText;
 };

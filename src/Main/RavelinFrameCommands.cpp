@@ -293,7 +293,10 @@ void CRavelinFrame::OnAddStations()
                 failed = true;
             }
         }
-        // The server needs a moment before the new stations appear in its list.
+        // A processing server may list a new station only a moment after
+        // AddStation returns (the reference server lists it at once). The
+        // stations view takes the pending selection at its next update, the
+        // one below: a station not listed by then would stay unselected.
         KObj::Sleep(addStationsSettleMs);
     }
     if (failed)

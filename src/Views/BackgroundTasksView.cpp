@@ -49,13 +49,14 @@ void CBackgroundTasksView::Create(Gadra::CWnd* newFrame, QWidget* viewParent, co
     static const struct {
         const char* title;
         double width;
-    } columnSpecs[COLUMN_COUNT] = {// Times and progress take what their texts need; names and paths
-                                   // get the rest.
-                                   {"MSG_ZOL_TASKS_COL_NAME", 0.16},         {"MSG_ZOL_TASKS_COL_START_TIME", 0.15},
-                                   {"MSG_ZOL_TASKS_COL_FINISH_TIME", 0.15},  {"MSG_ZOL_TASKS_COL_PROGRESS", 0.12},
-                                   {"MSG_ZOL_TASKS_COL_STATUS", 0.08},       {"MSG_ZOL_TASKS_COL_PRIORITY", 0.06},
-                                   {"MSG_ZOL_TASKS_COL_STATION_NAME", 0.11}, {"MSG_ZOL_TASKS_COL_CREATOR", 0.08},
-                                   {"MSG_ZOL_TASKS_COL_PROJECT_PATH", 0.1},  {"MSG_ZOL_TASKS_COL_BATCH_NAME", 0.1}};
+    } columnSpecs[COLUMN_COUNT] = {
+        // Times and progress take what their texts need; names and paths
+        // get the rest.
+        {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_NAME"), 0.16},         {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_START_TIME"), 0.15},
+        {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_FINISH_TIME"), 0.15},  {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_PROGRESS"), 0.12},
+        {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_STATUS"), 0.08},       {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_PRIORITY"), 0.06},
+        {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_STATION_NAME"), 0.11}, {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_CREATOR"), 0.08},
+        {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_PROJECT_PATH"), 0.1},  {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_BATCH_NAME"), 0.1}};
     for (int32 tag = 0; tag < COLUMN_COUNT; ++tag)
         AddColumn(tag, CMessage(columnSpecs[tag].title), CA_Left, columnSpecs[tag].width);
     LoadLayout();

@@ -17,6 +17,16 @@ int32 ServerState(const MonitorSettingsUpdater& updater)
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("server without client"));
     return updater.serverClient->GetServerState();
 }
+
+// The state's text, with the server's details in brackets as a station's are.
+CUnicodeString StatusText(const MonitorSettingsUpdater& updater, int32 state)
+{
+    CUnicodeString text = CProcServersView::GetStateText(state);
+    const CUnicodeString details = updater.serverClient->GetServerStateDetails();
+    if (!details.isEmpty())
+        text += QStringLiteral(" [") + details + QStringLiteral("]");
+    return text;
+}
 } // namespace
 
 CProcServersView::CProcServersView()
@@ -104,7 +114,7 @@ void CProcServersView::RebuildServerRows()
         const int row = InsertItem(GetItemCount(), {}, -1, int32(serverUpdaters.size()));
         const int32 state = ServerState(*updater);
         SetCellTextAndImage(row, COL_NAME, updater->GetDisplayName(), ServerStateImage(state));
-        SetCellText(row, COL_STATUS, GetStateText(state));
+        SetCellText(row, COL_STATUS, StatusText(*updater, state));
         SetCellText(row, COL_LOCATION, updater->GetLocationText());
         SetCellText(row, COL_DESCRIPTION, FlattenDescription(updater->GetDescription()));
         serverUpdaters.append(updater);
@@ -126,7 +136,7 @@ void CProcServersView::UpdateServerRows(bool withTexts)
         MonitorSettingsUpdater& updater = RowUpdater(row);
         updater.Refresh();
         const int32 state = ServerState(updater);
-        const CUnicodeString status = GetStateText(state);
+        const CUnicodeString status = StatusText(updater, state);
         if (GetCellText(row, COL_STATUS) != status)
             SetCellText(row, COL_STATUS, status);
         const int image = ServerStateImage(state);

@@ -1,37 +1,84 @@
 // The ravelin executable: the application object run by the window library.
 // A command line it cannot run and a missing resource module are reported on
-// stderr before any window opens, so that a script sees them too.
+// stderr before any window opens, so that a script sees them too; started
+// without a terminal (from a launcher), the report also shows in a box.
 
 #include "KCommandLine.h"
 #include "KException.h"
+#include "KMessage.h"
 #include "MonitorParser.h"
 #include "RavelinApp.h"
 #include "StartupSteps.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMessageBox>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
-// Returns false after printing why the program cannot start.
-bool CheckBeforeWindows(int& argc, char** argv)
+constexpr int GoOn = -1;
+
+void Print(FILE* stream, const QString& text)
+{
+    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+}
+
+// Answers --help and --version, and checks what must hold before any window
+// opens. Returns GoOn, or the exit code after printing; report receives what
+// went wrong.
+int CheckBeforeWindows(int& argc, char** argv, QString& report, QString& syntax, QString& title)
 {
     // The texts need an application object; the window library makes its own.
     QCoreApplication textsOnly(argc, argv);
     try {
+        const KObj::CArray<KObj::CUnicodeString> args = WithoutToolkitOptions(KObj::ParseCommandLine());
+        // The version needs no resource module, so that a broken installation still tells it.
+        if (GetCommandLineRequest(args) == CLR_Version) {
+            Print(stdout, QStringLiteral("ravelin " RAVELIN_VERSION));
+            return 0;
+        }
         StartupSteps::RegisterResources();
         StartupSteps::SelectInterfaceLanguage();
-        ParseRunMode(KObj::ParseCommandLine());
-        return true;
+        title = StartupSteps::GetAppTitle();
+        if (GetCommandLineRequest(args) == CLR_Help) {
+            Print(stdout, StartupSteps::GetCommandLineSyntax());
+            return 0;
+        }
+        ParseRunMode(args);
+        return GoOn;
     } catch (const KObj::CError& e) {
-        std::fprintf(stderr, "%s\n", e.GetText().toLocal8Bit().constData());
+        report = e.GetText();
         if (e.GetId() == QLatin1String("ERR_ZOL_INVALID_COMMAND_LINE"))
-            std::fprintf(stderr, "%s\n", StartupSteps::GetCommandLineSyntax().toLocal8Bit().constData());
+            syntax = StartupSteps::GetCommandLineSyntax();
     } catch (const KObj::CException& e) {
-        std::fprintf(stderr, "%s\n", e.GetText().toLocal8Bit().constData());
+        report = e.GetText();
     }
-    return false;
+    Print(stderr, syntax.isEmpty() ? report : report + QLatin1Char('\n') + syntax);
+    return 1;
+}
+
+// Someone who started the program from a launcher sees no stderr.
+void ShowWithoutTerminal(int& argc, char** argv, const QString& report, const QString& syntax, const QString& title)
+{
+    if (isatty(STDERR_FILENO))
+        return;
+    // Without a display nobody would see the box, and the toolkit would end
+    // the process trying to open one.
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (platform.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return;
+    if (platform.startsWith(QLatin1String("offscreen")) || platform.startsWith(QLatin1String("minimal")))
+        return;
+    QApplication app(argc, argv);
+    const QString name = QGuiApplication::platformName();
+    if (name == QLatin1String("offscreen") || name == QLatin1String("minimal"))
+        return;
+    QMessageBox box(QMessageBox::Critical, title.isEmpty() ? QStringLiteral("ravelin") : title, report,
+                    QMessageBox::Ok);
+    box.setDetailedText(syntax);
+    box.exec();
 }
 
 } // namespace
@@ -39,8 +86,15 @@ bool CheckBeforeWindows(int& argc, char** argv)
 int main(int argc, char** argv)
 {
     try {
-        if (!CheckBeforeWindows(argc, argv))
-            return 1;
+        QString report;
+        QString syntax;
+        QString title;
+        const int early = CheckBeforeWindows(argc, argv, report, syntax, title);
+        if (early != GoOn) {
+            if (early != 0)
+                ShowWithoutTerminal(argc, argv, report, syntax, title);
+            return early;
+        }
         const QString root = QStringLiteral("Software\\Veltrix\\Docuvane\\10.0");
         CRavelinApp app;
         return Gadra::GadraMain(argc, argv, root, root);

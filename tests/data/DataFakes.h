@@ -179,6 +179,7 @@ struct FakeServerClient : IDVProcessingServerClient {
     void StartServer() override { Unused(); }
     void StopServer(int32) override { Unused(); }
     int32 GetServerState() override { return 1; }
+    CUnicodeString GetServerStateDetails() override { return {}; }
     CGuid AddStation(const QString&, int32) override { Unused(); }
     void RemoveStation(const CGuid&) override { Unused(); }
     void StartStation(const CGuid& id) override

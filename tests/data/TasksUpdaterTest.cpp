@@ -23,13 +23,8 @@ using KObj::CPtr;
 
 namespace {
 
-class TasksUpdaterTest : public ::testing::Test {
+class TasksUpdaterTest : public ServerDaemonTest {
 protected:
-    TempSettingsHome home;
-    ScriptedPrompt prompt;
-    FakeClock clock;
-    FakeMonitorApp app;
-    DaemonProcess server{DaemonProcess::DR_Server};
     CPtr<Quellar::IBackgroundTasksManagerClient> client;
     std::unique_ptr<MonitorTasksUpdater> updater;
 

@@ -174,3 +174,39 @@ TEST(DaemonCommandLineTest, ProjectsGiveTheirFoldersProcessorAndCommandToServerA
         EXPECT_TRUE(error.contains(QLatin1String(c.errorMentions))) << error.toStdString();
     }
 }
+
+TEST(DaemonCommandLineTest, HelpAfterASubcommandListsThatSubcommandsOwnOptions)
+{
+    struct Case {
+        QStringList arguments;
+        TDaemonRole role;
+        const char* mentions;    // an option of this subcommand
+        const char* notMentions; // one of another subcommand only
+    };
+    // Help wins over what else is wrong on the line (a workload without its
+    // server, a bad project), so that it answers the user who is stuck.
+    const Case cases[] = {
+        {{"server", "--help"}, DR_Server, "--station-ca", "--executors"},
+        {{"server", "--project", "A:weird", "--help"}, DR_Server, "--data", "--socket"},
+        {{"station", "-h"}, DR_Station, "--executors", "--station-ca"},
+        {{"user-service", "--help"}, DR_UserService, "--socket", "--listen"},
+        {{"workload", "--help"}, DR_Workload, "--page-millis", "--listen"},
+        {{"make-samples", "--help"}, DR_MakeSamples, "--batches", "--listen"},
+    };
+    for (const Case& c : cases) {
+        DaemonOptions options;
+        QString error;
+        const std::string name = c.arguments.join(' ').toStdString();
+        ASSERT_TRUE(DaemonCommandLine::Parse(c.arguments, options, error)) << name << ": " << error.toStdString();
+        EXPECT_TRUE(options.helpRequested) << name;
+        EXPECT_EQ(options.role, c.role) << name;
+        const QString usage = DaemonCommandLine::Usage(c.role);
+        EXPECT_TRUE(usage.contains(QLatin1String(c.mentions))) << name;
+        EXPECT_FALSE(usage.contains(QLatin1String(c.notMentions))) << name;
+        EXPECT_TRUE(usage.contains(QLatin1String("--log-level"))) << name;
+    }
+    DaemonOptions options;
+    QString error;
+    ASSERT_TRUE(DaemonCommandLine::Parse({"station"}, options, error));
+    EXPECT_FALSE(options.helpRequested);
+}

@@ -47,6 +47,46 @@ TEST(ParseRunMode, TableOfCommandLines)
     }
 }
 
+TEST(ParseRunMode, ToolkitOptionsAnywhereAreNotTheProgramsAndHelpAndVersionAreAnswered)
+{
+    struct Case {
+        QStringList args;
+        int mode; // -1: ERR_ZOL_INVALID_COMMAND_LINE
+        TCommandLineRequest request;
+    } cases[] = {
+        {{"ravelin", "-style", "fusion"}, RM_Server, CLR_Run},
+        {{"ravelin", "-style=fusion", "/stationType:user"}, RM_User, CLR_Run},
+        {{"ravelin", "-platform", "offscreen", "-reverse", "/stationType:proc"}, RM_Proc, CLR_Run},
+        {{"ravelin", "--platform", "xcb", "--stylesheet=a.qss", "/stationType:user"}, RM_User, CLR_Run},
+        {{"ravelin", "-qwindowgeometry", "800x600", "-name", "x", "/stationType:proc"}, RM_Proc, CLR_Run},
+        {{"ravelin", "/stationType:user", "-style", "fusion"}, RM_User, CLR_Run},
+        // A toolkit option's value is taken with it, even when it looks like ours.
+        {{"ravelin", "-style", "/stationType:proc"}, RM_Server, CLR_Run},
+        // Only the toolkit's names: anything else stays and is judged as before.
+        {{"ravelin", "-styles", "fusion"}, -1, CLR_Run},
+        {{"ravelin", "-reverse=1", "/stationType:user"}, -1, CLR_Run},
+        {{"ravelin", "--help"}, -1, CLR_Help},
+        {{"ravelin", "-h"}, -1, CLR_Help},
+        {{"ravelin", "/?"}, -1, CLR_Help},
+        {{"ravelin", "-style", "fusion", "--help"}, -1, CLR_Help},
+        {{"ravelin", "--version"}, -1, CLR_Version},
+        {{"ravelin", "/stationType:user", "--help"}, RM_User, CLR_Run},
+        {{"ravelin", "--HELP"}, -1, CLR_Run},
+        {{"ravelin", "-version"}, -1, CLR_Run},
+    };
+    for (const Case& c : cases) {
+        const QString line = c.args.join(u' ');
+        const CArray<CUnicodeString> args = WithoutToolkitOptions(c.args);
+        EXPECT_EQ(GetCommandLineRequest(args), c.request) << line.toStdString();
+        try {
+            EXPECT_EQ(ParseRunMode(args), c.mode) << line.toStdString();
+        } catch (const CError& e) {
+            EXPECT_EQ(c.mode, -1) << line.toStdString();
+            EXPECT_EQ(e.GetId(), QStringLiteral("ERR_ZOL_INVALID_COMMAND_LINE"));
+        }
+    }
+}
+
 namespace {
 
 int created = 0;

@@ -3,10 +3,10 @@
 #include "KException.h"
 #include "KFactory.h"
 #include "KLanguage.h"
+#include "SetupTestSupport.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,14 +17,7 @@ namespace {
 
 class Startup : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (int type : {ST_User, ST_Installation}) {
-            QSettings raw(GetSetupLocation(type), QSettings::IniFormat);
-            raw.clear();
-            raw.sync();
-        }
-    }
+    void SetUp() override { SetupTest::ClearStores(); }
     void TearDown() override { SetCurrentLanguageCode(LANG_English); }
 };
 
@@ -150,13 +143,35 @@ TEST(RavelinExecutable, BadCommandLineIsReportedWithTheSyntax)
     }
 }
 
+TEST(RavelinExecutable, HelpAndVersionAnswerOnStdoutAndExitZero)
+{
+    struct Case {
+        QStringList args;
+        const char* shows;
+    } cases[] = {
+        {{"--help"}, "/stationType:server|proc|user"},
+        {{"-h"}, "--version"},
+        {{"/?"}, "/stationType:proc"},
+        {{"-style", "fusion", "--help"}, "--help"},
+        {{"--version"}, "ravelin " RAVELIN_VERSION},
+    };
+    for (const Case& c : cases) {
+        const RunResult result = RunRavelin(c.args);
+        const std::string line = c.args.join(u' ').toStdString();
+        EXPECT_EQ(result.exitCode, 0) << line << result.err.toStdString();
+        EXPECT_TRUE(result.out.contains(QLatin1String(c.shows))) << line << ": " << result.out.toStdString();
+        EXPECT_TRUE(result.err.isEmpty()) << line << ": " << result.err.toStdString();
+    }
+}
+
 TEST(RavelinExecutable, ValidCommandLinesGetPastTheCommandLine)
 {
     // A valid run mode goes on to open its window (the console, or the box of
     // a background mode), so the program is still running when we look.
     const QString invalid = CError(QStringLiteral("ERR_ZOL_INVALID_COMMAND_LINE")).GetText();
     for (const QStringList& args :
-         {QStringList{}, QStringList{"/stationType:server"}, QStringList{"--stationtype=USER"}}) {
+         {QStringList{}, QStringList{"/stationType:server"}, QStringList{"--stationtype=USER"},
+          QStringList{"-style", "fusion", "/stationType:server"}, QStringList{"/stationType:user", "-reverse"}}) {
         QProcess process;
         process.start(GetEXEDir() + QStringLiteral("ravelin"), args);
         ASSERT_TRUE(process.waitForStarted());

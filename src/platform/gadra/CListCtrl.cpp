@@ -514,7 +514,10 @@ bool CListCtrl::ShowLabelTip(const QPoint& pos, const QPoint& globalPos)
     const QRect cell = view->visualRect(index);
     if (view->NeededWidth(index) <= cell.width())
         return false;
-    QToolTip::showText(globalPos, model.GetText(index.row(), index.column()), view->viewport(), cell);
+    // As rich text the tip wraps its lines, and Qt keeps a wrapped tip on the screen.
+    const QString tip =
+        QStringLiteral("<p>") + model.GetText(index.row(), index.column()).toHtmlEscaped() + QStringLiteral("</p>");
+    QToolTip::showText(globalPos, tip, view->viewport(), cell);
     return true;
 }
 

@@ -106,6 +106,8 @@ public:
     virtual int32 GetAllowedExecutors() const = 0;
     virtual void SetAllowedExecutors(int32 allowedExecutors) = 0; // local only
     virtual CPtr<IStationSettings> GetSettings() const = 0;
+    // The name the station daemon gives itself; empty when not known.
+    virtual CUnicodeString GetReportedName() const { return {}; }
 };
 
 // Server state: 0 started, 1 stopped, 2 stopping.
@@ -117,6 +119,9 @@ public:
     // timeout -1: soft stop (running tasks finish); 0: hard stop.
     virtual void StopServer(int32 timeout) = 0;
     virtual int32 GetServerState() = 0;
+    // Empty while all is well; otherwise why the server is not (for example
+    // that it cannot store its state). Read together with the state.
+    virtual CUnicodeString GetServerStateDetails() = 0;
     virtual CGuid AddStation(const CUnicodeString& name, int32 flags) = 0;
     virtual void RemoveStation(const CGuid& id) = 0;
     virtual void StartStation(const CGuid& id) = 0;
