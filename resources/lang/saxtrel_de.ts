@@ -1143,5 +1143,17 @@ Der Schalter wird auch als -stationType:MODUS, -stationType=MODUS und --stationT
   --version             die Version anzeigen
 Die Optionen des Toolkits (-style NAME, -platform NAME, ...) werden an jeder Stelle angenommen.</translation>
     </message>
+    <message id="MSG_ZOL_MENU_COPY">
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_EXECUTE_TASK_COMMAND">
+        <source>Run Task &amp;Command</source>
+        <translation>Aufgaben&amp;befehl ausführen</translation>
+    </message>
+    <message id="MSG_ZOL_CSV_FILES">
+        <source>CSV files for spreadsheets</source>
+        <translation>CSV-Dateien für Tabellenkalkulationen</translation>
+    </message>
 </context>
 </TS>

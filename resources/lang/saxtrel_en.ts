@@ -1143,5 +1143,17 @@ The switch is also accepted as -stationType:MODE, -stationType=MODE and --statio
   --version             show the version
 The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</translation>
     </message>
+    <message id="MSG_ZOL_MENU_COPY">
+        <source>&amp;Copy</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_EXECUTE_TASK_COMMAND">
+        <source>Run Task &amp;Command</source>
+        <translation>Run Task &amp;Command</translation>
+    </message>
+    <message id="MSG_ZOL_CSV_FILES">
+        <source>CSV files for spreadsheets</source>
+        <translation>CSV files for spreadsheets</translation>
+    </message>
 </context>
 </TS>
