@@ -1144,7 +1144,7 @@ Der Schalter wird auch als -stationType:MODUS, -stationType=MODUS und --stationT
 Die Optionen des Toolkits (-style NAME, -platform NAME, ...) werden an jeder Stelle angenommen.</translation>
     </message>
     <message id="MSG_ZOL_MENU_COPY">
-        <source>&amp;Copy</source>
+        <source>Cop&amp;y</source>
         <translation>&amp;Kopieren</translation>
     </message>
     <message id="MSG_ZOL_MENU_EXECUTE_TASK_COMMAND">

@@ -1144,8 +1144,8 @@ The switch is also accepted as -stationType:MODE, -stationType=MODE and --statio
 The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</translation>
     </message>
     <message id="MSG_ZOL_MENU_COPY">
-        <source>&amp;Copy</source>
-        <translation>&amp;Copy</translation>
+        <source>Cop&amp;y</source>
+        <translation>Cop&amp;y</translation>
     </message>
     <message id="MSG_ZOL_MENU_EXECUTE_TASK_COMMAND">
         <source>Run Task &amp;Command</source>
