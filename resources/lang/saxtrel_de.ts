@@ -118,7 +118,7 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
         <translation>TLS: Ein Client-Zertifikat ist erforderlich</translation>
     </message>
     <message id="MSG_ZOL_MENU_COPY">
-        <source>&amp;Copy</source>
+        <source>Cop&amp;y</source>
         <translation>&amp;Kopieren</translation>
     </message>
     <message id="MSG_ZOL_MENU_EXECUTE_TASK_COMMAND">
@@ -178,7 +178,7 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
         <translation>aber behalten, wenn ihr Protokoll Folgendes enthält:</translation>
     </message>
     <message id="MSG_ZOL_SETTINGS_LEAVE_ERRORS">
-        <source>e&amp;rrors</source>
+        <source>err&amp;ors</source>
         <translation>F&amp;ehler</translation>
     </message>
     <message id="MSG_ZOL_SETTINGS_LEAVE_WARNINGS">
@@ -544,7 +544,7 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
         <translation>&amp;Zurück</translation>
     </message>
     <message id="MSG_ZOL_MENU_FORWARD">
-        <source>&amp;Forward</source>
+        <source>For&amp;ward</source>
         <translation>Vor&amp;wärts</translation>
     </message>
     <message id="MSG_ZOL_MENU_UP">
@@ -596,11 +596,11 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
         <translation>A&amp;nwendungsserver ändern...</translation>
     </message>
     <message id="MSG_ZOL_MENU_PROPERTIES">
-        <source>P&amp;roperties...</source>
+        <source>Propert&amp;ies...</source>
         <translation>E&amp;igenschaften...</translation>
     </message>
     <message id="MSG_ZOL_MENU_ADD_STATIONS">
-        <source>&amp;Add Stations...</source>
+        <source>A&amp;dd Stations...</source>
         <translation>Stationen &amp;hinzufügen...</translation>
     </message>
     <message id="MSG_ZOL_MENU_REMOVE_STATIONS">
@@ -640,11 +640,11 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
         <translation>Aufgaben &amp;entfernen</translation>
     </message>
     <message id="MSG_ZOL_MENU_SHOW_TASK_LOG">
-        <source>Show Task &amp;Log...</source>
+        <source>Show Task L&amp;og...</source>
         <translation>Aufgaben&amp;protokoll anzeigen...</translation>
     </message>
     <message id="MSG_ZOL_MENU_ENABLE_HOT_FOLDERS">
-        <source>&amp;Enable Hot Folders</source>
+        <source>E&amp;nable Hot Folders</source>
         <translation>Überwachte Ordner akti&amp;vieren</translation>
     </message>
     <message id="MSG_ZOL_MENU_DISABLE_HOT_FOLDERS">
@@ -1109,7 +1109,7 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
     </message>
     <message id="MSG_ZOL_BUTTON_SHOW_LOG">
         <source>Show &amp;log</source>
-        <translation>&amp;Protokoll anzeigen</translation>
+        <translation>Protoko&amp;ll anzeigen</translation>
     </message>
     <message id="MSG_ZOL_BUTTON_QUIT">
         <source>&amp;Quit</source>
@@ -1128,7 +1128,7 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
         <translation>&amp;Aufgabe</translation>
     </message>
     <message id="MSG_ZOL_MENU_SET_PRIORITY">
-        <source>P&amp;riority...</source>
+        <source>&amp;Priority...</source>
         <translation>P&amp;riorität...</translation>
     </message>
     <message id="MSG_ZOL_MENU_COPY_ROWS">
