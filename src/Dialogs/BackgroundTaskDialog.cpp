@@ -203,6 +203,9 @@ bool CBackgroundTaskDialog::OnInitDialog()
         quit->move(logAt);
     }
     QWidget* window = GetWidget();
+    // The program's main window: it can be minimised (and must, without a tray host).
+    window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                           Qt::WindowCloseButtonHint);
     window->resize(window->width(), window->height() - 40);
     initialRect = GetWindowRect();
 
