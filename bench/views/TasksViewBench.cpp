@@ -17,12 +17,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <malloc.h>
 
 namespace {
 
@@ -161,6 +163,61 @@ BENCHMARK(BM_TasksViewUpdate)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+double ResidentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+// What the process holds with the tasks view showing range(0) tasks, as the
+// console does: resident size before the server is read and after the view
+// has its rows and two more refreshes.
+void BM_TasksViewMemory(benchmark::State& state)
+{
+    TempSettingsHome home;
+    FakeMonitorApp app;
+    const int count = int(state.range(0));
+    DaemonProcess server(DaemonProcess::DR_Server, {QStringLiteral("--log-level"), QStringLiteral("warning")});
+    QString error;
+    if (!server.Start() || !FillWithTasks(server, count, error)) {
+        state.SkipWithError((server.GetError() + error).toStdString().c_str());
+        return;
+    }
+    QWidget window;
+    window.resize(1280, 800);
+    Gadra::CWnd frame;
+    frame.Attach(&window, false);
+    CBackgroundTasksView view;
+    view.Create(&frame);
+    view.ShowWindow(Gadra::SW_SHOW);
+    window.show();
+    QApplication::processEvents();
+    malloc_trim(0);
+    const double before = ResidentMiB();
+    for (auto _ : state) {
+        auto client = KObj::CreateObjectAs<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
+        client->Connect(server.GetAddress(), GetRemotingProtocol(0));
+        MonitorTasksUpdater updater(client);
+        for (int i = 0; i < 3; ++i) {
+            view.Update(nullptr, &updater, nullptr);
+            QApplication::processEvents();
+        }
+        if (view.GetItemCount() != count)
+            state.SkipWithError("the view does not show every task");
+        state.counters["rss_MiB"] = ResidentMiB();
+        state.counters["growth_MiB"] = ResidentMiB() - before;
+        view.Update(nullptr, nullptr, nullptr);
+        client->Disconnect();
+    }
+    frame.Detach();
+}
+BENCHMARK(BM_TasksViewMemory)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
