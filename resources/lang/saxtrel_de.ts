@@ -20,6 +20,38 @@
         <translation>Die Verbindung zum Server %1 ist unterbrochen.
 </translation>
     </message>
+    <message id="MSG_GADRA_HELP_FILE_UNREADABLE">
+        <source>The help file %1 could not be read: %2</source>
+        <translation>Die Hilfedatei %1 konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_TITLE">
+        <source>%1 Help</source>
+        <translation>Hilfe zu %1</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_CONTENTS">
+        <source>Contents</source>
+        <translation>Inhalt</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_INDEX">
+        <source>Index</source>
+        <translation>Index</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_LOOK_FOR">
+        <source>Look for</source>
+        <translation>Stichwort suchen</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_BACK">
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_FORWARD">
+        <source>Forward</source>
+        <translation>Vor</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_HOME">
+        <source>Start page</source>
+        <translation>Startseite</translation>
+    </message>
     <message id="MSG_ZOL_COMMAND_LINE_SYNTAX">
         <source>Usage: ravelin [/stationType:server|proc|user]</source>
         <translation>Aufruf: ravelin [/stationType:server|proc|user]

@@ -938,6 +938,38 @@
         <source>Re&amp;fresh</source>
         <translation>Re&amp;fresh</translation>
     </message>
+    <message id="MSG_GADRA_HELP_FILE_UNREADABLE">
+        <source>The help file %1 could not be read: %2</source>
+        <translation>The help file %1 could not be read: %2</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_TITLE">
+        <source>%1 Help</source>
+        <translation>%1 Help</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_CONTENTS">
+        <source>Contents</source>
+        <translation>Contents</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_INDEX">
+        <source>Index</source>
+        <translation>Index</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_LOOK_FOR">
+        <source>Look for</source>
+        <translation>Look for a keyword</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_BACK">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_FORWARD">
+        <source>Forward</source>
+        <translation>Forward</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_HOME">
+        <source>Start page</source>
+        <translation>Start page</translation>
+    </message>
     <message id="MSG_ZOL_COMMAND_LINE_SYNTAX">
         <source>Usage: ravelin [/stationType:server|proc|user]</source>
         <translation>Usage: ravelin [/stationType:server|proc|user]
