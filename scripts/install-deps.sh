@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-image-formats-plugins
   fonts-dejavu-core xvfb xauth xfonts-base imagemagick
+  qt6-documentation-tools
+  dpkg-dev lintian desktop-file-utils appstream systemd
 )
 
 missing=()
