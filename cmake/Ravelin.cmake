@@ -7,11 +7,12 @@ function(ravelin_glob_sources var dir)
 endfunction()
 
 # ravelin_add_test(<name> SOURCES ... LIBS ...): one GoogleTest executable,
-# registered with CTest test by test, run headless.
+# registered with CTest test by test, run headless. Its main is the shared one
+# of tests/support: one of the sources defines TestMainSetup.
 function(ravelin_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock ravelin_warnings)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} RavelinTestMain GTest::gtest GTest::gmock ravelin_warnings)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${RAVELIN_OUTPUT_DIR}
     # Tests never see the user's own settings: each executable gets a
@@ -22,22 +23,13 @@ endfunction()
 
 # ravelin_add_console_test(<name> SOURCES ...): a console test that runs the
 # frame, its views and dialogs headless against the reference daemons, with
-# the shared fixtures of tests/app, tests/views, tests/data and tests/remoting.
+# the shared fixtures of tests/app, tests/views, tests/data and tests/remoting
+# (ConsoleTesting, tests/support).
 function(ravelin_add_console_test name)
   cmake_parse_arguments(T "" "" "SOURCES" ${ARGN})
-  set(tests ${PROJECT_SOURCE_DIR}/tests)
-  set(fixtures
-    ${tests}/app/AppFixture.cpp
-    ${tests}/data/DaemonTestSupport.cpp
-    ${tests}/data/DataTestSupport.cpp
-    ${tests}/remoting/DaemonProcess.cpp)
-  if(NOT "${tests}/views/ViewsFixture.cpp" IN_LIST T_SOURCES)
-    list(APPEND fixtures ${tests}/views/ViewsFixture.cpp)
-  endif()
   ravelin_add_test(${name}
-    SOURCES ${T_SOURCES} ${fixtures} $<TARGET_OBJECTS:GadraTestMain>
-    LIBS RavelinViews RavelinMain RavelinDialogs GadraTesting RemotingDiagnostics DocuvaneProto gRPC::grpc++ Qt6::Test)
-  target_include_directories(${name} PRIVATE ${tests}/views ${tests}/app ${tests}/data ${tests}/remoting)
+    SOURCES ${T_SOURCES} $<TARGET_OBJECTS:GadraTestMain>
+    LIBS ConsoleTesting)
   foreach(runtime RPCClientWrappers docuvaned Saxtrel)
     if(TARGET ${runtime})
       add_dependencies(${name} ${runtime})

@@ -12,6 +12,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-image-formats-plugins
   fonts-dejavu-core xvfb xauth xfonts-base imagemagick
+  trayer python3
+  clang-14 libclang-rt-14-dev
+  iproute2 nftables vde2
   qt6-documentation-tools
   dpkg-dev lintian desktop-file-utils appstream systemd
 )

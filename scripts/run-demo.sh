@@ -77,8 +77,9 @@ server="127.0.0.1:$(wait_for_port server)"
   for batch in images/scan-batch-*; do sleep 3; mv "$batch" "$demo/in/Invoices/"; done
 ) &
 pids+=($!)
-mkdir -m 700 "$demo/runtime"
-start_daemon user user-service --socket "$demo/runtime/user-service.sock"
+# The user service where the console's user mode looks: $XDG_RUNTIME_DIR/docuvane.
+mkdir -m 700 "$demo/runtime" "$demo/runtime/docuvane"
+start_daemon user user-service --socket "$demo/runtime/docuvane/user-service.sock"
 
 # Work for the stations: a few short tasks that fail, urgent short ones, then
 # long scans with warnings, so that the lists show every state within seconds.
@@ -88,8 +89,8 @@ start_daemon user user-service --socket "$demo/runtime/user-service.sock"
   --outcome succeed --priority high --batch "Urgent letters" --name "Urgent letter" >/dev/null
 "$bin/docuvaned" workload --server "$server" --count 120 --pages 60 --page-millis 400 --warning-rate 10 \
   --error-rate 2 --outcome warnings --batch "Morning scans" --name "Morning scan" >/dev/null
-for _ in $(seq 50); do [ -S "$demo/runtime/user-service.sock" ] && break; sleep 0.1; done
-"$bin/docuvaned" workload --user-socket "$demo/runtime/user-service.sock" --count 5 --pages 30 \
+for _ in $(seq 50); do [ -S "$demo/runtime/docuvane/user-service.sock" ] && break; sleep 0.1; done
+"$bin/docuvaned" workload --user-socket "$demo/runtime/docuvane/user-service.sock" --count 5 --pages 30 \
   --page-millis 500 >/dev/null || true
 
 # A settings profile of the demo's own, remembering the demo server.

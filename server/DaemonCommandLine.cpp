@@ -40,6 +40,7 @@ QString DaemonCommandLine::Usage()
         "                   [--station-ca FILE] [--station-cert FILE --station-key FILE]\n"
         "  docuvaned station [--listen HOST:PORT] [--name NAME] [--executors N] [--port-file FILE] [--insecure]\n"
         "  server and station: [--tls-cert FILE --tls-key FILE [--tls-client-ca FILE]] (PEM; the key mode 0600)\n"
+        "                   [--max-watch-streams N] (open Watch streams at once, default 1024)\n"
         "  docuvaned user-service [--socket PATH] [--executors N]\n"
         "  docuvaned workload (--server ADDR | --user-socket PATH) --count N [--pages P] [--page-millis MS]\n"
         "                   [--error-rate R] [--warning-rate R] [--info-rate R] [--outcome succeed|fail|warnings]\n"
@@ -47,6 +48,7 @@ QString DaemonCommandLine::Usage()
         "                   [--name PREFIX] [--user NAME] [--domain NAME] [--print-ids]\n"
         "  docuvaned make-samples FOLDER [--batches N]   (small images and text files for hot folders)\n"
         "server: [--data FOLDER] keeps its state in FOLDER; station: [--config FILE] names its projects\n"
+        "for tests only: server [--test-db-max-pages N] lets the database grow to N pages at most (a full disk)\n"
         "every subcommand: [--log-level debug|info|warning|error]\n"
         "default ports: server 47100, station 47101; rates are entries per 100 pages\n");
 }
@@ -215,6 +217,10 @@ bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& optio
             options.tls.stationCertFile = value;
         } else if (option == QLatin1String("--station-key") && role == DR_Server) {
             options.tls.stationKeyFile = value;
+        } else if (option == QLatin1String("--max-watch-streams") && listens) {
+            if (!intValue(1, 1000000))
+                return false;
+            options.maxWatchStreams = number;
         } else if (option == QLatin1String("--name") && listens) {
             options.name = value;
         } else if (option == QLatin1String("--executors") && (role == DR_Station || role == DR_UserService)) {
@@ -227,6 +233,10 @@ bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& optio
             configFile = value;
         } else if (option == QLatin1String("--data") && role == DR_Server) {
             options.server.dataFolder = value;
+        } else if (option == QLatin1String("--test-db-max-pages") && role == DR_Server) {
+            if (!intValue(1, 1 << 30))
+                return false;
+            options.server.testDatabaseMaxPages = number;
         } else if (option == QLatin1String("--batches") && role == DR_MakeSamples) {
             if (!intValue(1, 100))
                 return false;

@@ -6,8 +6,47 @@
 
 namespace Daemon {
 
+namespace {
+
+// Letters, digits, '-', '.', '_': a host name or an IPv4 address. Anything
+// else (a NUL above all, which would end the text early where it reaches a C
+// string) could make the loopback check and the address gRPC binds disagree.
+bool IsHostName(const QString& host)
+{
+    if (host.size() > 253 || host.startsWith(u'.') || host.startsWith(u'-'))
+        return false;
+    for (QChar c : host) {
+        const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                             c == u'-' || c == u'.' || c == u'_';
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
+// Decimal 0..65535, digits only: no sign, no spaces.
+bool ParsePort(const QString& text, int& port)
+{
+    if (text.isEmpty() || text.size() > 5)
+        return false;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    port = text.toInt();
+    return port <= 65535;
+}
+
+} // namespace
+
 bool ListenAddress::Parse(const QString& text, ListenAddress& address, QString& error)
 {
+    for (QChar c : text) {
+        if (c.category() == QChar::Other_Control) {
+            error = QStringLiteral("The listen address contains a control character (U+%1)")
+                        .arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            return false;
+        }
+    }
     QString hostText;
     QString portText;
     if (text.startsWith(QLatin1Char('['))) {
@@ -28,9 +67,8 @@ bool ListenAddress::Parse(const QString& text, ListenAddress& address, QString& 
         hostText = text.left(colon);
         portText = text.mid(colon + 1);
     }
-    bool ok = false;
-    const int port = portText.toInt(&ok);
-    if (!ok || port < 0 || port > 65535) {
+    int port = 0;
+    if (!ParsePort(portText, port)) {
         error = QStringLiteral("\"%1\" is not a port number (0 to 65535)").arg(portText);
         return false;
     }
@@ -41,6 +79,10 @@ bool ListenAddress::Parse(const QString& text, ListenAddress& address, QString& 
     }
     if (hostText.isEmpty()) {
         error = QStringLiteral("\"%1\" has no host").arg(text);
+        return false;
+    }
+    if (!address.ipv6 && !IsHostName(hostText)) {
+        error = QStringLiteral("\"%1\" is not a host name or IPv4 address").arg(hostText);
         return false;
     }
     address.host = hostText;

@@ -51,16 +51,20 @@ pb::TaskStatus LocalTasksManager::RunExternal(const pb::Task& task, const pb::Sy
     {
         std::lock_guard lock(mutex);
         TaskRecord* existing = nullptr;
+        TaskRecord* record = nullptr;
         if (table.Find(task.id(), existing).ok() && !existing->IsFinished())
             return pb::TASK_STATUS_FAILED; // the same task twice at once: refuse the second
         if (existing) {
             // A task that comes back (the server sends it again) gets a fresh record.
             pb::Task again = task;
             again.set_id(QUuid::createUuid().toRfc4122().toStdString());
-            id = table.AddRunning(again, work, runnerName).Id();
+            record = table.AddRunning(again, work, runnerName);
         } else {
-            id = table.AddRunning(task, work, runnerName).Id();
+            record = table.AddRunning(task, work, runnerName);
         }
+        if (!record)
+            return pb::TASK_STATUS_FAILED;
+        id = record->Id();
         if (stopping)
             token->Cancel();
         running[id] = token;
@@ -229,7 +233,10 @@ grpc::Status LocalTasksManager::SubmitTask(const pb::SubmitTaskRequest& request,
     std::lock_guard lock(mutex);
     if (stopping)
         return RequestRules::Fail(grpc::StatusCode::UNAVAILABLE, QStringLiteral("The service is shutting down"));
-    reply->set_value(table.Submit(request).Id());
+    TaskRecord* record = table.Submit(request);
+    if (!record)
+        return table.WriteFailure(QStringLiteral("The task \"%1\"").arg(RequestRules::Text(request.name())));
+    reply->set_value(record->Id());
     wake.notify_all();
     return grpc::Status::OK;
 }

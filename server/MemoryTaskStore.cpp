@@ -4,12 +4,12 @@
 
 namespace Daemon {
 
-TaskRecord& MemoryTaskStore::AddTask(TaskRecord record)
+TaskRecord* MemoryTaskStore::AddTask(TaskRecord record)
 {
     const std::string id = record.Id();
     tasks.push_back(std::move(record));
     index[id] = tasks.size() - 1;
-    return tasks.back();
+    return &tasks.back();
 }
 
 TaskRecord* MemoryTaskStore::FindTask(const std::string& id)
@@ -24,7 +24,7 @@ void MemoryTaskStore::ForEachTask(const std::function<void(const TaskRecord&)>& 
         visit(record);
 }
 
-void MemoryTaskStore::AppendLog(const std::string& id, const pb::LogEntry& entry)
+bool MemoryTaskStore::AppendLog(const std::string& id, const pb::LogEntry& entry)
 {
     TaskLog& log = logs[id];
     const auto position = static_cast<std::uint32_t>(log.entries.size());
@@ -34,6 +34,7 @@ void MemoryTaskStore::AppendLog(const std::string& id, const pb::LogEntry& entry
         if (mask & kindBit)
             log.byMask[mask].push_back(position);
     }
+    return true;
 }
 
 int MemoryTaskStore::CountLog(const std::string& id, int kindMask) const

@@ -14,16 +14,18 @@ namespace Daemon {
 
 class MemoryTaskStore : public TaskStore {
 public:
-    TaskRecord& AddTask(TaskRecord record) override;
+    TaskRecord* AddTask(TaskRecord record) override;
     TaskRecord* FindTask(const std::string& id) override;
-    void TaskChanged(const TaskRecord&) override {}
+    bool TaskChanged(const TaskRecord&) override { return true; }
     int TaskCount() const override { return static_cast<int>(tasks.size()); }
     void ForEachTask(const std::function<void(const TaskRecord&)>& visit) const override;
 
-    void AppendLog(const std::string& id, const pb::LogEntry& entry) override;
+    bool AppendLog(const std::string& id, const pb::LogEntry& entry) override;
     int CountLog(const std::string& id, int kindMask) const override;
     void ReadLog(const std::string& id, int kindMask, int first, int maxCount,
                  google::protobuf::RepeatedPtrField<pb::LogEntry>* out) const override;
+    // Memory takes every write.
+    grpc::Status WriteFailure(const QString&) const override { return grpc::Status::OK; }
 
 private:
     struct TaskLog {

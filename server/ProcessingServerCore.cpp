@@ -13,22 +13,24 @@ namespace Daemon {
 
 namespace {
 
-std::unique_ptr<ServerDatabase> OpenDatabase(const QString& folder, QString& problem)
+std::unique_ptr<ServerDatabase> OpenDatabase(const ServerConfig& config, QString& problem)
 {
-    if (folder.isEmpty())
+    if (config.dataFolder.isEmpty())
         return nullptr;
     auto database = std::make_unique<ServerDatabase>();
-    if (!database->Open(folder, problem)) {
+    if (!database->Open(config.dataFolder, problem)) {
         DaemonLog::Error(problem);
         return nullptr;
     }
+    if (config.testDatabaseMaxPages > 0)
+        database->LimitPages(config.testDatabaseMaxPages);
     return database;
 }
 
 } // namespace
 
 ProcessingServerCore::ProcessingServerCore(const ServerConfig& config, WatchHub& hub)
-    : watchHub(hub), startConfig(config), database(OpenDatabase(config.dataFolder, storageProblem)),
+    : watchHub(hub), startConfig(config), database(OpenDatabase(config, storageProblem)),
       table(database ? std::unique_ptr<TaskStore>(std::make_unique<SqliteTaskStore>(*database))
                      : std::unique_ptr<TaskStore>(std::make_unique<MemoryTaskStore>()))
 {
@@ -89,24 +91,51 @@ void ProcessingServerCore::LoadStoredState()
                        .compare(QString::fromStdString(configured->settings.location()), Qt::CaseInsensitive) == 0;
         });
         if (!known) {
-            SaveStation(*configured);
+            // Not stored, it is still configured: it comes again at the next start.
+            SaveStation(configured->id, configured->settings);
             loaded.push_back(std::move(configured));
         }
     }
     stations = std::move(loaded);
-    SaveSettings();
+    SaveSettings(settings);
 }
 
-void ProcessingServerCore::SaveSettings()
+grpc::Status ProcessingServerCore::SaveSettings(const pb::ServerSettings& wanted)
 {
-    if (database)
-        database->SaveValue("server", settings.SerializeAsString());
+    if (!database || database->SaveValue("server", wanted.SerializeAsString()))
+        return grpc::Status::OK;
+    return database->WriteFailure(QStringLiteral("The server's settings"), database->Error());
 }
 
-void ProcessingServerCore::SaveStation(const Station& station)
+grpc::Status ProcessingServerCore::SaveStation(const std::string& id, const pb::StationSettings& stationSettings)
 {
-    if (database)
-        database->SaveStation(station.id, station.settings.SerializeAsString());
+    if (!database || database->SaveStation(id, stationSettings.SerializeAsString()))
+        return grpc::Status::OK;
+    return database->WriteFailure(QStringLiteral("The station \"%1\"").arg(RequestRules::Text(stationSettings.name())),
+                                  database->Error());
+}
+
+void ProcessingServerCore::RetryStorage()
+{
+    // The problem stays reported until a write succeeds: a write in place
+    // may succeed on a full disk while a new row does not.
+    if (table.UnsavedCount() > 0)
+        table.RetryUnsaved();
+    // A dispatch that stopped at a start the store refused tries again.
+    if (database && !database->WriteProblem().isEmpty() && table.Pending().PendingTypes() != 0)
+        WantDispatch();
+}
+
+QString ProcessingServerCore::StorageDetails() const
+{
+    if (!database)
+        return storageProblem.isEmpty()
+                   ? QString()
+                   : QStringLiteral("%1; the server keeps its state in memory only").arg(storageProblem);
+    QString details = database->WriteProblem();
+    if (!details.isEmpty() && table.UnsavedCount() > 0)
+        details += QStringLiteral("; %1 task changes wait to be stored").arg(table.UnsavedCount());
+    return details;
 }
 
 const ProjectConfig* ProcessingServerCore::Project(const std::string& name) const
@@ -216,6 +245,9 @@ grpc::Status ProcessingServerCore::SetServerSettings(const pb::ServerSettings& w
         return RequestRules::Fail(grpc::StatusCode::FAILED_PRECONDITION,
                                   QStringLiteral("The hot folders are set by the server's configuration: they can be "
                                                  "switched on and off, but not added, removed, renamed or reordered"));
+    const grpc::Status stored = SaveSettings(wanted);
+    if (!stored.ok())
+        return stored;
     for (int i = 0; i < wanted.hot_folders_size(); ++i) {
         if (wanted.hot_folders(i).enabled() != settings.hot_folders(i).enabled())
             DaemonLog::Info(QStringLiteral("Hot folder \"%1\" switched %2")
@@ -223,7 +255,6 @@ grpc::Status ProcessingServerCore::SetServerSettings(const pb::ServerSettings& w
                                      wanted.hot_folders(i).enabled() ? QStringLiteral("on") : QStringLiteral("off")));
     }
     settings = wanted;
-    SaveSettings();
     return grpc::Status::OK;
 }
 
@@ -276,6 +307,7 @@ grpc::Status ProcessingServerCore::GetServerState(pb::ServerStateReply* reply)
 {
     std::lock_guard lock(mutex);
     reply->set_state(state);
+    reply->set_details(StorageDetails().toStdString());
     return grpc::Status::OK;
 }
 

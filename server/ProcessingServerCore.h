@@ -77,6 +77,7 @@ private:
         pb::StationSettings settings;
         pb::StationStatus status = pb::STATION_STATUS_STOPPED;
         QString details;
+        QString reportedName; // the station daemon's own name, from its Hello
         int allowedExecutors = 0;
         std::set<std::string> running; // task ids
         bool userStopped = false;      // stopped by a client: no automatic restart
@@ -113,8 +114,13 @@ private:
     void Dispose(const std::vector<Disposal>& disposals);
     const ProjectConfig* Project(const std::string& name) const;
     void LoadStoredState();
-    void SaveSettings();
-    void SaveStation(const Station& station);
+    // OK when stored (or when there is no database); otherwise the failure.
+    grpc::Status SaveSettings(const pb::ServerSettings& wanted);
+    grpc::Status SaveStation(const std::string& id, const pb::StationSettings& stationSettings);
+    // Writes the task changes the store did not take before.
+    void RetryStorage();
+    // Why the server's state is not (all) stored; empty when it is.
+    QString StorageDetails() const;
     void SupervisorLoop();
     std::vector<Assignment> PlanDispatch();
     void RunOnStation(const Assignment& assignment);

@@ -67,9 +67,10 @@ std::vector<ProcessingServerCore::Assignment> ProcessingServerCore::PlanDispatch
             }
         }
         TaskRecord* record = nullptr;
-        if (!chosen || !table.Find(taskId, record).ok())
+        // A start the store cannot take is not made: dispatching waits until
+        // the store can be written again.
+        if (!chosen || !table.Find(taskId, record).ok() || !table.StartRunning(*record, chosen->settings.name()))
             break;
-        table.StartRunning(*record, chosen->settings.name());
         record->stationId = chosen->id;
         chosen->running.insert(taskId);
         Assignment assignment;

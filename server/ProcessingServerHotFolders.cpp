@@ -72,6 +72,7 @@ void ProcessingServerCore::ScanLoop()
                              [this] { return shuttingDown || !disposals.empty(); });
         if (shuttingDown)
             break;
+        RetryStorage();
         std::vector<Disposal> work = std::move(disposals);
         disposals.clear();
         std::vector<const ProjectConfig*> watched;
@@ -102,9 +103,9 @@ void ProcessingServerCore::ScanProject(const ProjectConfig& project)
     for (const QString& name : watcher.StableEntries(project, now, startConfig.settleMillis)) {
         const QString path = project.hotFolder + QLatin1Char('/') + name;
         pb::SubmitTaskRequest request;
-        request.set_name(name.left(RequestRules::MaxNameLength).toStdString());
-        request.set_project_path(project.hotFolder.left(RequestRules::MaxTextLength).toStdString());
-        request.set_batch_name(name.left(RequestRules::MaxNameLength).toStdString());
+        request.set_name(RequestRules::LeftChars(name, RequestRules::MaxNameLength).toStdString());
+        request.set_project_path(RequestRules::LeftChars(project.hotFolder, RequestRules::MaxTextLength).toStdString());
+        request.set_batch_name(RequestRules::LeftChars(name, RequestRules::MaxNameLength).toStdString());
         request.mutable_creator()->set_user_name(HotFolderWatcher::Owner(path).toStdString());
         request.mutable_creator()->set_domain(QSysInfo::machineHostName().toStdString());
         request.set_task_type(project.taskType);
@@ -119,7 +120,15 @@ void ProcessingServerCore::ScanProject(const ProjectConfig& project)
         }
         const int files = static_cast<int>(HotFolderWatcher::ClaimedFiles(project, claim).size());
         std::lock_guard lock(mutex);
-        TaskRecord& record = table.Submit(request, project.name.toStdString(), claim.toStdString());
+        TaskRecord* stored = table.Submit(request, project.name.toStdString(), claim.toStdString());
+        if (!stored) {
+            // No task without its row: the entry goes back and is taken again
+            // once the store can be written.
+            if (!HotFolderWatcher::Unclaim(project, claim, error))
+                DaemonLog::Warning(error);
+            continue;
+        }
+        TaskRecord& record = *stored;
         table.SetProgress(record, 0, 0, files);
         table.AppendLog(record, pb::LOG_KIND_INFO,
                         QStringLiteral("Taken from the hot folder %1 (%2 files)").arg(project.hotFolder).arg(files));

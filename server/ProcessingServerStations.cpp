@@ -75,8 +75,10 @@ grpc::Status ProcessingServerCore::AddStation(const pb::AddStationRequest& reque
     station->settings.set_location(request.name());
     station->settings.set_max_executors(-1);
     station->settings.set_priority(0x20);
+    status = SaveStation(station->id, station->settings);
+    if (!status.ok())
+        return status;
     reply->set_value(station->id);
-    SaveStation(*station);
     DaemonLog::Info(QStringLiteral("Station \"%1\" added").arg(RequestRules::Text(request.name())));
     stations.push_back(std::move(station));
     return grpc::Status::OK;
@@ -93,9 +95,11 @@ grpc::Status ProcessingServerCore::RemoveStation(const std::string& id)
         return RequestRules::Fail(grpc::StatusCode::FAILED_PRECONDITION,
                                   QStringLiteral("The station \"%1\" is not stopped; stop it before removing it")
                                       .arg(RequestRules::Text(station->settings.name())));
+    if (database && !database->RemoveStation(station->id))
+        return database->WriteFailure(
+            QStringLiteral("The removal of the station \"%1\"").arg(RequestRules::Text(station->settings.name())),
+            database->Error());
     DaemonLog::Info(QStringLiteral("Station \"%1\" removed").arg(RequestRules::Text(station->settings.name())));
-    if (database)
-        database->RemoveStation(station->id);
     std::erase_if(stations, [station](const std::unique_ptr<Station>& entry) { return entry.get() == station; });
     return grpc::Status::OK;
 }
@@ -176,6 +180,7 @@ grpc::Status ProcessingServerCore::GetStations(pb::StationList* reply)
         info.set_id(station->id);
         info.set_status(station->status);
         info.set_status_details(station->details.toStdString());
+        info.set_reported_name(station->reportedName.toStdString());
         info.set_allowed_executors(station->allowedExecutors);
         *info.mutable_settings() = station->settings;
     }
@@ -201,8 +206,10 @@ grpc::Status ProcessingServerCore::SetStationSettings(const pb::SetStationSettin
         return RequestRules::Fail(grpc::StatusCode::ALREADY_EXISTS,
                                   QStringLiteral("Another station is called \"%1\" or is at \"%2\"")
                                       .arg(RequestRules::Text(wanted.name()), RequestRules::Text(wanted.location())));
+    status = SaveStation(station->id, wanted);
+    if (!status.ok())
+        return status;
     station->settings = wanted;
-    SaveStation(*station);
     // A started station learns its new settings at once; a new location takes
     // effect at its next start.
     if (station->status == pb::STATION_STATUS_STARTED || station->status == pb::STATION_STATUS_STOPPING) {
@@ -269,6 +276,7 @@ void ProcessingServerCore::ConnectStation(const std::string& id, quint64 generat
     const std::shared_ptr<StationLink> link = MakeLink(location);
     const QString target = QString::fromStdString(StationTarget(location));
     QString failure;
+    QString ownName;
     pb::StationConfigReply configured;
     {
         grpc::ClientContext context;
@@ -282,6 +290,8 @@ void ProcessingServerCore::ConnectStation(const std::string& id, quint64 generat
             failure = QStringLiteral("The station daemon at %1 does not answer: %2").arg(target, StatusText(status));
         else if (reply.role() != pb::SERVICE_ROLE_PROCESSING_STATION)
             failure = QStringLiteral("The service at %1 is not a processing station").arg(target);
+        else
+            ownName = QString::fromStdString(reply.own_name());
     }
     if (failure.isEmpty()) {
         grpc::ClientContext context;
@@ -296,6 +306,8 @@ void ProcessingServerCore::ConnectStation(const std::string& id, quint64 generat
     Station* station = StationById(id);
     if (!station || station->generation != generation || shuttingDown)
         return; // stopped or removed meanwhile; it is not configured for long
+    if (!ownName.isEmpty())
+        station->reportedName = ownName;
     if (!failure.isEmpty()) {
         // Automatic restarts may try again and again: say each reason once.
         if (station->details != failure)

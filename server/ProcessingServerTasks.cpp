@@ -52,6 +52,9 @@ grpc::Status ProcessingServerCore::CancelTask(const std::string& id, const std::
             QStringLiteral("The task \"%1\" has already finished").arg(RequestRules::Text(record->task.name())));
     const QString why = reason.empty() ? QStringLiteral("Cancelled by a user")
                                        : QStringLiteral("Cancelled by a user: %1").arg(RequestRules::Text(reason));
+    status = table.StoreFinish(*record, pb::TASK_STATUS_CANCELED);
+    if (!status.ok())
+        return status;
     if (record->Status() == pb::TASK_STATUS_RUNNING) {
         CancelRunningTask(*record, why);
         FinishStops();
@@ -91,7 +94,10 @@ grpc::Status ProcessingServerCore::SubmitTask(const pb::SubmitTaskRequest& reque
     std::lock_guard lock(mutex);
     if (shuttingDown)
         return RequestRules::Fail(grpc::StatusCode::UNAVAILABLE, QStringLiteral("The server is shutting down"));
-    reply->set_value(table.Submit(request).Id());
+    TaskRecord* record = table.Submit(request);
+    if (!record)
+        return table.WriteFailure(QStringLiteral("The task \"%1\"").arg(RequestRules::Text(request.name())));
+    reply->set_value(record->Id());
     WantDispatch();
     return grpc::Status::OK;
 }

@@ -12,9 +12,31 @@ grpc::Status RequestRules::Fail(grpc::StatusCode code, const QString& message)
     // A message may quote what the client sent; gRPC carries it in a header
     // (8 KB at most), and a longer one would turn the answer into a broken call.
     constexpr int MaxMessageChars = 1000;
-    return grpc::Status(code, message.size() > MaxMessageChars
-                                  ? (message.left(MaxMessageChars) + QStringLiteral("...")).toStdString()
+    return grpc::Status(code, CharCount(message) > MaxMessageChars
+                                  ? (LeftChars(message, MaxMessageChars) + QStringLiteral("...")).toStdString()
                                   : message.toStdString());
+}
+
+qsizetype RequestRules::CharCount(const QString& text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!(text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()))
+            ++count;
+    }
+    return count;
+}
+
+QString RequestRules::LeftChars(const QString& text, qsizetype maxChars)
+{
+    qsizetype chars = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
+            continue;
+        if (chars++ == maxChars)
+            return text.left(i);
+    }
+    return text;
 }
 
 grpc::Status RequestRules::CheckId(const std::string& id, const char* what)
@@ -33,7 +55,8 @@ grpc::Status RequestRules::CheckText(const std::string& text, const char* what, 
         return Fail(grpc::StatusCode::INVALID_ARGUMENT,
                     QStringLiteral("The %1 must not be empty").arg(QLatin1String(what)));
     // Measured in bytes first so that a huge string costs no decoding.
-    if (text.size() > static_cast<size_t>(maxChars) * 4 || QString::fromStdString(text).size() > maxChars)
+    // A character is at most four bytes of UTF-8.
+    if (text.size() > static_cast<size_t>(maxChars) * 4 || CharCount(QString::fromStdString(text)) > maxChars)
         return Fail(grpc::StatusCode::INVALID_ARGUMENT,
                     QStringLiteral("The %1 is longer than %2 characters").arg(QLatin1String(what)).arg(maxChars));
     return grpc::Status::OK;
@@ -121,7 +144,7 @@ grpc::Status RequestRules::CheckLocation(const std::string& location)
         return Fail(
             grpc::StatusCode::INVALID_ARGUMENT,
             QStringLiteral("\"%1\" is not a station location (a computer name or address with an optional port)")
-                .arg(Text(location).left(MaxNameLength)));
+                .arg(LeftChars(Text(location), MaxNameLength)));
     return grpc::Status::OK;
 }
 

@@ -41,6 +41,11 @@ public:
     static grpc::Status CheckStationSettings(const pb::StationSettings& settings);
     static void NormalizeStationSettings(pb::StationSettings& settings);
 
+    // Characters are code points: a pair of UTF-16 surrogates is one.
+    static qsizetype CharCount(const QString& text);
+    // The first maxChars characters; a surrogate pair is never split.
+    static QString LeftChars(const QString& text, qsizetype maxChars);
+
     static QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
     static QString IdText(const std::string& id);
 };

@@ -38,6 +38,9 @@ struct ServerConfig {
     int autoStartIntervalMillis = 500;
     // The heartbeat the server asks of its stations' watch streams.
     int stationHeartbeatMillis = 500;
+    // Test knob, never read from a file or the command line: when above 0 the
+    // database may not grow beyond that many pages, so a test gets a full disk.
+    int testDatabaseMaxPages = 0;
     // The channels to the stations: TLS when set, plain otherwise.
     std::shared_ptr<grpc::ChannelCredentials> stationCredentials;
 

@@ -25,7 +25,10 @@ CREATE TABLE IF NOT EXISTS log(task INTEGER NOT NULL, seq INTEGER NOT NULL, kind
                                kord INTEGER NOT NULL, c0 INTEGER NOT NULL, c1 INTEGER NOT NULL,
                                c2 INTEGER NOT NULL, time INTEGER NOT NULL, text TEXT NOT NULL,
                                PRIMARY KEY(task, seq)) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS log_by_kind ON log(task, kind, kord);
+-- A page of one kind is read from this index alone: it holds what a page
+-- shows, so the rows of a page lie together instead of one table lookup each.
+DROP INDEX IF EXISTS log_by_kind;
+CREATE INDEX IF NOT EXISTS log_page_by_kind ON log(task, kind, kord, time, text);
 )";
 
 } // namespace
@@ -73,7 +76,13 @@ bool ServerDatabase::Statement::Step()
         return true;
     if (result != SQLITE_DONE) {
         failed = true;
-        DaemonLog::Error(QStringLiteral("SQLite: %1").arg(sqlite3_errmsg(db)));
+        errorCode = result;
+        // A full disk fails every write in a row: each cause is logged once.
+        static QString lastMessage;
+        const QString message = QStringLiteral("SQLite: %1").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+        if (message != lastMessage)
+            DaemonLog::Error(message);
+        lastMessage = message;
     }
     return false;
 }
@@ -81,6 +90,7 @@ bool ServerDatabase::Statement::Step()
 bool ServerDatabase::Statement::Run()
 {
     failed = false;
+    errorCode = statement ? SQLITE_OK : SQLITE_ERROR;
     while (Step()) {
     }
     const bool ok = statement && !failed;
@@ -157,6 +167,86 @@ bool ServerDatabase::Exec(const char* sql)
     return false;
 }
 
+bool ServerDatabase::LimitPages(int maxPages)
+{
+    const std::string pragma = "PRAGMA max_page_count=" + std::to_string(maxPages);
+    return Exec(pragma.c_str());
+}
+
+QString ServerDatabase::Cause(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("the disk is full");
+    case SQLITE_READONLY:
+        return QStringLiteral("the database is read-only");
+    case SQLITE_IOERR:
+        return QStringLiteral("an input/output error occurred");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("the database file cannot be opened for writing");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("the database is locked");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("the database file is damaged");
+    case SQLITE_NOMEM:
+        return QStringLiteral("the server is out of memory");
+    default:
+        return QString::fromUtf8(sqlite3_errstr(code));
+    }
+}
+
+void ServerDatabase::NoteWrite(bool ok, int code)
+{
+    if (ok) {
+        if (!writeProblem.isEmpty())
+            DaemonLog::Info(QStringLiteral("The database in %1 can be written again").arg(folder));
+        writeProblem.clear();
+        return;
+    }
+    const QString problem = QStringLiteral("The database in %1 cannot be written: %2").arg(folder, Cause(code));
+    if (problem != writeProblem)
+        DaemonLog::Error(problem);
+    writeProblem = problem;
+}
+
+grpc::Status ServerDatabase::WriteFailure(const QString& what, int code) const
+{
+    grpc::StatusCode status = grpc::StatusCode::INTERNAL;
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_NOMEM:
+        status = grpc::StatusCode::RESOURCE_EXHAUSTED;
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_CANTOPEN:
+        status = grpc::StatusCode::FAILED_PRECONDITION;
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        status = grpc::StatusCode::ABORTED;
+        break;
+    default:
+        break;
+    }
+    return grpc::Status(
+        status,
+        QStringLiteral("%1 could not be stored: %2 (data folder %3)").arg(what, Cause(code), folder).toStdString());
+}
+
+bool ServerDatabase::Write(Statement& statement)
+{
+    const bool ok = statement.Run();
+    lastError = ok ? SQLITE_OK : statement.Error();
+    NoteWrite(ok, lastError);
+    return ok;
+}
+
 bool ServerDatabase::LoadValue(const std::string& key, std::string& value)
 {
     Statement select(db, "SELECT value FROM settings WHERE key = ?1");
@@ -167,11 +257,12 @@ bool ServerDatabase::LoadValue(const std::string& key, std::string& value)
     return true;
 }
 
-void ServerDatabase::SaveValue(const std::string& key, const std::string& value)
+bool ServerDatabase::SaveValue(const std::string& key, const std::string& value)
 {
     Statement upsert(db, "INSERT INTO settings(key, value) VALUES(?1, ?2) "
                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-    upsert.BindText(1, key).Bind(2, value).Run();
+    upsert.BindText(1, key).Bind(2, value);
+    return Write(upsert);
 }
 
 std::vector<ServerDatabase::StationRow> ServerDatabase::LoadStations()
@@ -183,17 +274,19 @@ std::vector<ServerDatabase::StationRow> ServerDatabase::LoadStations()
     return rows;
 }
 
-void ServerDatabase::SaveStation(const std::string& id, const std::string& settings)
+bool ServerDatabase::SaveStation(const std::string& id, const std::string& settings)
 {
     Statement upsert(db, "INSERT INTO stations(id, settings) VALUES(?1, ?2) "
                          "ON CONFLICT(id) DO UPDATE SET settings = excluded.settings");
-    upsert.Bind(1, id).Bind(2, settings).Run();
+    upsert.Bind(1, id).Bind(2, settings);
+    return Write(upsert);
 }
 
-void ServerDatabase::RemoveStation(const std::string& id)
+bool ServerDatabase::RemoveStation(const std::string& id)
 {
     Statement remove(db, "DELETE FROM stations WHERE id = ?1");
-    remove.Bind(1, id).Run();
+    remove.Bind(1, id);
+    return Write(remove);
 }
 
 } // namespace Daemon

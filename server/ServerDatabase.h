@@ -4,6 +4,8 @@
 // statement is prepared with bound parameters. Not locked itself: the server's
 // mutex guards every call.
 
+#include <grpcpp/support/status.h>
+
 #include <QString>
 
 #include <sqlite3.h>
@@ -35,11 +37,14 @@ public:
         qint64 Int(int column) const;
         std::string Blob(int column) const;
         bool Valid() const { return statement != nullptr; }
+        // The SQLite result code of the latest failure (SQLITE_OK while none).
+        int Error() const { return errorCode; }
 
     private:
         sqlite3* db = nullptr;
         sqlite3_stmt* statement = nullptr;
         bool failed = false;
+        int errorCode = SQLITE_OK;
     };
 
     ServerDatabase() = default;
@@ -53,10 +58,24 @@ public:
     sqlite3* Handle() const { return db; }
     QString Folder() const { return folder; }
     bool Exec(const char* sql);
+    // A test knob: the file may not grow beyond its current size or this many
+    // pages, whichever is larger, as if its disk were full.
+    bool LimitPages(int maxPages);
 
-    // Key/value settings (serialized messages).
+    // Every write reports here. While the latest one failed, WriteProblem()
+    // says why; the next write that succeeds clears it.
+    void NoteWrite(bool ok, int code);
+    QString WriteProblem() const { return writeProblem; }
+    // The status a client gets for a write that failed with code: what was
+    // not stored and why.
+    grpc::Status WriteFailure(const QString& what, int code) const;
+    // Why SQLite could not write, in words ("the disk is full").
+    static QString Cause(int code);
+
+    // Key/value settings (serialized messages). The writes return false when
+    // nothing was stored; Error() then has the result code.
     bool LoadValue(const std::string& key, std::string& value);
-    void SaveValue(const std::string& key, const std::string& value);
+    bool SaveValue(const std::string& key, const std::string& value);
 
     // Stations in the order they were added: id and serialized settings.
     struct StationRow {
@@ -64,13 +83,18 @@ public:
         std::string settings;
     };
     std::vector<StationRow> LoadStations();
-    void SaveStation(const std::string& id, const std::string& settings);
-    void RemoveStation(const std::string& id);
+    bool SaveStation(const std::string& id, const std::string& settings);
+    bool RemoveStation(const std::string& id);
+    int Error() const { return lastError; }
 
 private:
+    bool Write(Statement& statement);
+
     sqlite3* db = nullptr;
     QString folder;
     int lockFd = -1;
+    int lastError = SQLITE_OK;
+    QString writeProblem;
 };
 
 } // namespace Daemon

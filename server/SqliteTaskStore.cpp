@@ -49,19 +49,33 @@ void SqliteTaskStore::Load()
     }
 }
 
-TaskRecord& SqliteTaskStore::AddTask(TaskRecord record)
+bool SqliteTaskStore::Written(ServerDatabase::Statement& statement)
+{
+    const bool ok = statement.Run();
+    lastError = ok ? SQLITE_OK : statement.Error();
+    db.NoteWrite(ok, lastError);
+    return ok;
+}
+
+grpc::Status SqliteTaskStore::WriteFailure(const QString& what) const
+{
+    return db.WriteFailure(what, lastError);
+}
+
+TaskRecord* SqliteTaskStore::AddTask(TaskRecord record)
 {
     insertTask.Bind(1, static_cast<qint64>(record.sequence))
         .Bind(2, record.Id())
         .Bind(3, record.task.SerializeAsString())
         .Bind(4, record.work.SerializeAsString())
         .BindText(5, record.project)
-        .BindText(6, record.claim)
-        .Run();
+        .BindText(6, record.claim);
+    if (!Written(insertTask))
+        return nullptr;
     const std::string id = record.Id();
     index[id] = tasks.size();
     tasks.push_back(std::move(record));
-    return tasks.back();
+    return &tasks.back();
 }
 
 TaskRecord* SqliteTaskStore::FindTask(const std::string& id)
@@ -76,9 +90,10 @@ const TaskRecord* SqliteTaskStore::Record(const std::string& id) const
     return found == index.end() ? nullptr : &tasks[found->second];
 }
 
-void SqliteTaskStore::TaskChanged(const TaskRecord& record)
+bool SqliteTaskStore::TaskChanged(const TaskRecord& record)
 {
-    updateTask.Bind(1, static_cast<qint64>(record.sequence)).Bind(2, record.task.SerializeAsString()).Run();
+    updateTask.Bind(1, static_cast<qint64>(record.sequence)).Bind(2, record.task.SerializeAsString());
+    return Written(updateTask);
 }
 
 void SqliteTaskStore::ForEachTask(const std::function<void(const TaskRecord&)>& visit) const
@@ -87,11 +102,11 @@ void SqliteTaskStore::ForEachTask(const std::function<void(const TaskRecord&)>& 
         visit(record);
 }
 
-void SqliteTaskStore::AppendLog(const std::string& id, const pb::LogEntry& entry)
+bool SqliteTaskStore::AppendLog(const std::string& id, const pb::LogEntry& entry)
 {
     const TaskRecord* record = Record(id);
     if (!record)
-        return;
+        return false;
     Counts& counts = logCounts[record->sequence];
     const int kind = std::clamp(static_cast<int>(entry.kind()), 0, 2);
     const qint64 seq = counts[0] + counts[1] + counts[2];
@@ -104,8 +119,10 @@ void SqliteTaskStore::AppendLog(const std::string& id, const pb::LogEntry& entry
         .Bind(7, counts[2])
         .Bind(8, entry.time())
         .BindText(9, entry.text());
-    if (insertLog.Run())
-        ++counts[static_cast<size_t>(kind)];
+    if (!Written(insertLog))
+        return false;
+    ++counts[static_cast<size_t>(kind)];
+    return true;
 }
 
 int SqliteTaskStore::CountLog(const std::string& id, int kindMask) const

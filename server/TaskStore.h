@@ -6,6 +6,9 @@
 #include "TaskRecord.h"
 
 #include <google/protobuf/repeated_field.h>
+#include <grpcpp/support/status.h>
+
+#include <QString>
 
 #include <functional>
 #include <string>
@@ -19,22 +22,29 @@ class TaskStore {
 public:
     virtual ~TaskStore() = default;
 
-    // Stores a new task (its id is unused) and returns the stored record; the
-    // reference stays valid for the store's lifetime.
-    virtual TaskRecord& AddTask(TaskRecord record) = 0;
+    // Stores a new task (its id is unused) and returns the stored record, or
+    // null when it could not be stored; the record stays valid for the store's
+    // lifetime.
+    virtual TaskRecord* AddTask(TaskRecord record) = 0;
     virtual TaskRecord* FindTask(const std::string& id) = 0;
-    // The record changed (state, priority, progress); a persistent store writes it.
-    virtual void TaskChanged(const TaskRecord& record) = 0;
+    // The record changed (state, priority, progress); a persistent store writes
+    // it and returns false when it could not. Only the record's sequence and
+    // task are stored, so a changed copy may be written before the record changes.
+    virtual bool TaskChanged(const TaskRecord& record) = 0;
     virtual int TaskCount() const = 0;
     // Every task in submission order.
     virtual void ForEachTask(const std::function<void(const TaskRecord&)>& visit) const = 0;
 
-    virtual void AppendLog(const std::string& id, const pb::LogEntry& entry) = 0;
+    // false when the entry could not be stored; it is then not in the log.
+    virtual bool AppendLog(const std::string& id, const pb::LogEntry& entry) = 0;
     // The number of entries of the kinds in the mask.
     virtual int CountLog(const std::string& id, int kindMask) const = 0;
     // At most maxCount entries of those kinds, from index first among them.
     virtual void ReadLog(const std::string& id, int kindMask, int first, int maxCount,
                          google::protobuf::RepeatedPtrField<pb::LogEntry>* out) const = 0;
+
+    // The status for the latest write that failed: what was not stored and why.
+    virtual grpc::Status WriteFailure(const QString& what) const = 0;
 };
 
 } // namespace Daemon

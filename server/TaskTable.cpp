@@ -45,7 +45,7 @@ std::vector<std::string> TaskTable::Ids() const
     return ids;
 }
 
-TaskRecord& TaskTable::Submit(const pb::SubmitTaskRequest& request, const std::string& project,
+TaskRecord* TaskTable::Submit(const pb::SubmitTaskRequest& request, const std::string& project,
                               const std::string& claim)
 {
     TaskRecord record;
@@ -63,19 +63,22 @@ TaskRecord& TaskTable::Submit(const pb::SubmitTaskRequest& request, const std::s
     state.set_status(pb::TASK_STATUS_PENDING);
     state.set_left_count(request.synthetic().pages());
     record.work = request.synthetic();
-    record.sequence = nextSequence++;
-    TaskRecord& stored = store->AddTask(std::move(record));
-    Touch(stored);
-    Enqueue(stored);
+    record.sequence = nextSequence;
+    TaskRecord* stored = store->AddTask(std::move(record));
+    if (!stored)
+        return nullptr;
+    ++nextSequence;
+    Touch(*stored);
+    Enqueue(*stored);
     return stored;
 }
 
-TaskRecord& TaskTable::AddRunning(const pb::Task& task, const pb::SyntheticWork& work, const std::string& stationName)
+TaskRecord* TaskTable::AddRunning(const pb::Task& task, const pb::SyntheticWork& work, const std::string& stationName)
 {
     TaskRecord record;
     record.task = task;
     record.work = work;
-    record.sequence = nextSequence++;
+    record.sequence = nextSequence;
     pb::TaskState& state = *record.task.mutable_state();
     state.set_status(pb::TASK_STATUS_RUNNING);
     state.set_start_time(DaemonTime::Now());
@@ -87,9 +90,12 @@ TaskRecord& TaskTable::AddRunning(const pb::Task& task, const pb::SyntheticWork&
     state.set_has_errors(false);
     state.set_has_warnings(false);
     state.set_has_info(false);
+    TaskRecord* stored = store->AddTask(std::move(record));
+    if (!stored)
+        return nullptr;
+    ++nextSequence;
     ++running;
-    TaskRecord& stored = store->AddTask(std::move(record));
-    Touch(stored);
+    Touch(*stored);
     return stored;
 }
 
@@ -145,7 +151,31 @@ void TaskTable::Touch(TaskRecord& record)
 void TaskTable::Changed(TaskRecord& record)
 {
     Touch(record);
-    store->TaskChanged(record);
+    if (store->TaskChanged(record))
+        unsaved.erase(record.Id());
+    else
+        unsaved.insert(record.Id());
+}
+
+bool TaskTable::Prewrite(const TaskRecord& record, const std::function<void(pb::TaskState&)>& change)
+{
+    TaskRecord copy;
+    copy.sequence = record.sequence;
+    copy.task = record.task;
+    change(*copy.task.mutable_state());
+    return store->TaskChanged(copy);
+}
+
+int TaskTable::RetryUnsaved()
+{
+    for (auto it = unsaved.begin(); it != unsaved.end();) {
+        const TaskRecord* record = store->FindTask(*it);
+        if (!record || store->TaskChanged(*record))
+            it = unsaved.erase(it);
+        else
+            break; // the store still fails: the rest waits for the next round
+    }
+    return static_cast<int>(unsaved.size());
 }
 
 grpc::Status TaskTable::SetPriority(const std::string& id, int priority)
@@ -162,6 +192,10 @@ grpc::Status TaskTable::SetPriority(const std::string& id, int priority)
                                       .arg(RequestRules::Text(record->task.name())));
     if (record->task.state().priority() == priority)
         return grpc::Status::OK;
+    if (!Prewrite(*record,
+                  [priority](pb::TaskState& state) { state.set_priority(static_cast<pb::TaskPriority>(priority)); }))
+        return WriteFailure(
+            QStringLiteral("The priority of the task \"%1\"").arg(RequestRules::Text(record->task.name())));
     const bool queued = record->Status() == pb::TASK_STATUS_PENDING;
     if (queued)
         Dequeue(*record);
@@ -178,6 +212,14 @@ grpc::Status TaskTable::ToggleSuspended(const std::string& id)
     grpc::Status status = Find(id, record);
     if (!status.ok())
         return status;
+    const bool suspend = record->Status() == pb::TASK_STATUS_PENDING;
+    if ((suspend || record->Status() == pb::TASK_STATUS_SUSPENDED) &&
+        !Prewrite(*record, [suspend](pb::TaskState& state) {
+            state.set_status(suspend ? pb::TASK_STATUS_SUSPENDED : pb::TASK_STATUS_PENDING);
+        }))
+        return WriteFailure(QStringLiteral("The task \"%1\" %2")
+                                .arg(RequestRules::Text(record->task.name()),
+                                     suspend ? QStringLiteral("suspended") : QStringLiteral("resumed")));
     switch (record->Status()) {
     case pb::TASK_STATUS_PENDING:
         Dequeue(*record);
@@ -225,17 +267,24 @@ grpc::Status TaskTable::GetLogEntries(const pb::GetLogEntriesRequest& request, p
     return grpc::Status::OK;
 }
 
-void TaskTable::StartRunning(TaskRecord& record, const std::string& stationName)
+bool TaskTable::StartRunning(TaskRecord& record, const std::string& stationName)
 {
+    const qint64 now = DaemonTime::Now();
+    auto start = [&](pb::TaskState& state) {
+        state.set_status(pb::TASK_STATUS_RUNNING);
+        state.set_station_name(stationName);
+        state.set_start_time(now);
+        state.set_finish_time(0);
+    };
+    if (!Prewrite(record, start))
+        return false;
     if (record.Status() == pb::TASK_STATUS_PENDING)
         Dequeue(record);
-    pb::TaskState& state = *record.task.mutable_state();
-    state.set_status(pb::TASK_STATUS_RUNNING);
-    state.set_station_name(stationName);
-    state.set_start_time(DaemonTime::Now());
-    state.set_finish_time(0);
+    start(*record.task.mutable_state());
     ++running;
-    Changed(record);
+    Touch(record);
+    unsaved.erase(record.Id());
+    return true;
 }
 
 void TaskTable::SetProgress(TaskRecord& record, int progress, int done, int left)
@@ -249,13 +298,14 @@ void TaskTable::SetProgress(TaskRecord& record, int progress, int done, int left
     Changed(record);
 }
 
-void TaskTable::AppendLog(TaskRecord& record, pb::LogKind kind, const QString& text, qint64 time)
+bool TaskTable::AppendLog(TaskRecord& record, pb::LogKind kind, const QString& text, qint64 time)
 {
     pb::LogEntry entry;
     entry.set_kind(kind);
-    entry.set_text(text.left(RequestRules::MaxTextLength).toStdString());
+    entry.set_text(RequestRules::LeftChars(text, RequestRules::MaxTextLength).toStdString());
     entry.set_time(time > 0 ? time : DaemonTime::Now());
-    store->AppendLog(record.Id(), entry);
+    if (!store->AppendLog(record.Id(), entry))
+        return false;
     pb::TaskState& state = *record.task.mutable_state();
     bool flagSet = false;
     switch (kind) {
@@ -277,6 +327,7 @@ void TaskTable::AppendLog(TaskRecord& record, pb::LogKind kind, const QString& t
     }
     if (!flagSet)
         Touch(record);
+    return true;
 }
 
 void TaskTable::Finish(TaskRecord& record, pb::TaskStatus status)
@@ -287,18 +338,30 @@ void TaskTable::Finish(TaskRecord& record, pb::TaskStatus status)
         Dequeue(record);
     if (record.Status() == pb::TASK_STATUS_RUNNING)
         --running;
-    pb::TaskState& state = *record.task.mutable_state();
+    ApplyFinish(*record.task.mutable_state(), status, DaemonTime::Now());
+    record.stationId.clear();
+    Changed(record);
+    if (finishedHook)
+        finishedHook(record);
+}
+
+void TaskTable::ApplyFinish(pb::TaskState& state, pb::TaskStatus status, qint64 now)
+{
     state.set_status(status);
-    state.set_finish_time(DaemonTime::Now());
+    state.set_finish_time(now);
     if (status == pb::TASK_STATUS_SUCCEEDED) {
         state.set_progress(100);
         state.set_done_count(state.done_count() + state.left_count());
         state.set_left_count(0);
     }
-    record.stationId.clear();
-    Changed(record);
-    if (finishedHook)
-        finishedHook(record);
+}
+
+grpc::Status TaskTable::StoreFinish(const TaskRecord& record, pb::TaskStatus status)
+{
+    if (record.IsFinished() ||
+        Prewrite(record, [status](pb::TaskState& state) { ApplyFinish(state, status, DaemonTime::Now()); }))
+        return grpc::Status::OK;
+    return WriteFailure(QStringLiteral("The end of the task \"%1\"").arg(RequestRules::Text(record.task.name())));
 }
 
 void TaskTable::Requeue(TaskRecord& record)

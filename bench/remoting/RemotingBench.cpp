@@ -8,6 +8,7 @@
 #include "KFactory.h"
 #include "Quellar.h"
 #include "RemotingDiagnostics.h"
+#include "WholeListClient.h"
 
 #include "docuvane_remoting_v1.grpc.pb.h"
 
@@ -131,6 +132,96 @@ void BM_GetFirstTaskList(benchmark::State& state)
     state.counters["tasks"] = static_cast<double>(count);
 }
 BENCHMARK(BM_GetFirstTaskList)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Every task's priority changed through the protocol (outside the timing).
+bool ChangeEveryTask(pb::BackgroundTasksManager::Stub& stub, const std::vector<std::string>& ids, int round)
+{
+    for (const std::string& id : ids) {
+        pb::SetTaskPriorityRequest request;
+        request.set_id(id);
+        // Three values in turn: both readers see a change at every refresh.
+        // The tasks start at normal; rounds 1 and 2 come first.
+        static const pb::TaskPriority priorities[] = {pb::TASK_PRIORITY_NORMAL, pb::TASK_PRIORITY_LOW,
+                                                      pb::TASK_PRIORITY_HIGH};
+        request.set_priority(priorities[round % 3]);
+        pb::Empty reply;
+        grpc::ClientContext context;
+        context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(10));
+        if (!stub.SetTaskPriority(&context, request, &reply).ok())
+            return false;
+    }
+    return true;
+}
+
+// A refresh in which every task changed: the module's GetTasks with each
+// task's state read, as the tasks updater reads it (the reported time), and
+// the whole-list client on the same server in the same run (counters; the
+// ratio is module / whole-list client).
+void BM_EverythingChanged(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    DaemonProcess* server = ServerWithTasks(count);
+    if (!server) {
+        state.SkipWithError("no server");
+        return;
+    }
+    const std::string target = server->GetAddress().toStdString();
+    auto tasks = Create<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
+    std::dynamic_pointer_cast<Quellar::IRemotingClient>(tasks)->Connect(server->GetAddress(), 1);
+    CArray<CPtr<Quellar::IBackgroundTask>> list;
+    tasks->GetTasks(list);
+    std::vector<std::string> ids;
+    for (const auto& task : list)
+        ids.emplace_back(reinterpret_cast<const char*>(task->GetId().bytes.data()), task->GetId().bytes.size());
+    WholeListClient peer(target);
+    peer.Refresh();
+    auto stub = pb::BackgroundTasksManager::NewStub(grpc::CreateChannel(target, grpc::InsecureChannelCredentials()));
+
+    int round = 0;
+    double moduleMs = 0;
+    double peerMs = 0;
+    KObj::int64 changed = 0;
+    for (auto _ : state) {
+        if (!ChangeEveryTask(*stub, ids, ++round)) {
+            state.SkipWithError("priority call failed");
+            break;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        tasks->GetTasks(list);
+        for (const auto& task : list) {
+            CPtr<Quellar::IBackgroundTaskState> taskState;
+            task->GetState(taskState);
+            benchmark::DoNotOptimize(taskState->GetStatus());
+            benchmark::DoNotOptimize(taskState->GetPriority());
+        }
+        const double module = double(timer.nsecsElapsed()) / 1e6;
+        Quellar::TTaskListChanges listChanges;
+        tasks->GetLastListChanges(listChanges);
+        changed += listChanges.whole ? list.size() : listChanges.changed.size();
+
+        if (!ChangeEveryTask(*stub, ids, ++round)) {
+            state.SkipWithError("priority call failed");
+            break;
+        }
+        timer.restart();
+        if (!peer.Refresh()) {
+            state.SkipWithError("whole list call failed");
+            break;
+        }
+        peerMs += double(timer.nsecsElapsed()) / 1e6;
+        moduleMs += module;
+        state.SetIterationTime(module / 1e3);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["module_ms"] = moduleMs / n;
+    state.counters["wholeListClient_ms"] = peerMs / n;
+    state.counters["module/wholeList"] = peerMs > 0 ? moduleMs / peerMs : 0;
+    state.counters["changed/refresh"] = static_cast<double>(changed) / n;
+    state.counters["peerChanged/refresh"] = peer.Changed();
+    std::dynamic_pointer_cast<Quellar::IRemotingClient>(tasks)->Disconnect();
+}
+BENCHMARK(BM_EverythingChanged)->Arg(10000)->Arg(50000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_GetStations(benchmark::State& state)
 {

@@ -15,6 +15,8 @@
 
 #include <malloc.h>
 
+#include <memory>
+
 namespace {
 
 constexpr int rowCount = 50000;
@@ -183,6 +185,40 @@ void BM_SelectRowsOneByOne(benchmark::State& state)
     state.counters["selected"] = list.view.GetSelectedCount();
 }
 BENCHMARK(BM_SelectRowsOneByOne)->Arg(100)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Deleting 10,000 rows spread over the list (every fifth, some selected),
+// as a refresh drops tasks or the user removes them: one at a time from the
+// last (range 0) or all at once (range 1).
+void BM_DeleteRows(benchmark::State& state)
+{
+    const bool atOnce = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<List>();
+        list->Fill(Texts());
+        for (int row = 0; row < rowCount; row += 50)
+            list->view.SetItemState(row, Gadra::LVIS_SELECTED, Gadra::LVIS_SELECTED);
+        KObj::CArray<int> rows;
+        for (int row = 0; row < rowCount; row += 5)
+            rows.append(row);
+        Settle();
+        state.ResumeTiming();
+        if (atOnce) {
+            list->view.DeleteItems(rows);
+        } else {
+            for (qsizetype i = rows.size() - 1; i >= 0; --i)
+                list->view.DeleteItem(rows.at(i));
+        }
+        Settle();
+        state.PauseTiming();
+        if (list->view.GetItemCount() != rowCount - int(rows.size()))
+            state.SkipWithError("rows left over");
+        list.reset();
+        state.ResumeTiming();
+    }
+    state.counters["deleted"] = rowCount / 5;
+}
+BENCHMARK(BM_DeleteRows)->Arg(0)->Arg(1)->ArgName("atOnce")->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_Export(benchmark::State& state)
 {

@@ -1,23 +1,36 @@
-// Screenshots of the monitor window for a look at the views: connects to the
-// server given as the first argument, selects the root, the server, its hot
-// folders, stations and tasks, and the properties of the first two stations,
-// and runs `import -window root <folder>/<name>.png` for each (run under
-// Xvfb). Run by hand: ViewsScreenshots <server address> <folder>.
+// Screenshots of the monitor window for a look at the views and dialogs:
+// connects to the server given as the first argument, selects the root, the
+// server, its hot folders, stations and tasks, opens the properties of the
+// first two stations and every other dialog of the monitor and the log of a
+// task, and runs `import -window root <folder>/<name>.png` for each (run under
+// Xvfb, in the interface language of the settings or, with none, of LANG).
+// Run by hand: ViewsScreenshots <server address> <folder>.
 
+#include "AddStationsDlg.h"
 #include "AppSettings.h"
 #include "BackgroundStationsView.h"
 #include "BackgroundTasksView.h"
 #include "CGadraApplication.h"
+#include "ChooseComputersDlg.h"
+#include "KMessage.h"
+#include "MonitorConnectDlg.h"
+#include "MonitorSettingsDlg.h"
 #include "MonitorTreeItem.h"
 #include "RavelinApp.h"
+#include "RavelinCommands.h"
+#include "ServerPropertiesDlg.h"
+#include "SetPriorityDialog.h"
+#include "SizableEnterTextDlg.h"
 #include "StartupSteps.h"
 #include "StationPropertiesDlg.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTextStream>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -38,6 +51,29 @@ bool Shoot(const QString& folder, const QString& name)
                                                                 QDir(folder).filePath(name + QStringLiteral(".png"))});
     QTextStream(stdout) << name << (rc == 0 ? " saved" : " failed") << Qt::endl;
     return rc == 0;
+}
+
+// A dialog as its command shows it, without waiting for the user.
+void ShootDialog(Gadra::CDialog& dialog, const char* resource, Gadra::CWnd* parent, const QString& folder,
+                 const QString& name)
+{
+    if (!dialog.Create(QLatin1String(resource), parent))
+        return;
+    dialog.ShowWindow(Gadra::SW_SHOW);
+    dialog.GetWidget()->move(300, 120);
+    Shoot(folder, name);
+    dialog.DestroyWindow();
+}
+
+// A modal window that a command opens: shot and cancelled from inside its loop.
+void ShootModal(CRavelinFrame& frame, int command, const QString& folder, const QString& name)
+{
+    QTimer::singleShot(600, [&folder, name] {
+        Shoot(folder, name);
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    frame.ExecuteCommand(command);
 }
 
 } // namespace
@@ -107,6 +143,48 @@ int main(int argc, char** argv)
             one.GetWidget()->move(300, 120);
             Shoot(folder, QStringLiteral("station-properties-one"));
             one.DestroyWindow();
+        }
+        CMonitorConnectDlg connect(KObj::CMessage("MSG_ZOL_ADD_SERVER_TITLE"),
+                                   KObj::CMessage("MSG_ZOL_ADD_SERVER_COMMENT"));
+        ShootDialog(connect, CMonitorConnectDlg::resourceName, &frame, folder, QStringLiteral("connect"));
+        CMonitorSettingsDlg settings(app.GetMonitorSettings());
+        ShootDialog(settings, CMonitorSettingsDlg::resourceName, &frame, folder, QStringLiteral("settings"));
+        CServerPropertiesDlg server(app.GetServer(0));
+        ShootDialog(server, CServerPropertiesDlg::resourceName, &frame, folder, QStringLiteral("server-properties"));
+        CSizableEnterTextDlg appServer(KObj::CMessage("MSG_ZOL_CHANGE_APPL_SERVER_TITLE"),
+                                       KObj::CMessage("MSG_ZOL_CHANGE_APPL_SERVER_COMMENT"), true,
+                                       QStringLiteral("https://apps.example.com"), false, true);
+        ShootDialog(appServer, CSizableEnterTextDlg::resourceName, &frame, folder,
+                    QStringLiteral("change-application-server"));
+        KObj::CArray<KObj::CUnicodeString> names;
+        CAddStationsDlg addStations(names);
+        if (addStations.Create(QLatin1String(CAddStationsDlg::resourceName), &frame)) {
+            addStations.stationNames.AttachToDlgItem(addStations, CAddStationsDlg::IDC_STATION_NAMES);
+            addStations.ShowWindow(Gadra::SW_SHOW);
+            addStations.GetWidget()->move(300, 120);
+            Shoot(folder, QStringLiteral("add-stations"));
+            CChooseComputersDlg browser(addStations.stationNames);
+            ShootDialog(browser, CChooseComputersDlg::resourceName, &addStations, folder,
+                        QStringLiteral("choose-computers"));
+            addStations.DestroyWindow();
+        }
+        CSetPriorityDialog priority(1);
+        ShootDialog(priority, CSetPriorityDialog::resourceName, &frame, folder, QStringLiteral("set-priority"));
+        if (stations) {
+            QTimer::singleShot(600, [&folder] {
+                Shoot(folder, QStringLiteral("customize-columns"));
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    dialog->reject();
+            });
+            stations->CustomizeColumns();
+        }
+        for (const MonitorTreeItem& item : tree.GetItems())
+            if (item.kind == MOK_Tasks)
+                tree.SelectItem(item.handle);
+        if (auto* tasks = dynamic_cast<CBackgroundTasksView*>(frame.GetView(MOK_Tasks));
+            tasks && tasks->GetItemCount() > 0) {
+            tasks->SelectOnly(0);
+            ShootModal(frame, ID_ZOL_SHOW_TASK_LOG, folder, QStringLiteral("task-log"));
         }
         app.OnAppExit();
     } catch (const KObj::CException& e) {

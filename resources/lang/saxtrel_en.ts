@@ -56,8 +56,8 @@
         <translation>but keep a completed task when its log contains:</translation>
     </message>
     <message id="MSG_ZOL_SETTINGS_LEAVE_ERRORS">
-        <source>e&amp;rrors</source>
-        <translation>e&amp;rrors</translation>
+        <source>err&amp;ors</source>
+        <translation>err&amp;ors</translation>
     </message>
     <message id="MSG_ZOL_SETTINGS_LEAVE_WARNINGS">
         <source>w&amp;arnings</source>
@@ -148,7 +148,7 @@
         <translation>No program could open the help file %1.</translation>
     </message>
     <message id="ERR_ZOL_INVALID_COMMAND_LINE">
-        <source>The command line is not valid.</source>
+        <source>The command line is not valid. Start the program without arguments or with /stationType:server, /stationType:proc or /stationType:user as its first argument.</source>
         <translation>The command line is not valid. Start the program without arguments or with /stationType:server, /stationType:proc or /stationType:user as its first argument.</translation>
     </message>
     <message id="MSG_ZOL_CONFIRM_QUIT">
@@ -156,7 +156,8 @@
         <translation>Do you want to quit?</translation>
     </message>
     <message id="MSG_ZOL_CONNECTION_LOST">
-        <source>The connection to server %1 has been lost.</source>
+        <source>The connection to server %1 has been lost.
+</source>
         <translation>The connection to server %1 has been lost.
 </translation>
     </message>
@@ -199,8 +200,8 @@
         <translation>Stop the processing server? Running tasks finish first.</translation>
     </message>
     <message id="MSG_ZOL_LOCAL_APP_SERVER">
-        <source>This address names the server's own computer. Stations on other computers cannot reach an application server there. Use it anyway?</source>
-        <translation>This address names the server's own computer. Stations on other computers cannot reach an application server there. Use it anyway?</translation>
+        <source>This address names the server&apos;s own computer. Stations on other computers cannot reach an application server there. Use it anyway?</source>
+        <translation>This address names the server&apos;s own computer. Stations on other computers cannot reach an application server there. Use it anyway?</translation>
     </message>
     <message id="MSG_ZOL_CHANGE_APPL_SERVER_CONFIRMATION">
         <source>The processing server is running. Change its application server now?</source>
@@ -336,7 +337,7 @@
     </message>
     <message id="MSG_ZOL_BALLOON_TASK_CANCELED">
         <source>Task %1 has been canceled.</source>
-        <translation>Task %1 has been canceled.</translation>
+        <translation type="vanished">Task %1 has been canceled.</translation>
     </message>
     <message id="MSG_ZOL_TEXT_FILES">
         <source>Text files</source>
@@ -418,14 +419,6 @@
         <source>Tasks</source>
         <translation>Tasks</translation>
     </message>
-    <message id="MSG_ZOL_BACKGROUND_MANAGER_NOT_AVAILABLE">
-        <source>The background task manager window is not part of this version yet. Connected station: %1</source>
-        <translation>The background task manager window is not part of this version yet. Connected station: %1</translation>
-    </message>
-    <message id="MSG_ZOL_THIS_COMPUTER">
-        <source>this computer</source>
-        <translation>this computer</translation>
-    </message>
     <message id="MSG_ZOL_MENU_CONSOLE">
         <source>&amp;Console</source>
         <translation>&amp;Console</translation>
@@ -443,8 +436,8 @@
         <translation>&amp;Back</translation>
     </message>
     <message id="MSG_ZOL_MENU_FORWARD">
-        <source>&amp;Forward</source>
-        <translation>&amp;Forward</translation>
+        <source>For&amp;ward</source>
+        <translation>For&amp;ward</translation>
     </message>
     <message id="MSG_ZOL_MENU_UP">
         <source>&amp;Up One Level</source>
@@ -495,12 +488,12 @@
         <translation>Change &amp;Application Server...</translation>
     </message>
     <message id="MSG_ZOL_MENU_PROPERTIES">
-        <source>P&amp;roperties...</source>
-        <translation>P&amp;roperties...</translation>
+        <source>Propert&amp;ies...</source>
+        <translation>Propert&amp;ies...</translation>
     </message>
     <message id="MSG_ZOL_MENU_ADD_STATIONS">
-        <source>&amp;Add Stations...</source>
-        <translation>&amp;Add Stations...</translation>
+        <source>A&amp;dd Stations...</source>
+        <translation>A&amp;dd Stations...</translation>
     </message>
     <message id="MSG_ZOL_MENU_REMOVE_STATIONS">
         <source>&amp;Remove Stations</source>
@@ -539,12 +532,12 @@
         <translation>&amp;Remove Tasks</translation>
     </message>
     <message id="MSG_ZOL_MENU_SHOW_TASK_LOG">
-        <source>Show Task &amp;Log...</source>
-        <translation>Show Task &amp;Log...</translation>
+        <source>Show Task L&amp;og...</source>
+        <translation>Show Task L&amp;og...</translation>
     </message>
     <message id="MSG_ZOL_MENU_ENABLE_HOT_FOLDERS">
-        <source>&amp;Enable Hot Folders</source>
-        <translation>&amp;Enable Hot Folders</translation>
+        <source>E&amp;nable Hot Folders</source>
+        <translation>E&amp;nable Hot Folders</translation>
     </message>
     <message id="MSG_ZOL_MENU_DISABLE_HOT_FOLDERS">
         <source>&amp;Disable Hot Folders</source>
@@ -647,8 +640,8 @@
         <translation>Remove or cancel the selected tasks</translation>
     </message>
     <message id="MSG_ZOL_TIP_SHOW_TASK_LOG">
-        <source>Show the task's log</source>
-        <translation>Show the task's log</translation>
+        <source>Show the task&apos;s log</source>
+        <translation>Show the task&apos;s log</translation>
     </message>
     <message id="MSG_ZOL_STATIONS_COL_NAME">
         <source>Name</source>
@@ -831,8 +824,8 @@
         <translation>Description:</translation>
     </message>
     <message id="MSG_ZOL_INVALID_APP_SERVER">
-        <source>The application server's address must begin with http:// or https://.</source>
-        <translation>The application server's address must begin with http:// or https://.</translation>
+        <source>The application server&apos;s address must begin with http:// or https://.</source>
+        <translation>The application server&apos;s address must begin with http:// or https://.</translation>
     </message>
     <message id="MSG_ZOL_BUTTON_CLOSE">
         <source>Close</source>
@@ -955,7 +948,7 @@
         <translation>Index</translation>
     </message>
     <message id="MSG_GADRA_HELP_LOOK_FOR">
-        <source>Look for</source>
+        <source>Look for a keyword</source>
         <translation>Look for a keyword</translation>
     </message>
     <message id="MSG_GADRA_HELP_BACK">
@@ -971,7 +964,15 @@
         <translation>Start page</translation>
     </message>
     <message id="MSG_ZOL_COMMAND_LINE_SYNTAX">
-        <source>Usage: ravelin [/stationType:server|proc|user]</source>
+        <source>Usage: ravelin [/stationType:server|proc|user]
+  (no argument)         the monitor console of a processing server
+  /stationType:server   the same
+  /stationType:proc     the background task manager of a processing station (asks for its address)
+  /stationType:user     the background task manager of this computer, in the notification area
+The switch is also accepted as -stationType:MODE, -stationType=MODE and --stationType=MODE.
+  --help, -h, /?        show this text
+  --version             show the version
+The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</source>
         <translation>Usage: ravelin [/stationType:server|proc|user]
   (no argument)         the monitor console of a processing server
   /stationType:server   the same
@@ -980,7 +981,211 @@
 The switch is also accepted as -stationType:MODE, -stationType=MODE and --stationType=MODE.
   --help, -h, /?        show this text
   --version             show the version
-The toolkit's own options (-style NAME, -platform NAME, ...) are accepted anywhere.</translation>
+The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</translation>
+    </message>
+    <message id="MSG_ZOL_SETTINGS_FILE_SET_ASIDE">
+        <source>The settings file %1 could not be read. It has been copied to %2; the console goes on with the settings it could read and the defaults for the rest.</source>
+        <translation>The settings file %1 could not be read. It has been copied to %2; the console goes on with the settings it could read and the defaults for the rest.</translation>
+    </message>
+    <message id="ERR_ZOL_SETTINGS_FILE_NOT_SET_ASIDE">
+        <source>The settings file %1 could not be read, and no copy of it could be made (%2). It is left as it is, and the settings are not saved.</source>
+        <translation>The settings file %1 could not be read, and no copy of it could be made (%2). It is left as it is, and the settings are not saved.</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_MAIN_TOOLBAR">
+        <source>Main toolbar</source>
+        <translation>Main toolbar</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_SERVER_TOOLBAR">
+        <source>Server toolbar</source>
+        <translation>Server toolbar</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_STATION_TOOLBAR">
+        <source>Station toolbar</source>
+        <translation>Station toolbar</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_TASK_TOOLBAR">
+        <source>Task toolbar</source>
+        <translation>Task toolbar</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_PRIORITY">
+        <source>Task priority</source>
+        <translation>Task priority</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_MONITOR_TREE">
+        <source>Servers and their objects</source>
+        <translation>Servers and their objects</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_SERVER_LIST">
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_SERVERS_LIST">
+        <source>Servers</source>
+        <translation>Servers</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_STATIONS_LIST">
+        <source>Stations</source>
+        <translation>Stations</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_TASKS_LIST">
+        <source>Tasks</source>
+        <translation>Tasks</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_HOT_FOLDERS_LIST">
+        <source>Hot folders</source>
+        <translation>Hot folders</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_TASK_LOG_LIST">
+        <source>Log entries</source>
+        <translation type="vanished">Log entries</translation>
+    </message>
+    <message id="MSG_ZOL_CONNECT_HINT">
+        <source>No server is connected.
+
+Choose %1 → %2 (%3) and enter the address of a processing server, for example 127.0.0.1:47100.</source>
+        <translation>No server is connected.
+
+Choose %1 → %2 (%3) and enter the address of a processing server, for example 127.0.0.1:47100.</translation>
+    </message>
+    <message id="MSG_ZOL_STATUS_SERVER">
+        <source>Connected to %1 (%2)</source>
+        <translation>Connected to %1 (%2)</translation>
+    </message>
+    <message id="MSG_ZOL_STATUS_TASKS">
+        <source>%1 running, %2 failed</source>
+        <translation>%1 running, %2 failed</translation>
+    </message>
+    <message id="MSG_ZOL_STATUS_REFRESHED">
+        <source>last refresh %1</source>
+        <translation>last refresh %1</translation>
+    </message>
+    <message id="MSG_ZOL_STATUS_REFRESH_FAILED">
+        <source>refresh at %1 failed: %2</source>
+        <translation>refresh at %1 failed: %2</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_NAME_NOT_FOUND">
+        <source>Name not found</source>
+        <translation>Name not found</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_REFUSED">
+        <source>Connection refused</source>
+        <translation>Connection refused</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_NO_ANSWER">
+        <source>No answer within the deadline</source>
+        <translation>No answer within the deadline</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_TLS_UNTRUSTED">
+        <source>TLS: untrusted certificate</source>
+        <translation>TLS: untrusted certificate</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_TLS_NAME_MISMATCH">
+        <source>TLS: the certificate does not match the name</source>
+        <translation>TLS: the certificate does not match the name</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_TLS_CLIENT_CERT">
+        <source>TLS: a client certificate is required</source>
+        <translation>TLS: a client certificate is required</translation>
+    </message>
+    <message id="MSG_ZOL_ST_TASK_ICON_TIP_USER">
+        <source>Docuvane background tasks</source>
+        <translation>Docuvane background tasks</translation>
+    </message>
+    <message id="MSG_ZOL_ST_TASK_ICON_TIP_PROCESSING">
+        <source>Background tasks of station </source>
+        <translation>Background tasks of station </translation>
+    </message>
+    <message id="ERR_ZOL_CANT_CONNECT">
+        <source>Cannot connect to the background task service. </source>
+        <translation>Cannot connect to the background task service. </translation>
+    </message>
+    <message id="MSG_ZOL_END_ALL_RUNNING_TASKS">
+        <source>Selected tasks are still running. Quitting cancels every active task and removes all tasks from the list. Do you want to quit?</source>
+        <translation>Selected tasks are still running. Quitting cancels every active task and removes all tasks from the list. Do you want to quit?</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_NAME_COL">
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_START_TIME_COL">
+        <source>Started</source>
+        <translation>Started</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_PROGRESS_COL">
+        <source>Progress</source>
+        <translation>Progress</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_STATUS_COL">
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_PRIORITY_COL">
+        <source>Priority</source>
+        <translation>Priority</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_STATION_NAME_COL">
+        <source>Station</source>
+        <translation>Station</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_CREATOR_COL">
+        <source>Created by</source>
+        <translation>Created by</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_PROJECT_PATH_COL">
+        <source>Project</source>
+        <translation>Project</translation>
+    </message>
+    <message id="MSG_ZOL_TASK_BATCH_NAME_COL">
+        <source>Batch</source>
+        <translation>Batch</translation>
+    </message>
+    <message id="MSG_ZOL_BUTTON_REMOVE_TASKS">
+        <source>&amp;Remove</source>
+        <translation>&amp;Remove</translation>
+    </message>
+    <message id="MSG_ZOL_BUTTON_SET_PRIORITY">
+        <source>&amp;Priority...</source>
+        <translation>&amp;Priority...</translation>
+    </message>
+    <message id="MSG_ZOL_BUTTON_SHOW_LOG">
+        <source>Show &amp;log</source>
+        <translation>Show &amp;log</translation>
+    </message>
+    <message id="MSG_ZOL_BUTTON_QUIT">
+        <source>&amp;Quit</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message id="MSG_ZOL_SET_PRIORITY_TITLE">
+        <source>Task priority</source>
+        <translation>Task priority</translation>
+    </message>
+    <message id="MSG_ZOL_SET_PRIORITY_LABEL">
+        <source>&amp;Priority of the selected tasks:</source>
+        <translation>&amp;Priority of the selected tasks:</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_TASK">
+        <source>&amp;Task</source>
+        <translation>&amp;Task</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_SET_PRIORITY">
+        <source>&amp;Priority...</source>
+        <translation>&amp;Priority...</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_COPY_ROWS">
+        <source>&amp;Copy</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_COPY">
+        <source>Cop&amp;y</source>
+        <translation>Cop&amp;y</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_EXECUTE_TASK_COMMAND">
+        <source>Run Task &amp;Command</source>
+        <translation>Run Task &amp;Command</translation>
+    </message>
+    <message id="MSG_ZOL_CSV_FILES">
+        <source>CSV files for spreadsheets</source>
+        <translation>CSV files for spreadsheets</translation>
     </message>
 </context>
 </TS>

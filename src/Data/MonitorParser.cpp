@@ -83,14 +83,14 @@ TRunMode ParseRunMode(const CArray<CUnicodeString>& args)
     // Only the first argument counts; the rest is ignored.
     CUnicodeString value;
     if (!IsSwitch(args[1].toLower(), QStringLiteral("stationtype"), &value, -1))
-        GenerateCheck(CError(QStringLiteral("ERR_ZOL_INVALID_COMMAND_LINE")));
+        GenerateCheck(CError(QStringLiteral(QT_TRID_NOOP("ERR_ZOL_INVALID_COMMAND_LINE"))));
     if (value.compare(QLatin1String("server"), Qt::CaseInsensitive) == 0)
         return RM_Server;
     if (value.compare(QLatin1String("proc"), Qt::CaseInsensitive) == 0)
         return RM_Proc;
     if (value.compare(QLatin1String("user"), Qt::CaseInsensitive) == 0)
         return RM_User;
-    GenerateCheck(CError(QStringLiteral("ERR_ZOL_INVALID_COMMAND_LINE")));
+    GenerateCheck(CError(QStringLiteral(QT_TRID_NOOP("ERR_ZOL_INVALID_COMMAND_LINE"))));
 }
 
 int32 GetRemotingProtocol(int target)

@@ -128,8 +128,8 @@ void MonitorSettingsUpdater::StartServer()
 
 void MonitorSettingsUpdater::StopServer(bool hard)
 {
-    const CUnicodeString text =
-        CMessage(hard ? "MSG_ZOL_STOP_SERVER_CONFIRMATION" : "MSG_ZOL_SOFT_STOP_SERVER_CONFIRMATION");
+    const CUnicodeString text = CMessage(hard ? QT_TRID_NOOP("MSG_ZOL_STOP_SERVER_CONFIRMATION")
+                                              : QT_TRID_NOOP("MSG_ZOL_SOFT_STOP_SERVER_CONFIRMATION"));
     const int answer = Gadra::GetPromptService().MessageBox(
         GetMonitorApp().GetMainWnd(), text, CMessage("MSG_EN_BP_LORIMAR"), Gadra::MB_YESNO | Gadra::MB_ICONQUESTION);
     if (answer == Gadra::IDYES) {

@@ -1,8 +1,13 @@
 #include "MonitorTasksUpdater.h"
 
+#include <atomic>
+
 #include "KException.h"
 #include "MonitorApp.h"
 #include "MonitorSettings.h"
+
+#include <algorithm>
+#include <utility>
 
 using namespace KObj;
 using namespace Quellar;
@@ -11,8 +16,16 @@ namespace {
 constexpr const char* Unit = "MonitorTasksUpdater";
 }
 
+namespace {
+KObj::uint64 NextGeneration()
+{
+    static std::atomic<KObj::uint64> last{0};
+    return ++last;
+}
+} // namespace
+
 MonitorTasksUpdater::MonitorTasksUpdater(const CPtr<IBackgroundTasksManagerClient>& tasksManagerClient_)
-    : app(&GetMonitorApp()), tasksManagerClient(tasksManagerClient_)
+    : app(&GetMonitorApp()), generation(NextGeneration()), tasksManagerClient(tasksManagerClient_)
 {
     if (!tasksManagerClient)
         KORVO_INTERNAL_ERROR(Unit, QStringLiteral("no tasks manager client"));
@@ -27,9 +40,9 @@ void MonitorTasksUpdater::Refresh(const CArray<int32>& selectedSequences)
     for (int32 sequence : selectedSequences) {
         if (sequence < 0 || sequence >= taskIds.size())
             continue;
-        auto it = tasks.constFind(taskIds.at(sequence));
-        if (it != tasks.cend() && it->sequence == sequence)
-            selected.insert(it.key());
+        const TaskData* record = tasks.Get(taskIds.at(sequence));
+        if (record && record->sequence == sequence)
+            selected.insert(record->id);
     }
 
     sequencesRestarted = false;
@@ -38,16 +51,28 @@ void MonitorTasksUpdater::Refresh(const CArray<int32>& selectedSequences)
 
     if (!tasksManagerClient)
         KORVO_INTERNAL_ERROR(Unit, QStringLiteral("no tasks manager client"));
+    // Until this refresh has ended, the next one relies on nothing it left.
+    const bool wasTracked = tracked;
+    tracked = false;
     CArray<CPtr<IBackgroundTask>> list;
     tasksManagerClient->GetTasks(list);
+    TTaskListChanges listChanges;
+    tasksManagerClient->GetLastListChanges(listChanges);
+    // The list follows on from the one the last refresh saw: only what the
+    // client names as appended can be new, and every hidden task is still
+    // reported.
+    const bool following = wasTracked && !listChanges.whole && listChanges.call == listCall + 1 && !sequencesRestarted;
+    listCall = listChanges.call;
 
     // After a renumbering every kept record counts as arrived: the view
     // deletes all rows then and builds them again from addedIds.
     addedIds.clear();
     if (sequencesRestarted)
         addedIds = taskIds;
+    const qsizetype firstNew =
+        following ? list.size() - std::clamp<qsizetype>(listChanges.appended, 0, list.size()) : 0;
     CArray<CGuid> stillHidden;
-    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+    for (qsizetype i = list.size() - 1; i >= firstNew; --i) {
         const CPtr<IBackgroundTask>& task = list.at(i);
         if (!task)
             KORVO_INTERNAL_ERROR(Unit, QStringLiteral("null task in the list"));
@@ -63,38 +88,186 @@ void MonitorTasksUpdater::Refresh(const CArray<int32>& selectedSequences)
             addedIds.append(id);
         }
     }
-    hiddenIds = std::move(stillHidden);
-    hiddenSet = QSet<CGuid>(hiddenIds.cbegin(), hiddenIds.cend());
+    if (!following) {
+        hiddenIds = std::move(stillHidden);
+        hiddenSet = QSet<CGuid>(hiddenIds.cbegin(), hiddenIds.cend());
+    }
 
     anyChange = sequencesRestarted;
-    if (!app)
-        KORVO_INTERNAL_ERROR(Unit, QStringLiteral("no application"));
-    MonitorSettings& settings = app->GetMonitorSettings();
-    options = 0;
-    if (settings.removeCompletedTasksFromList.Get())
-        options |= TLF_RemoveCompleted;
-    if (settings.leaveTaskIfLogContainsErrors.Get())
-        options |= TLF_KeepIfErrors;
-    if (settings.leaveTaskIfLogContainsWarnings.Get())
-        options |= TLF_KeepIfWarnings;
-    if (settings.leaveTaskIfLogContainsInfo.Get())
-        options |= TLF_KeepIfInfo;
-
+    changedIds.clear();
+    droppedSequences.clear();
+    options = ReadOptions();
     CArray<CGuid> expired;
-    for (auto it = tasks.begin(); it != tasks.end(); ++it) {
-        const uint32 changes = it->Update(options);
-        if (changes & TCH_Changed)
-            anyChange = true;
-        if ((changes & TCH_RemoveDue) && !selected.contains(it.key())) {
-            expired.append(it.key());
-            anyChange = true;
-        }
+    if (following && options == trackedOptions)
+        UpdateChanged(listChanges.changed, selected, expired);
+    else
+        UpdateAll(selected, expired);
+
+    // In arrival order, whichever records were looked at.
+    std::sort(expired.begin(), expired.end(),
+              [this](const CGuid& a, const CGuid& b) { return tasks.Get(a)->sequence < tasks.Get(b)->sequence; });
+    droppedSequences.reserve(expired.size());
+    for (const CGuid& id : std::as_const(expired))
+        droppedSequences.append(tasks.Get(id)->sequence);
+    for (qsizetype i = expired.size() - 1; i >= 0; --i) {
+        const CGuid& id = expired.at(i);
+        tasks.remove(id);
+        recentlyChanged.remove(id);
+        countingDown.remove(id);
+        dueKept.remove(id);
+        unlisted.remove(id);
+        scheduled.remove(id);
     }
-    for (qsizetype i = expired.size() - 1; i >= 0; --i)
-        tasks.remove(expired.at(i));
     hiddenIds.append(expired);
     for (const CGuid& id : std::as_const(expired))
         hiddenSet.insert(id);
+    trackedOptions = options;
+    tracked = true;
+}
+
+uint32 MonitorTasksUpdater::ReadOptions() const
+{
+    if (!app)
+        KORVO_INTERNAL_ERROR(Unit, QStringLiteral("no application"));
+    MonitorSettings& settings = app->GetMonitorSettings();
+    uint32 result = 0;
+    if (settings.removeCompletedTasksFromList.Get())
+        result |= TLF_RemoveCompleted;
+    if (settings.leaveTaskIfLogContainsErrors.Get())
+        result |= TLF_KeepIfErrors;
+    if (settings.leaveTaskIfLogContainsWarnings.Get())
+        result |= TLF_KeepIfWarnings;
+    if (settings.leaveTaskIfLogContainsInfo.Get())
+        result |= TLF_KeepIfInfo;
+    return result;
+}
+
+void MonitorTasksUpdater::UpdateAll(const QSet<CGuid>& selected, CArray<CGuid>& expired)
+{
+    ForgetTracking();
+    for (TaskData& record : tasks)
+        UpdateRecord(record, selected, expired);
+}
+
+void MonitorTasksUpdater::UpdateChanged(const CArray<CPtr<IBackgroundTask>>& changedTasks, const QSet<CGuid>& selected,
+                                        CArray<CGuid>& expired)
+{
+    // Updating a record changes the sets it came from: the candidates are
+    // taken first.
+    CArray<CGuid> candidates;
+    candidates.reserve(changedTasks.size() + recentlyChanged.size() + countingDown.size() + dueKept.size() +
+                       unlisted.size());
+    for (const CPtr<IBackgroundTask>& task : changedTasks)
+        if (task)
+            candidates.append(task->GetId());
+    for (const QSet<CGuid>* set : {&countingDown, &dueKept, &unlisted})
+        for (const CGuid& id : *set)
+            candidates.append(id);
+    const uint64 now = TickNow();
+    while (!removals.empty() && removals.begin()->first <= now) {
+        const TRemoval removal = removals.begin()->second;
+        removals.erase(removals.begin());
+        const auto it = scheduled.constFind(removal.id);
+        if (it == scheduled.cend() || *it != removal.removalTick)
+            continue; // restarted or dropped since
+        scheduled.erase(it);
+        candidates.append(removal.id);
+    }
+
+    QSet<CGuid> done;
+    done.reserve(candidates.size());
+    for (const CGuid& id : std::as_const(candidates)) {
+        TaskData* record = tasks.Get(id);
+        if (!record || done.contains(id))
+            continue;
+        done.insert(id);
+        UpdateRecord(*record, selected, expired);
+    }
+
+    // The other records changed last time only: their update would read
+    // nothing and give the bits that do not mark an event.
+    const QSet<CGuid> cleared = std::exchange(recentlyChanged, {});
+    for (const CGuid& id : cleared) {
+        if (done.contains(id)) {
+            if (const TaskData* record = tasks.Get(id); record && (record->changes & (TCH_Changed | TCH_Balloon)))
+                recentlyChanged.insert(id);
+        } else if (TaskData* record = tasks.Get(id)) {
+            record->changes &= ~uint32(TCH_Changed | TCH_Balloon);
+        }
+    }
+}
+
+void MonitorTasksUpdater::UpdateRecord(TaskData& record, const QSet<CGuid>& selected, CArray<CGuid>& expired)
+{
+    const uint32 changes = record.Update(options);
+    if (changes & TCH_Changed) {
+        anyChange = true;
+        changedIds.append(record.id);
+    }
+    if ((changes & TCH_RemoveDue) && !selected.contains(record.id)) {
+        expired.append(record.id);
+        anyChange = true;
+    }
+    Track(record);
+}
+
+void MonitorTasksUpdater::Track(const TaskData& record)
+{
+    // An update that found nothing new gives the same change bits again and
+    // changes no member, except for what is noted here.
+    const CGuid& id = record.id;
+    auto note = [&id](QSet<CGuid>& set, bool member) {
+        if (member)
+            set.insert(id);
+        else if (!set.isEmpty())
+            set.remove(id);
+    };
+    note(recentlyChanged, record.changes & (TCH_Changed | TCH_Balloon));
+    note(countingDown, IsTaskFinished(record.status) && !record.detached);
+    note(dueKept, record.changes & TCH_RemoveDue);
+    // A task the client no longer lists fetches its state on every update.
+    note(unlisted, !record.detached && record.task && record.task->GetStateRevision() == 0);
+    if (record.removalTick != 0 && !(record.changes & TCH_RemoveDue))
+        ScheduleRemoval(record);
+}
+
+void MonitorTasksUpdater::ForgetTracking()
+{
+    recentlyChanged.clear();
+    countingDown.clear();
+    dueKept.clear();
+    unlisted.clear();
+    removals.clear();
+    scheduled.clear();
+}
+
+uint64 MonitorTasksUpdater::TickNow()
+{
+    const uint32 tick = GetTickCount();
+    if (!tickStarted) {
+        // Far enough from 0 that no delay start lies before it.
+        tickBase = uint64(1) << 32;
+        lastTick = tick;
+        tickStarted = true;
+    }
+    // A clock that goes back moves this far ahead: removals are then looked
+    // at early, never late.
+    tickBase += uint32(tick - lastTick);
+    lastTick = tick;
+    return tickBase;
+}
+
+void MonitorTasksUpdater::ScheduleRemoval(const TaskData& record)
+{
+    const auto it = scheduled.constFind(record.id);
+    if (it != scheduled.cend() && *it == record.removalTick)
+        return;
+    const uint64 now = TickNow();
+    const uint32 elapsed = uint32(lastTick - record.removalTick);
+    // Due once more than the delay has passed since its start.
+    const uint64 due = now - std::min<uint64>(elapsed, now) + TaskData::RemovalDelayMs + 1;
+    removals.emplace(due, TRemoval{record.id, record.removalTick});
+    scheduled.insert(record.id, record.removalTick);
 }
 
 void MonitorTasksUpdater::RestartSequences()
@@ -105,11 +278,11 @@ void MonitorTasksUpdater::RestartSequences()
     live.reserve(tasks.size());
     for (qsizetype i = 0; i < taskIds.size(); ++i) {
         // An id can stand at an old number too when its task came back.
-        auto it = tasks.find(taskIds.at(i));
-        if (it == tasks.end() || it->sequence != i)
+        TaskData* record = tasks.Get(taskIds.at(i));
+        if (!record || record->sequence != i)
             continue;
-        it->sequence = int32(live.size());
-        live.append(it.key());
+        record->sequence = int32(live.size());
+        live.append(record->id);
     }
     taskIds = std::move(live);
     nextSequence = int32(taskIds.size());
@@ -118,10 +291,18 @@ void MonitorTasksUpdater::RestartSequences()
 
 TaskData& MonitorTasksUpdater::GetTask(const CGuid& id)
 {
-    auto it = tasks.find(id);
-    if (it == tasks.end())
+    TaskData* record = tasks.Get(id);
+    if (!record)
         KORVO_INTERNAL_ERROR(Unit, QStringLiteral("unknown task %1").arg(id.ToHex()));
-    return *it;
+    return *record;
+}
+
+std::shared_ptr<TaskData> MonitorTasksUpdater::ShareTask(const CGuid& id) const
+{
+    std::shared_ptr<TaskData> record = tasks.Share(id);
+    if (!record)
+        KORVO_INTERNAL_ERROR(Unit, QStringLiteral("unknown task %1").arg(id.ToHex()));
+    return record;
 }
 
 void MonitorTasksUpdater::CancelTask(const CGuid& id)
@@ -138,7 +319,9 @@ void MonitorTasksUpdater::SetTaskPriority(const CGuid& id, int32 priority)
 
 void MonitorTasksUpdater::StartTaskRemoval(const CGuid& id)
 {
-    GetTask(id).removalTick = RemovalStartTick();
+    TaskData& record = GetTask(id);
+    record.removalTick = RemovalStartTick();
+    ScheduleRemoval(record);
 }
 
 void MonitorTasksUpdater::ExecuteTaskCommand(const CGuid& id)

@@ -144,7 +144,7 @@ void MultiStationSettings::CheckAllowedTasks() const
             failing.append(settings->GetName());
     }
     if (!failing.isEmpty())
-        GenerateCheck(CError(QStringLiteral("ERR_ZOL_STATION_HAS_NO_ALLOWED_TASKS"),
+        GenerateCheck(CError(QStringLiteral(QT_TRID_NOOP("ERR_ZOL_STATION_HAS_NO_ALLOWED_TASKS")),
                              {QString::number(failing.size()), failing.join(QStringLiteral("; ")), CUnicodeString()}));
 }
 

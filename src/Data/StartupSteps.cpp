@@ -16,8 +16,12 @@ using namespace KObj;
 TStartupState StartupSteps::Run(const CArray<CUnicodeString>& args)
 {
     TStartupState state;
-    RegisterResources();
-    state.languageCode = SelectInterfaceLanguage();
+    {
+        // A settings file found broken and copied aside is told in the chosen language.
+        CSetupNoticeHold notices;
+        RegisterResources();
+        state.languageCode = SelectInterfaceLanguage();
+    }
     state.appTitle = GetAppTitle();
     LoadRemotingModule();
     state.runMode = ParseRunMode(WithoutToolkitOptions(args));

@@ -2,6 +2,7 @@
 
 #include "KException.h"
 #include "KMessage.h"
+#include "NetworkFailure.h"
 
 using namespace KObj;
 using namespace Quellar;
@@ -41,6 +42,14 @@ void StationRecord::SetInfo(const CPtr<IStationInfo>& info_)
     settings = std::move(newSettings);
 }
 
+CUnicodeString StationRecord::DisplayName(const CUnicodeString& settingsName, const CUnicodeString& location,
+                                          const CUnicodeString& reportedName)
+{
+    if (reportedName.isEmpty() || (!settingsName.isEmpty() && settingsName != location))
+        return settingsName;
+    return reportedName;
+}
+
 CUnicodeString StationRecord::CleanDetails(const CUnicodeString& details)
 {
     if (!details.contains(QChar(10)) && !details.contains(QChar(13)))
@@ -58,7 +67,7 @@ CUnicodeString StationRecord::CleanDetails(const CUnicodeString& details)
 void StationRecord::Update()
 {
     changed = false;
-    Assign(name, settings->GetName(), changed);
+    Assign(name, DisplayName(settings->GetName(), location, CleanDetails(info->GetReportedName())), changed);
     Assign(status, info->GetStatus(), changed);
     Assign(statusDetails, CleanDetails(info->GetStatusDetails()), changed);
     Assign(maxExecutors, settings->GetMaxExecutors(), changed);
@@ -69,13 +78,14 @@ void StationRecord::Update()
 
 CUnicodeString StationRecord::GetStatusText() const
 {
-    static const char* const ids[] = {"MSG_ZOL_STARTED", "MSG_ZOL_STOPPED", "MSG_ZOL_STOPPING", "MSG_ZOL_RESTARTING",
-                                      "MSG_ZOL_STARTING"};
+    static const char* const ids[] = {QT_TRID_NOOP("MSG_ZOL_STARTED"), QT_TRID_NOOP("MSG_ZOL_STOPPED"),
+                                      QT_TRID_NOOP("MSG_ZOL_STOPPING"), QT_TRID_NOOP("MSG_ZOL_RESTARTING"),
+                                      QT_TRID_NOOP("MSG_ZOL_STARTING")};
     if (status < 0 || status > SS_Starting)
         KORVO_INTERNAL_ERROR(Unit, QStringLiteral("station status %1").arg(status));
     CUnicodeString text = CMessage(ids[status]);
     if (!statusDetails.isEmpty())
-        text += QStringLiteral(" [") + statusDetails + QLatin1Char(']');
+        text += QStringLiteral(" [") + NetworkFailure::Readable(statusDetails) + QLatin1Char(']');
     return text;
 }
 
@@ -88,7 +98,7 @@ CUnicodeString StationRecord::GetLocationText() const
 
 CUnicodeString StationRecord::GetAutoStartText() const
 {
-    return CMessage(autoStart ? "MSG_ZOL_YES" : "MSG_ZOL_NO");
+    return CMessage(autoStart ? QT_TRID_NOOP("MSG_ZOL_YES") : QT_TRID_NOOP("MSG_ZOL_NO"));
 }
 
 CUnicodeString StationRecord::GetMaxExecutorsText() const

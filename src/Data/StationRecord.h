@@ -32,6 +32,13 @@ public:
     KObj::CUnicodeString GetAllowedExecutorsText() const;
     KObj::CUnicodeString GetPriorityText() const;
 
+    // The name to show: the station's own name while the administrator has
+    // not renamed it (its settings name is still the location it was added
+    // by), otherwise the settings name.
+    static KObj::CUnicodeString DisplayName(const KObj::CUnicodeString& settingsName,
+                                            const KObj::CUnicodeString& location,
+                                            const KObj::CUnicodeString& reportedName);
+
     // Line feeds become spaces, carriage returns are dropped.
     static KObj::CUnicodeString CleanDetails(const KObj::CUnicodeString& details);
 

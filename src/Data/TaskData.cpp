@@ -1,7 +1,10 @@
 #include "TaskData.h"
 
 #include "KException.h"
+#include "KLanguage.h"
 #include "KMessage.h"
+
+#include <QSet>
 
 #include <QDebug>
 
@@ -24,6 +27,41 @@ CUnicodeString ReportBadValue(int line, const char* what, int32 value)
     return {};
 }
 
+// Texts that many records hold alike (a project, a creator, a batch, a
+// station) are kept once: each record and each list cell then shares one
+// string instead of holding a copy of its own. Bounded, per thread.
+const CUnicodeString& Shared(const CUnicodeString& text)
+{
+    thread_local QSet<CUnicodeString> pool;
+    if (text.isEmpty())
+        return text;
+    auto it = pool.constFind(text);
+    if (it != pool.cend())
+        return *it;
+    if (pool.size() >= 4096)
+        pool.clear();
+    return *pool.insert(text);
+}
+
+// The texts of a table of messages, made once per interface language, so
+// that every row shows the same shared string.
+template <size_t N> const CUnicodeString& TableText(const char* const (&ids)[N], int32 value)
+{
+    thread_local CUnicodeString texts[N];
+    thread_local int32 language = -1;
+    const int32 current = GetCurrentLanguageCode();
+    if (language != current) {
+        for (size_t i = 0; i < N; ++i)
+            texts[i] = CMessage(ids[i]).GetText();
+        language = current;
+    }
+    return texts[static_cast<size_t>(value)];
+}
+
+const char* const statusIds[] = {"MSG_ZOL_STATUS_SUSPENDED", "MSG_ZOL_STATUS_PENDING", "MSG_ZOL_STATUS_RUNNING",
+                                 "MSG_ZOL_STATUS_SUCCEEDED", "MSG_ZOL_STATUS_FAILED",  "MSG_ZOL_STATUS_CANCELED"};
+const char* const priorityIds[] = {"MSG_ZOL_PRIORITY_HIGH", "MSG_ZOL_PRIORITY_NORMAL", "MSG_ZOL_PRIORITY_LOW"};
+
 } // namespace
 
 bool IsTaskFinished(int32 status)
@@ -42,13 +80,13 @@ TaskData::TaskData(const CPtr<IBackgroundTask>& task_, int32 sequence_) : task(t
     IBackgroundTask& t = Task();
     id = t.GetId();
     name = t.GetName();
-    projectPath = t.GetProjectPath();
-    batchName = t.GetBatchName();
+    projectPath = Shared(t.GetProjectPath());
+    batchName = Shared(t.GetBatchName());
     CPtr<IAccountInfo> account = t.GetCreator();
     if (!account)
         KORVO_INTERNAL_ERROR(Unit, QStringLiteral("task without creator"));
     const CUnicodeString domain = account->GetDomain();
-    creator = domain.isEmpty() ? account->GetUserName() : domain + QLatin1Char('\\') + account->GetUserName();
+    creator = Shared(domain.isEmpty() ? account->GetUserName() : domain + QLatin1Char('\\') + account->GetUserName());
 }
 
 IBackgroundTask& TaskData::Task() const
@@ -93,14 +131,15 @@ uint32 TaskData::Update(uint32 options)
             if (!state)
                 KORVO_INTERNAL_ERROR(Unit, QStringLiteral("task without state"));
             leftCount = state->GetLeftCount();
-            stationName = state->GetStationName();
+            if (CUnicodeString station = state->GetStationName(); station != stationName)
+                stationName = Shared(station);
             startTime = state->GetStartTime();
             finishTime = state->GetFinishTime();
             hasErrors = state->HasErrors();
             hasWarnings = state->HasWarnings();
             hasInfo = state->HasInfo();
             if (batchName.isEmpty())
-                batchName = t.GetBatchName();
+                batchName = Shared(t.GetBatchName());
 
             newStatus = state->GetStatus();
             if (newStatus != status) {
@@ -180,15 +219,15 @@ CUnicodeString TaskData::GetBalloonText() const
     const char* id_ = nullptr;
     switch (status) {
     case TS_Running:
-        id_ = "MSG_ZOL_BALLOON_TASK_STARTED";
+        id_ = QT_TRID_NOOP("MSG_ZOL_BALLOON_TASK_STARTED");
         break;
     case TS_Succeeded:
-        id_ = hasErrors     ? "MSG_ZOL_BALLOON_TASK_STOPPED_WITH_ERRORS"
-              : hasWarnings ? "MSG_ZOL_BALLOON_TASK_STOPPED_WITH_WARNINGS"
-                            : "MSG_ZOL_BALLOON_TASK_STOPPED";
+        id_ = hasErrors     ? QT_TRID_NOOP("MSG_ZOL_BALLOON_TASK_STOPPED_WITH_ERRORS")
+              : hasWarnings ? QT_TRID_NOOP("MSG_ZOL_BALLOON_TASK_STOPPED_WITH_WARNINGS")
+                            : QT_TRID_NOOP("MSG_ZOL_BALLOON_TASK_STOPPED");
         break;
     case TS_Failed:
-        id_ = "MSG_ZOL_BALLOON_TASK_FAILED";
+        id_ = QT_TRID_NOOP("MSG_ZOL_BALLOON_TASK_FAILED");
         break;
     default:
         return {};
@@ -264,34 +303,14 @@ CUnicodeString TaskData::GetProgressText() const
 
 CUnicodeString TaskData::GetStatusText() const
 {
-    switch (status) {
-    case TS_Suspended:
-        return CMessage("MSG_ZOL_STATUS_SUSPENDED");
-    case TS_Pending:
-        return CMessage("MSG_ZOL_STATUS_PENDING");
-    case TS_Running:
-        return CMessage("MSG_ZOL_STATUS_RUNNING");
-    case TS_Succeeded:
-        return CMessage("MSG_ZOL_STATUS_SUCCEEDED");
-    case TS_Failed:
-        return CMessage("MSG_ZOL_STATUS_FAILED");
-    case TS_Canceled:
-        return CMessage("MSG_ZOL_STATUS_CANCELED");
-    default:
+    if (status < TS_Suspended || status > TS_Canceled)
         return ReportBadValue(__LINE__, "task status", status);
-    }
+    return TableText(statusIds, status);
 }
 
 CUnicodeString TaskData::GetPriorityText() const
 {
-    switch (priority) {
-    case TP_High:
-        return CMessage("MSG_ZOL_PRIORITY_HIGH");
-    case TP_Normal:
-        return CMessage("MSG_ZOL_PRIORITY_NORMAL");
-    case TP_Low:
-        return CMessage("MSG_ZOL_PRIORITY_LOW");
-    default:
+    if (priority < TP_High || priority > TP_Low)
         return ReportBadValue(__LINE__, "task priority", priority);
-    }
+    return TableText(priorityIds, priority);
 }

@@ -1,26 +1,18 @@
 #include "MonitorSettingsDlg.h"
 
 #include "CDataExchange.h"
+#include "MonitorSettings.h"
 
-namespace {
-
-KObj::CSetup<bool> Setting(const char* name, bool defaultValue)
-{
-    return KObj::CSetup<bool>(QStringLiteral("ServerMonitor"), QString::fromLatin1(name), KObj::ST_User, defaultValue);
-}
-
-} // namespace
-
-CMonitorSettingsDlg::CMonitorSettingsDlg()
+CMonitorSettingsDlg::CMonitorSettingsDlg(const MonitorSettings& record)
 {
     settings = {
-        {IDC_LOG_ERRORS, Setting("LogErrorMessages", true)},
-        {IDC_LOG_WARNINGS, Setting("LogWarningMessages", true)},
-        {IDC_LOG_INFO, Setting("LogInfoMessages", true)},
-        {IDC_REMOVE_COMPLETED, Setting("RemoveCompletedTasksFromList", true)},
-        {IDC_LEAVE_IF_ERRORS, Setting("LeaveTaskIfLogContainsErrors", true)},
-        {IDC_LEAVE_IF_WARNINGS, Setting("LeaveTaskIfLogContainsWarnings", true)},
-        {IDC_LEAVE_IF_INFO, Setting("LeaveTaskIfLogContainsInfo", false)},
+        {IDC_LOG_ERRORS, record.logErrorMessages.Uncached()},
+        {IDC_LOG_WARNINGS, record.logWarningMessages.Uncached()},
+        {IDC_LOG_INFO, record.logInfoMessages.Uncached()},
+        {IDC_REMOVE_COMPLETED, record.removeCompletedTasksFromList.Uncached()},
+        {IDC_LEAVE_IF_ERRORS, record.leaveTaskIfLogContainsErrors.Uncached()},
+        {IDC_LEAVE_IF_WARNINGS, record.leaveTaskIfLogContainsWarnings.Uncached()},
+        {IDC_LEAVE_IF_INFO, record.leaveTaskIfLogContainsInfo.Uncached()},
     };
 }
 

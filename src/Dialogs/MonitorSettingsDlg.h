@@ -1,11 +1,13 @@
 #pragma once
 // Which kinds of task-log messages the monitor shows, and whether completed
-// tasks leave the task lists (and which stay nonetheless). Every value is
-// read from and written to the per-user store directly; after OK the caller
-// drops the cached settings.
+// tasks leave the task lists (and which stay nonetheless): seven settings of
+// the record. Every value is read from and written to the per-user store
+// directly; after OK the caller drops the record's cached values.
 
 #include "CDialog.h"
 #include "KSetup.h"
+
+class MonitorSettings;
 
 class CMonitorSettingsDlg : public Gadra::CDialog {
 public:
@@ -23,7 +25,7 @@ public:
     };
     static constexpr const char* resourceName = "IDD_ZOL_REG_SETTINGS";
 
-    CMonitorSettingsDlg();
+    explicit CMonitorSettingsDlg(const MonitorSettings& record);
     ~CMonitorSettingsDlg() override;
 
     void DoDataExchange(Gadra::CDataExchange& dx) override;

@@ -5,7 +5,6 @@
 #include "KException.h"
 #include "KMessage.h"
 #include "MonitorSettingsUpdater.h"
-#include "RavelinApp.h"
 
 #include <QWidget>
 
@@ -21,14 +20,11 @@ bool IsWebAddress(const CUnicodeString& text)
 }
 } // namespace
 
-CServerPropertiesDlg::CServerPropertiesDlg(int serverIndex) : serverIndex(serverIndex)
+CServerPropertiesDlg::CServerPropertiesDlg(const MonitorServerData& server) : server(server)
 {
-    app = dynamic_cast<CRavelinApp*>(Gadra::GetApp());
-    if (!app)
-        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no console application"));
-    settingsUpdater = app->GetServerSettings(serverIndex);
+    settingsUpdater = server.settingsUpdater;
     if (!settingsUpdater)
-        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("server %1 has no settings").arg(serverIndex));
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("server %1 has no settings").arg(server.address));
     nameText = settingsUpdater->GetDisplayName();
     descriptionText = WithCrLf(settingsUpdater->GetDescription());
     appServerText = settingsUpdater->GetAppServer();
@@ -48,7 +44,7 @@ bool CServerPropertiesDlg::OnInitDialog()
 {
     SetDlgItemText(IDC_LOCATION, settingsUpdater->GetLocationText());
     CUnicodeString errorText;
-    if (app->CheckServerConnection(serverIndex, errorText)) {
+    if (server.CheckConnection(errorText)) {
         SetDlgItemText(IDC_CONNECTION, CMessage("MSG_ZOL_CONNECTED"));
     } else {
         CUnicodeString text = CMessage("MSG_ZOL_CANT_CONNECT").GetText();

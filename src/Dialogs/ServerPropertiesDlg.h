@@ -4,9 +4,7 @@
 // settings updater, one write per changed value.
 
 #include "CDialog.h"
-
-class CRavelinApp;
-class MonitorSettingsUpdater;
+#include "MonitorServerData.h"
 
 class CServerPropertiesDlg : public Gadra::CDialog {
 public:
@@ -22,7 +20,7 @@ public:
     };
     static constexpr const char* resourceName = "IDD_ZOL_SERVER_PROPERTIES";
 
-    explicit CServerPropertiesDlg(int serverIndex);
+    explicit CServerPropertiesDlg(const MonitorServerData& server);
     ~CServerPropertiesDlg() override;
 
     bool OnInitDialog() override;
@@ -35,8 +33,7 @@ public:
     static KObj::CUnicodeString WithCrLf(const KObj::CUnicodeString& text);
 
 private:
-    int serverIndex;
-    CRavelinApp* app = nullptr;
+    MonitorServerData server; // a copy shares the clients and the updaters
     MonitorSettingsUpdater* settingsUpdater = nullptr;
     KObj::CUnicodeString nameText;
     KObj::CUnicodeString descriptionText;

@@ -1,6 +1,6 @@
 #include "TaskLogDlg.h"
 
-#include "BackgroundTasksView.h"
+#include "CCmdUI.h"
 #include "CMenu.h"
 #include "ControlsMover.h"
 #include "GadraPrompt.h"
@@ -10,13 +10,14 @@
 #include "MonitorApp.h"
 #include "MonitorParser.h"
 #include "MonitorSettings.h"
-#include "RavelinApp.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTreeView>
+
+#include <algorithm>
 
 using namespace KObj;
 
@@ -50,21 +51,26 @@ const int pagingControls[] = {
     CTaskLogDlg::IDC_ZOL_SHOW_ERRORS,      CTaskLogDlg::IDC_ZOL_SHOW_WARNINGS, CTaskLogDlg::IDC_ZOL_SHOW_INFO,
 };
 
-int32 CurrentRunMode()
+TaskData& SharedRecord(const std::shared_ptr<TaskData>& record)
 {
-    if (auto* app = dynamic_cast<CRavelinApp*>(Gadra::GetApp()))
-        return app->runMode;
-    return RM_Server;
+    if (!record)
+        KORVO_INTERNAL_ERROR("TaskLogDlg", QStringLiteral("no task record"));
+    return *record;
 }
 
 } // namespace
 
-CTaskLogDlg::CTaskLogDlg(TaskData& record)
-    : settings(GetMonitorApp().GetMonitorSettings()), runMode(CurrentRunMode()), record(record)
+CTaskLogDlg::CTaskLogDlg(TaskData& record, int32 runMode)
+    : settings(GetMonitorApp().GetMonitorSettings()), runMode(runMode), record(record)
 {
     icon.LoadIcon(100);
     logList.SetRegistryKey(QStringLiteral("Ravelin\\TaskLogDialog"));
     record.detachAllowed = false;
+}
+
+CTaskLogDlg::CTaskLogDlg(std::shared_ptr<TaskData> shared, int32 runMode_) : CTaskLogDlg(SharedRecord(shared), runMode_)
+{
+    sharedRecord = std::move(shared);
 }
 
 CTaskLogDlg::~CTaskLogDlg()
@@ -73,14 +79,16 @@ CTaskLogDlg::~CTaskLogDlg()
     entries.clear();
 }
 
-void CTaskLogDlg::Install()
+void CTaskLogDlg::Run(Gadra::CWnd* parent, TaskData& record, int32 runMode)
 {
-    SetTaskLogRunner(&CTaskLogDlg::Run);
+    CTaskLogDlg dialog(record, runMode);
+    dialog.Create(QLatin1String(resourceName), parent);
+    dialog.DoModal();
 }
 
-void CTaskLogDlg::Run(Gadra::CWnd* parent, TaskData& record)
+void CTaskLogDlg::Run(Gadra::CWnd* parent, const std::shared_ptr<TaskData>& record, int32 runMode)
 {
-    CTaskLogDlg dialog(record);
+    CTaskLogDlg dialog(record, runMode);
     dialog.Create(QLatin1String(resourceName), parent);
     dialog.DoModal();
 }
@@ -116,6 +124,7 @@ bool CTaskLogDlg::OnInitDialog()
     minTrackRect = GetWindowRect();
 
     logList.AttachToDlgItem(this, IDC_ZOL_LOG_LIST);
+    logList.ModifyListStyle(0, Gadra::LVS_SHOWSELALWAYS);
     logList.SetExtendedStyle(Gadra::LVS_EX_FULLROWSELECT | Gadra::LVS_EX_SUBITEMIMAGES | Gadra::LVS_EX_LABELTIP);
     logList.AddColumn(COL_NUMBER, QStringLiteral("#"), CA_Left, 0.1);
     logList.AddColumn(COL_TIME, CMessage("MSG_ZOL_TASK_LOG_LIST_COL_TIME"), CA_Left, 0.2);
@@ -142,9 +151,15 @@ bool CTaskLogDlg::OnInitDialog()
     LoadNewEntries();
     SetTimer(LOG_TIMER_ID, LogTimerMs);
     if (record.detached) {
+        int freedTop = -1;
         for (int id : pagingControls)
-            if (QWidget* control = GetDlgItem(id))
+            if (QWidget* control = GetDlgItem(id)) {
                 control->hide();
+                freedTop = freedTop < 0 ? control->y() : std::min(freedTop, control->y());
+            }
+        // The list takes the row the hidden controls leave; the mover keeps its top from here on.
+        if (QWidget* list = logList.GetListView(); list && freedTop >= 0 && freedTop < list->y())
+            list->setGeometry(list->x(), freedTop, list->width(), list->height() + list->y() - freedTop);
     }
     return CDialog::OnInitDialog();
 }
@@ -314,7 +329,8 @@ void CTaskLogDlg::SelectFound(int row)
 
 bool CTaskLogDlg::AskWrapAround(bool forward)
 {
-    const char* question = forward ? "MSG_ZOL_END_OF_LOG_REACHED" : "MSG_ZOL_BEG_OF_LOG_REACHED";
+    const char* question =
+        forward ? QT_TRID_NOOP("MSG_ZOL_END_OF_LOG_REACHED") : QT_TRID_NOOP("MSG_ZOL_BEG_OF_LOG_REACHED");
     return Gadra::MessageBox(this, CMessage(question), {}, Gadra::MB_YESNO | Gadra::MB_ICONQUESTION) == Gadra::IDYES;
 }
 
@@ -384,17 +400,7 @@ CArray<CUnicodeString> CTaskLogDlg::KindTexts() const
 
 void CTaskLogDlg::CopySelected()
 {
-    if (logList.GetSelectedCount() == 0)
-        return;
-    const CArray<CUnicodeString> texts = KindTexts();
-    CUnicodeString text;
-    for (int row = logList.GetNextItem(-1, Gadra::LVNI_SELECTED); row >= 0;
-         row = logList.GetNextItem(row, Gadra::LVNI_SELECTED))
-        text += logList.GetExportLine(row, COL_NUMBER, texts) + QStringLiteral("\r\n");
-    QClipboard* clipboard = QApplication::clipboard();
-    if (!clipboard)
-        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no clipboard"));
-    clipboard->setText(text);
+    logList.CopySelectedRows(COL_NUMBER, KindTexts());
 }
 
 void CTaskLogDlg::Export()

@@ -51,13 +51,18 @@ public:
     // Column tags of the list.
     enum : KObj::int32 { COL_NUMBER = 0, COL_TIME = 1, COL_TEXT = 2 };
 
-    explicit CTaskLogDlg(TaskData& record);
+    // The run mode chooses where the kind switches are kept (MonitorParser.h).
+    // The record must outlive the window.
+    CTaskLogDlg(TaskData& record, KObj::int32 runMode);
+    // The window keeps the record alive while it shows it.
+    CTaskLogDlg(std::shared_ptr<TaskData> record, KObj::int32 runMode);
     ~CTaskLogDlg() override;
 
-    // Makes the tasks view's log command open this window.
-    static void Install();
     // Creates the window over parent for the record and runs it modally.
-    static void Run(Gadra::CWnd* parent, TaskData& record);
+    static void Run(Gadra::CWnd* parent, TaskData& record, KObj::int32 runMode);
+    static void Run(Gadra::CWnd* parent, const std::shared_ptr<TaskData>& record, KObj::int32 runMode);
+
+    const TaskData& GetRecord() const { return record; }
 
     const Gadra::CMessageMap* GetMessageMap() const override;
     bool OnInitDialog() override;
@@ -119,6 +124,7 @@ private:
 
     MonitorSettings& settings;
     KObj::int32 runMode;
+    std::shared_ptr<TaskData> sharedRecord;
     TaskData& record;
     CReportView logList;
     std::unique_ptr<ControlsMover> mover;

@@ -1,20 +1,12 @@
 #pragma once
-// One node of the monitor tree, and the kinds of node: the same numbers
-// select the frame's list view for the node.
+// One node of the monitor tree.
 
 #include "CTreeCtrl.h"
+#include "MonitorTreeKinds.h"
 
 class MonitorSettingsUpdater;
 class MonitorTasksUpdater;
 class MonitorStationsUpdater;
-
-enum TMonitorObjectKind : KObj::int32 {
-    MOK_Server = 1,
-    MOK_Servers = 2, // the root: all servers
-    MOK_Stations = 3,
-    MOK_Tasks = 4,
-    MOK_HotFolders = 5,
-};
 
 // Where AddItem puts a node.
 enum TTreeInsertMode : KObj::int32 {

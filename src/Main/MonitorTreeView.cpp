@@ -146,8 +146,7 @@ HTREEITEM CMonitorTreeView::AddServerNode(int serverIndex)
 
 int CMonitorTreeView::GetServerImage(int32 serverState)
 {
-    // 0 started, 1 stopped, 2 stopping: a stopping server still runs tasks.
-    return serverState == 0 || serverState == 2 ? TREE_IMAGE_SERVER_RUNNING : TREE_IMAGE_SERVER_STOPPED;
+    return ServerStateImage(serverState);
 }
 
 int CMonitorTreeView::QueryServerImage(const MonitorTreeItem& item) const

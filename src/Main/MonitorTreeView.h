@@ -12,16 +12,6 @@
 class CRavelinApp;
 class CRavelinFrame;
 
-// Images of "IDB_ZOL_TREE_OBJECTS"; the application icon follows them.
-enum : int {
-    TREE_IMAGE_SERVER_RUNNING = 0,
-    TREE_IMAGE_SERVER_STOPPED = 1,
-    TREE_IMAGE_HOT_FOLDERS = 2,
-    TREE_IMAGE_STATIONS = 3,
-    TREE_IMAGE_TASKS = 6,
-    TREE_IMAGE_ROOT = 7,
-};
-
 class CMonitorTreeView : public Gadra::CTreeCtrl {
 public:
     CMonitorTreeView();

@@ -2,14 +2,19 @@
 
 #include "AppSettings.h"
 #include "CCmdUI.h"
+#include "GadraGuard.h"
 #include "GadraPrompt.h"
 #include "KCommandLine.h"
 #include "KException.h"
 #include "KMessage.h"
+#include "KSetup.h"
 #include "MonitorSettingsUpdater.h"
 #include "ProcServersView.h"
 #include "RavelinCommands.h"
 #include "StartupSteps.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 using namespace Gadra;
 using KObj::CMessage;
@@ -42,8 +47,8 @@ const CMessageMap* CRavelinApp::GetMessageMap() const
 bool CRavelinApp::OnAppStart()
 {
     try {
-        InstallDialogs();
         RunCommonSteps(KObj::ParseCommandLine());
+        startupNotices.reset();
         if (runMode != RM_Server) {
             StartBackgroundTaskManager();
             return false;
@@ -79,15 +84,10 @@ void CRavelinApp::StartServerMode()
 void CRavelinApp::StartBackgroundTaskManager()
 {
     CUnicodeString stationAddress;
-    if (runMode == RM_Proc &&
-        !RunConnectDialog(nullptr, "MSG_ZOL_CONNECT_STATION_TITLE", "MSG_ZOL_CONNECT_STATION_COMMENT", stationAddress))
+    if (runMode == RM_Proc && !RunConnectDialog(nullptr, QT_TRID_NOOP("MSG_ZOL_CONNECT_STATION_TITLE"),
+                                                QT_TRID_NOOP("MSG_ZOL_CONNECT_STATION_COMMENT"), stationAddress))
         return;
-    // The background task manager window comes with its own unit; until then
-    // the user learns that it would open here.
-    const CUnicodeString station =
-        stationAddress.isEmpty() ? CMessage("MSG_ZOL_THIS_COMPUTER").GetText() : stationAddress;
-    MessageBox(nullptr, CMessage("MSG_ZOL_BACKGROUND_MANAGER_NOT_AVAILABLE", station).GetText(), {},
-               MB_OK | MB_ICONINFORMATION);
+    RunBackgroundTaskDialog(TRunMode(runMode), stationAddress);
 }
 
 int CRavelinApp::Run()
@@ -102,10 +102,19 @@ int CRavelinApp::Run()
 
 void CRavelinApp::OnAppExit()
 {
-    if (mainFrame.IsWindow())
-        mainFrame.DestroyWindow();
-    if (runMode == RM_Server)
-        SaveServerList();
+    {
+        // The layouts and the remembered server reach the settings file in one write.
+        KObj::CSetupBatch settingsBatch;
+        if (mainFrame.IsWindow())
+            mainFrame.DestroyWindow();
+        if (runMode == RM_Server)
+            SaveServerList();
+        try {
+            settingsBatch.Commit();
+        } catch (const KObj::CException& e) {
+            KObj::Warning(e);
+        }
+    }
     for (MonitorServerData& server : servers)
         server.Disconnect();
     servers.clear();
@@ -113,6 +122,12 @@ void CRavelinApp::OnAppExit()
 
 bool CRavelinApp::OnIdle(int idleCount)
 {
+    // A lost connection waited for the dialogs over the frame; they are gone.
+    if (connectionLostPending && !connectionLostScheduled && !IsDialogOverFrame()) {
+        connectionLostScheduled = true;
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [this] { GadraGuard(&mainFrame, WM_NULL, [this] { FinishDeferredConnectionLost(); }); });
+    }
     try {
         if (mainFrame.IsWindow()) {
             mainFrame.GetTree().RefreshServerNodes(false);
@@ -129,30 +144,70 @@ void CRavelinApp::WindowProcExceptionHandler(const KObj::CException& exception, 
                                              std::uintptr_t wParam, std::intptr_t lParam)
 {
     refreshEnabled = false;
-    CWnd* owner = mainFrame.IsWindow() ? static_cast<CWnd*>(&mainFrame) : wnd;
     try {
         CUnicodeString errorText;
         if (servers.isEmpty() || servers[0].CheckConnection(errorText)) {
             CWinApp::WindowProcExceptionHandler(exception, wnd, message, wParam, lParam);
+        } else if (IsDialogOverFrame()) {
+            // The dialogs over the frame still point into the server's
+            // updaters: the teardown waits until they have closed. A failure
+            // of the dialog's own is reported now, the frame's refresh is not.
+            lostConnectionText = errorText;
+            connectionLostPending = true;
+            if (wnd && wnd->GetTopLevelWnd() != &mainFrame)
+                CWinApp::WindowProcExceptionHandler(exception, wnd, message, wParam, lParam);
+            return; // refreshing stays off until then
         } else {
-            CUnicodeString name = servers[0].address;
-            if (servers[0].settingsUpdater)
-                name = servers[0].settingsUpdater->GetDisplayName();
-            servers[0].Disconnect();
-            servers.clear();
-            mainFrame.serverListChanged = true;
-            if (mainFrame.IsWindow()) {
-                mainFrame.GetTree().RebuildTree();
-                mainFrame.UpdateCurrentView();
-            }
-            MessageBox(owner, CMessage("MSG_ZOL_CONNECTION_LOST", name).GetText() + errorText, {}, MB_OK);
+            ConnectionLost(errorText);
         }
     } catch (const KObj::CInternalError&) {
         // A defect goes on to the library's report, not into an ordinary box.
         refreshEnabled = true;
         throw;
     } catch (const KObj::CException& e) {
-        MessageBox(owner, e.GetText(), {}, MB_OK | MB_ICONERROR);
+        MessageBox(mainFrame.IsWindow() ? static_cast<CWnd*>(&mainFrame) : wnd, e.GetText(), {}, MB_OK | MB_ICONERROR);
+    }
+    refreshEnabled = true;
+}
+
+bool CRavelinApp::IsDialogOverFrame() const
+{
+    return mainFrame.IsWindow() && mainFrame.OwnsEnabledPopup();
+}
+
+void CRavelinApp::ConnectionLost(const CUnicodeString& errorText)
+{
+    connectionLostPending = false;
+    if (servers.isEmpty())
+        return;
+    CUnicodeString name = servers[0].address;
+    if (servers[0].settingsUpdater)
+        name = servers[0].settingsUpdater->GetDisplayName();
+    servers[0].Disconnect();
+    servers.clear();
+    mainFrame.serverListChanged = true;
+    if (mainFrame.IsWindow()) {
+        mainFrame.GetTree().RebuildTree();
+        mainFrame.UpdateCurrentView();
+    }
+    MessageBox(mainFrame.IsWindow() ? static_cast<CWnd*>(&mainFrame) : nullptr,
+               CMessage("MSG_ZOL_CONNECTION_LOST", name).GetText() + errorText, {}, MB_OK);
+}
+
+void CRavelinApp::FinishDeferredConnectionLost()
+{
+    connectionLostScheduled = false;
+    if (!connectionLostPending || IsDialogOverFrame())
+        return;
+    refreshEnabled = false;
+    try {
+        ConnectionLost(lostConnectionText);
+    } catch (const KObj::CInternalError&) {
+        refreshEnabled = true;
+        throw;
+    } catch (const KObj::CException& e) {
+        MessageBox(mainFrame.IsWindow() ? static_cast<CWnd*>(&mainFrame) : nullptr, e.GetText(), {},
+                   MB_OK | MB_ICONERROR);
     }
     refreshEnabled = true;
 }
@@ -237,7 +292,8 @@ void CRavelinApp::OnExit()
 void CRavelinApp::OnAddServer()
 {
     CUnicodeString address;
-    if (!RunConnectDialog(&mainFrame, "MSG_ZOL_ADD_SERVER_TITLE", "MSG_ZOL_ADD_SERVER_COMMENT", address))
+    if (!RunConnectDialog(&mainFrame, QT_TRID_NOOP("MSG_ZOL_ADD_SERVER_TITLE"),
+                          QT_TRID_NOOP("MSG_ZOL_ADD_SERVER_COMMENT"), address))
         return;
     CWaitCursor wait;
     MonitorServerData server;

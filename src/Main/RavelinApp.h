@@ -5,11 +5,14 @@
 
 #include "CHtmlHelp.h"
 #include "CWinApp.h"
+#include "KSetup.h"
 #include "MonitorApp.h"
 #include "MonitorParser.h"
 #include "MonitorServerData.h"
 #include "MonitorSettings.h"
 #include "RavelinFrame.h"
+
+#include <memory>
 
 class CRavelinApp : public Gadra::CWinApp, public IMonitorApp {
     // First, so that they are built before and destroyed after the rest.
@@ -51,22 +54,34 @@ public:
 
     void LoadServerList();
     void SaveServerList() const;
+    // Notices about the settings found before the window library runs (a
+    // broken file copied aside) wait until the start has chosen the language
+    // and the prompts are on screen.
+    void HoldSetupNoticesUntilStarted(std::unique_ptr<KObj::CSetupNoticeHold> hold)
+    {
+        startupNotices = std::move(hold);
+    }
 
     MonitorSettings settings;
+    std::unique_ptr<KObj::CSetupNoticeHold> startupNotices;
     KObj::int32 runMode = RM_Server;
     // Cleared while a box reporting an exception is on screen.
     bool refreshEnabled = true;
     KObj::CUnicodeString helpTopic;
+    // A lost connection noticed while a dialog was open over the frame: the
+    // server is removed once the dialogs have closed.
+    bool connectionLostPending = false;
+    bool connectionLostScheduled = false;
+    KObj::CUnicodeString lostConnectionText;
 
 protected:
     // The connect dialog; true with the address on OK. Tests replace it.
     virtual bool RunConnectDialog(Gadra::CWnd* parent, const char* captionId, const char* commentId,
                                   KObj::CUnicodeString& address);
+    // The background task manager window, to its end. Tests replace it.
+    virtual void RunBackgroundTaskDialog(TRunMode mode, const KObj::CUnicodeString& stationAddress);
     // The monitor settings dialog; true on OK.
     virtual bool RunSettingsDialog(Gadra::CWnd* parent);
-    // Hooks the dialogs that lower layers open through a runner (the report
-    // view's customize-columns dialog).
-    static void InstallDialogs();
 
 private:
     void OnHelp();
@@ -77,6 +92,11 @@ private:
     void OnUpdateAddServer(Gadra::CCmdUI& ui);
     void CheckIndex(int index) const;
     void AfterServerListChange(bool selectNew);
+
+    // The connection-lost procedure: remove the server, rebuild, tell the user.
+    void ConnectionLost(const KObj::CUnicodeString& errorText);
+    bool IsDialogOverFrame() const;
+    void FinishDeferredConnectionLost();
 
     IMonitorApp* previousMonitorApp = nullptr;
 };

@@ -1,11 +1,10 @@
 // The dialogs the application object opens.
 
-#include "CustomizeColumnsDlg.h"
+#include "BackgroundTaskDialog.h"
 #include "KMessage.h"
 #include "MonitorConnectDlg.h"
 #include "MonitorSettingsDlg.h"
 #include "RavelinApp.h"
-#include "TaskLogDlg.h"
 
 bool CRavelinApp::RunConnectDialog(Gadra::CWnd* parent, const char* captionId, const char* commentId,
                                    KObj::CUnicodeString& address)
@@ -18,15 +17,16 @@ bool CRavelinApp::RunConnectDialog(Gadra::CWnd* parent, const char* captionId, c
     return true;
 }
 
-bool CRavelinApp::RunSettingsDialog(Gadra::CWnd* parent)
+void CRavelinApp::RunBackgroundTaskDialog(TRunMode mode, const KObj::CUnicodeString& stationAddress)
 {
-    CMonitorSettingsDlg dialog;
-    dialog.Create(QStringLiteral("IDD_ZOL_REG_SETTINGS"), parent);
-    return dialog.DoModal() == Gadra::IDC_OK;
+    CBackgroundTaskDialog dialog(mode, stationAddress);
+    if (dialog.Prepare())
+        dialog.DoModal();
 }
 
-void CRavelinApp::InstallDialogs()
+bool CRavelinApp::RunSettingsDialog(Gadra::CWnd* parent)
 {
-    CCustomizeColumnsDlg::Install();
-    CTaskLogDlg::Install();
+    CMonitorSettingsDlg dialog(settings);
+    dialog.Create(QStringLiteral("IDD_ZOL_REG_SETTINGS"), parent);
+    return dialog.DoModal() == Gadra::IDC_OK;
 }

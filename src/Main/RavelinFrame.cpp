@@ -10,13 +10,18 @@
 #include "KException.h"
 #include "KMessage.h"
 #include "MonitorSettingsUpdater.h"
+#include "MonitorTasksUpdater.h"
 #include "OneColumnView.h"
 #include "ProcServersView.h"
 #include "RavelinApp.h"
 #include "RavelinCommands.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QKeySequence>
+#include <QLabel>
 #include <QMainWindow>
+#include <QVBoxLayout>
 #include <QWidget>
 
 using namespace Gadra;
@@ -62,6 +67,8 @@ const CMessageMap* CRavelinFrame::GetMessageMap() const
             .Update(ID_ZOL_REFRESH, &CRavelinFrame::OnUpdateAlways)
             .Command(ID_ZOL_SELECT_ALL, &CRavelinFrame::OnSelectAll)
             .Update(ID_ZOL_SELECT_ALL, &CRavelinFrame::OnUpdateHasRows)
+            .Command(ID_ZOL_COPY_ROWS, &CRavelinFrame::OnCopyRows)
+            .Update(ID_ZOL_COPY_ROWS, &CRavelinFrame::OnUpdateHasSelection)
             .Command(ID_ZOL_EXPORT_LIST, &CRavelinFrame::OnExportList)
             .Update(ID_ZOL_EXPORT_LIST, &CRavelinFrame::OnUpdateHasRows)
             .Command(ID_ZOL_REMOVE_SERVER, &CRavelinFrame::OnRemoveServer)
@@ -164,6 +171,16 @@ void CRavelinFrame::CreateFrame()
     taskToolBar.AddButton(IDC_ZOL_PRIORITY, -2, {});
     taskToolBar.SetButtonControl(IDC_ZOL_PRIORITY, priorityCombo);
 
+    // Screen readers and test tools find the bars and combos by these names.
+    const std::pair<CWnd*, const char*> named[] = {{&mainToolBar, QT_TRID_NOOP("MSG_ZOL_ACC_MAIN_TOOLBAR")},
+                                                   {&serverToolBar, QT_TRID_NOOP("MSG_ZOL_ACC_SERVER_TOOLBAR")},
+                                                   {&stationToolBar, QT_TRID_NOOP("MSG_ZOL_ACC_STATION_TOOLBAR")},
+                                                   {&taskToolBar, QT_TRID_NOOP("MSG_ZOL_ACC_TASK_TOOLBAR")},
+                                                   {&execNumberCombo, "MSG_ZOL_STATIONS_COL_MAX_EXEC_NUM"},
+                                                   {&priorityCombo, QT_TRID_NOOP("MSG_ZOL_ACC_PRIORITY")}};
+    for (const auto& [wnd, name] : named)
+        wnd->GetWidget()->setAccessibleName(CMessage(name).GetText());
+
     reBar.AddBand(BAND_MAIN, mainToolBar, {}, RBBS_USECHEVRON | RBBS_GRIPPERALWAYS | RBBS_BREAK, true);
     reBar.AddBand(BAND_SERVER, serverToolBar, {}, kBandStyle, true);
     reBar.AddBand(BAND_STATION, stationToolBar, CMessage("MSG_ZOL_STATIONS_COL_MAX_EXEC_NUM").GetText() + u':',
@@ -176,12 +193,41 @@ void CRavelinFrame::CreateFrame()
                                                         {MOK_Stations, new CBackgroundStationsView},
                                                         {MOK_Tasks, new CBackgroundTasksView},
                                                         {MOK_HotFolders, new CHotFoldersView}};
+    const std::pair<int32, const char*> listNames[] = {{MOK_Server, QT_TRID_NOOP("MSG_ZOL_ACC_SERVER_LIST")},
+                                                       {MOK_Servers, QT_TRID_NOOP("MSG_ZOL_ACC_SERVERS_LIST")},
+                                                       {MOK_Stations, QT_TRID_NOOP("MSG_ZOL_ACC_STATIONS_LIST")},
+                                                       {MOK_Tasks, QT_TRID_NOOP("MSG_ZOL_ACC_TASKS_LIST")},
+                                                       {MOK_HotFolders, QT_TRID_NOOP("MSG_ZOL_ACC_HOT_FOLDERS_LIST")}};
     for (const auto& [kind, view] : kinds) {
         views.insert(kind, view);
         view->Create(this);
     }
+    for (const auto& [kind, name] : listNames)
+        views.value(kind)->GetWidget()->setAccessibleName(CMessage(name).GetText());
+
+    // Until a server is connected the empty servers list says how to connect.
+    if (auto* serversList = qobject_cast<QAbstractItemView*>(views.value(MOK_Servers)->GetWidget())) {
+        // The menu's own texts, so that the hint names what the user sees.
+        auto menuText = [](const char* id) {
+            return CMessage(id).GetText().remove(u'&').remove(QStringLiteral("...")).trimmed();
+        };
+        const QString shortcut = QKeySequence(Qt::CTRL | Qt::Key_N).toString(QKeySequence::NativeText);
+        auto* hint = new QLabel(CMessage("MSG_ZOL_CONNECT_HINT", menuText("MSG_ZOL_MENU_CONSOLE"),
+                                         menuText("MSG_ZOL_MENU_ADD_SERVER") + QChar(0x2026), shortcut)
+                                    .GetText(),
+                                serversList->viewport());
+        hint->setObjectName(QStringLiteral("connectHint"));
+        hint->setWordWrap(true);
+        hint->setAlignment(Qt::AlignCenter);
+        hint->setTextFormat(Qt::PlainText);
+        auto* layout = new QVBoxLayout(serversList->viewport());
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->addWidget(hint);
+        connectHint = hint;
+    }
 
     tree.CreateTree(this);
+    tree.GetWidget()->setAccessibleName(CMessage("MSG_ZOL_ACC_MONITOR_TREE").GetText());
     SetPane(0, tree);
     auto* placeholder = new QWidget(GetWidget());
     placeholder->setObjectName(QStringLiteral("emptyPane"));
@@ -192,6 +238,7 @@ void CRavelinFrame::CreateFrame()
     selectNewServer = false;
     serverListChanged = true;
     tree.RebuildTree();
+    UpdateStatusText();
 
     SetTimer(REFRESH_TIMER_ID, REFRESH_TIMER_PERIOD);
 }
@@ -220,6 +267,46 @@ void CRavelinFrame::OnTreeSelectionChanged()
     if (settingsUpdater)
         title += QStringLiteral(" - ") + settingsUpdater->GetDisplayName();
     SetWindowText(title);
+    UpdateStatusText();
+}
+
+void CRavelinFrame::UpdateStatusText()
+{
+    if (connectHint)
+        connectHint->setVisible(app->GetServerCount() == 0);
+    KObj::CArray<CUnicodeString> parts;
+    if (app->GetServerCount() > 0) {
+        const MonitorServerData& server = app->GetServer(0);
+        const MonitorSettingsUpdater* settings = app->GetServerSettings(0);
+        const CUnicodeString name = settings ? settings->GetDisplayName() : CUnicodeString();
+        parts.append(
+            CMessage("MSG_ZOL_STATUS_SERVER", name.isEmpty() ? server.address : name, server.address).GetText());
+        if (const MonitorTasksUpdater* tasks = app->GetServerTasks(0)) {
+            int running = 0;
+            int failed = 0;
+            for (const TaskData& task : tasks->tasks) {
+                running += task.status == TS_Running ? 1 : 0;
+                failed += task.status == TS_Failed ? 1 : 0;
+            }
+            parts.append(CMessage("MSG_ZOL_STATUS_TASKS", QString::number(running), QString::number(failed)).GetText());
+        }
+    }
+    const QString at = lastRefresh.isValid() ? lastRefresh.toString(QStringLiteral("HH:mm:ss")) : QString();
+    if (!lastRefreshError.isEmpty())
+        parts.append(CMessage("MSG_ZOL_STATUS_REFRESH_FAILED", at, lastRefreshError).GetText());
+    else if (lastRefresh.isValid() && app->GetServerCount() > 0)
+        parts.append(CMessage("MSG_ZOL_STATUS_REFRESHED", at).GetText());
+    if (!listStatusText.isEmpty())
+        parts.append(listStatusText);
+    statusBar.SetPaneText(0, parts.join(QStringLiteral("  \u00b7  ")));
+}
+
+void CRavelinFrame::SetListStatusText(const CUnicodeString& text)
+{
+    if (text == listStatusText)
+        return;
+    listStatusText = text;
+    UpdateStatusText();
 }
 
 void CRavelinFrame::SwitchActions(int32 kind)
@@ -255,8 +342,10 @@ void CRavelinFrame::OnTimer(int id)
     KORVO_CHECK(IsWindow(), "RavelinFrame");
     KillTimer(REFRESH_TIMER_ID);
     try {
-        tree.RefreshServerNodes(true);
-        RefreshViews();
+        RefreshAndNote([this] {
+            tree.RefreshServerNodes(true);
+            RefreshViews();
+        });
     } catch (...) {
         if (IsWindow())
             SetTimer(REFRESH_TIMER_ID, REFRESH_TIMER_PERIOD);
@@ -264,6 +353,20 @@ void CRavelinFrame::OnTimer(int id)
     }
     if (IsWindow())
         SetTimer(REFRESH_TIMER_ID, REFRESH_TIMER_PERIOD);
+}
+
+void CRavelinFrame::RefreshAndNote(const std::function<void()>& refresh)
+{
+    lastRefresh = QDateTime::currentDateTime();
+    try {
+        refresh();
+    } catch (const KObj::CException& e) {
+        lastRefreshError = e.GetText();
+        UpdateStatusText();
+        throw;
+    }
+    lastRefreshError.clear();
+    UpdateStatusText();
 }
 
 bool CRavelinFrame::PreTranslateMessage(TMsg& msg)
@@ -288,6 +391,40 @@ void CRavelinFrame::OnNcDestroy()
     CSplitterWindow::OnNcDestroy();
 }
 
+int CRavelinFrame::GetServerCount() const
+{
+    return app->GetServerCount();
+}
+
+MonitorSettingsUpdater* CRavelinFrame::GetServerSettings(int index) const
+{
+    return app->GetServerSettings(index);
+}
+
+void CRavelinFrame::SelectServerNode(int serverIndex)
+{
+    tree.SelectServerNode(serverIndex);
+}
+
+HTREEITEM CRavelinFrame::GetNextChild(HTREEITEM previous, CUnicodeString& name, int& image) const
+{
+    return tree.GetNextChild(previous, name, image);
+}
+
+void CRavelinFrame::SelectTreeItem(HTREEITEM item)
+{
+    tree.SelectItem(item);
+}
+
+bool CRavelinFrame::TakeStationToSelect(KObj::CGuid& id)
+{
+    if (!selectStationPending)
+        return false;
+    selectStationPending = false;
+    id = stationToSelect;
+    return true;
+}
+
 CUpdateListView* CRavelinFrame::GetView(int32 kind) const
 {
     return views.value(kind, nullptr);
@@ -306,6 +443,7 @@ void CRavelinFrame::UpdateCurrentView()
 {
     if (CUpdateListView* view = GetCurrentView())
         view->Update(settingsUpdater, tasksUpdater, stationsUpdater);
+    UpdateStatusText();
 }
 
 void CRavelinFrame::RefreshViews()
@@ -365,8 +503,10 @@ void CRavelinFrame::OnToggleTree()
 void CRavelinFrame::OnRefresh()
 {
     app->refreshEnabled = true;
-    tree.RefreshServerNodes(true);
-    UpdateCurrentView();
+    RefreshAndNote([this] {
+        tree.RefreshServerNodes(true);
+        UpdateCurrentView();
+    });
 }
 
 void CRavelinFrame::OnUpdateBack(CCmdUI& ui)

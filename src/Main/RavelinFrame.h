@@ -14,6 +14,9 @@
 #include "KGuid.h"
 #include "MonitorTreeView.h"
 #include "UpdateListView.h"
+#include "ViewFrame.h"
+
+#include <QDateTime>
 
 #include <functional>
 
@@ -22,7 +25,7 @@ class CBackgroundStationsView;
 class CBackgroundTasksView;
 class CHotFoldersView;
 
-class CRavelinFrame : public Gadra::CSplitterWindow, public Gadra::CDocking {
+class CRavelinFrame : public Gadra::CSplitterWindow, public Gadra::CDocking, public IViewFrame {
 public:
     CRavelinFrame();
     ~CRavelinFrame() override;
@@ -41,7 +44,7 @@ public:
     // The Actions menu and the toolbar bands of a node kind.
     void SwitchActions(KObj::int32 kind);
     // Update of the view shown, with the selected node's updaters.
-    void UpdateCurrentView();
+    void UpdateCurrentView() override;
     // The timer's refresh: the current view when it refreshes by itself, and
     // the tasks view of the first server while another view is shown.
     void RefreshViews();
@@ -50,12 +53,21 @@ public:
     // The registered view of a kind, or null.
     CUpdateListView* GetView(KObj::int32 kind) const;
 
+    // The status bar's text: the connected server, its running and failed
+    // tasks and the time of the last refresh, or what failed in it; then the
+    // list's own part. Nothing to say leaves the default "Ready".
+    void UpdateStatusText();
+    // The list's part of the status text (a filter's "12 of 3,400"), empty for none.
+    void SetListStatusText(const KObj::CUnicodeString& text);
+    // The hint how to connect, shown over the servers list while no server is connected.
+    QWidget* GetConnectHint() const { return connectHint; }
+
     CMonitorTreeView& GetTree() { return tree; }
     Gadra::CStatusBar& GetStatusBar() { return statusBar; }
     Gadra::CReBar& GetReBar() { return reBar; }
     Gadra::CToolBar& GetMainToolBar() { return mainToolBar; }
-    Gadra::CComboBox& GetPriorityCombo() { return priorityCombo; }
-    Gadra::CComboBox& GetExecNumberCombo() { return execNumberCombo; }
+    Gadra::CComboBox& GetPriorityCombo() override { return priorityCombo; }
+    Gadra::CComboBox& GetExecNumberCombo() override { return execNumberCombo; }
     KObj::int32 GetCurrentKind() const { return currentKind; }
 
     // The server of a selected server node or of the servers view's one
@@ -65,6 +77,19 @@ public:
     void OnTimer(int id) override;
     void OnDestroy() override;
     void OnNcDestroy() override;
+
+    // What the views ask of the frame.
+    int GetServerCount() const override;
+    MonitorSettingsUpdater* GetServerSettings(int index) const override;
+    void SelectServerNode(int serverIndex) override;
+    Gadra::HTREEITEM GetNextChild(Gadra::HTREEITEM previous, KObj::CUnicodeString& name, int& image) const override;
+    void SelectTreeItem(Gadra::HTREEITEM item) override;
+    bool IsServerListChanged() const override { return serverListChanged; }
+    void SetServerListChanged(bool changed) override { serverListChanged = changed; }
+    bool TakeStationToSelect(KObj::CGuid& id) override;
+    bool ShowStationProperties(const KObj::CArray<KObj::CGuid>& stationIds,
+                               MonitorStationsUpdater& stationsUpdater) override;
+    void ShowTaskLog(const std::shared_ptr<TaskData>& task) override;
 
     KObj::int32 currentKind = 0;
     MonitorSettingsUpdater* settingsUpdater = nullptr;
@@ -90,6 +115,8 @@ private:
     // List commands on the current view.
     void OnSelectAll();
     void OnExportList();
+    void OnCopyRows();
+    void OnUpdateHasSelection(Gadra::CCmdUI& ui);
     void OnUpdateHasRows(Gadra::CCmdUI& ui);
 
     // Server commands on the selected server.
@@ -158,6 +185,8 @@ private:
 
     // Refresh: the server nodes with their names, then the current view.
     void RefreshAll();
+    // Runs a refresh and notes its time and, when it throws, what failed.
+    void RefreshAndNote(const std::function<void()>& refresh);
 
     void CreateToolBar(Gadra::CToolBar& toolBar, const char* name);
 
@@ -175,4 +204,8 @@ private:
     Gadra::CComboBox priorityCombo;
     Gadra::CComboBox execNumberCombo;
     CRavelinApp* app = nullptr;
+    QWidget* connectHint = nullptr;
+    QDateTime lastRefresh;
+    KObj::CUnicodeString lastRefreshError;
+    KObj::CUnicodeString listStatusText;
 };

@@ -19,10 +19,16 @@
 #include "RavelinFrame.h"
 #include "ServerPropertiesDlg.h"
 #include "SizableEnterTextDlg.h"
+#include "StationPropertiesDlg.h"
 #include "TaskData.h"
+#include "TaskLogDlg.h"
+
+#include <memory>
 
 using namespace Gadra;
+using KObj::CArray;
 using KObj::CException;
+using KObj::CGuid;
 using KObj::CInternalError;
 using KObj::CMessage;
 using KObj::CUnicodeString;
@@ -55,6 +61,20 @@ void CRavelinFrame::OnExportList()
     if (!view)
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no current view"));
     view->ExportToTextFile(-1, {}, {});
+}
+
+void CRavelinFrame::OnCopyRows()
+{
+    CUpdateListView* view = GetCurrentView();
+    if (!view)
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no current view"));
+    view->CopySelectedRows(-1, {});
+}
+
+void CRavelinFrame::OnUpdateHasSelection(CCmdUI& ui)
+{
+    const CUpdateListView* view = GetCurrentView();
+    ui.Enable(view && view->GetSelectedCount() > 0);
 }
 
 void CRavelinFrame::OnUpdateHasRows(CCmdUI& ui)
@@ -129,9 +149,22 @@ void CRavelinFrame::OnProperties()
     ShowServerProperties();
 }
 
+bool CRavelinFrame::ShowStationProperties(const CArray<CGuid>& stationIds, MonitorStationsUpdater& stationsUpdater)
+{
+    std::unique_ptr<CStationPropertiesDlg> dialog;
+    {
+        // Reading the stations and testing the connection may take a while;
+        // the dialog itself runs with the normal cursor.
+        CWaitCursor wait;
+        dialog = std::make_unique<CStationPropertiesDlg>(stationIds, &stationsUpdater);
+        dialog->Create(QStringLiteral("IDD_ZOL_STATION_PROPERTIES"), this);
+    }
+    return dialog->DoModal() == IDOK;
+}
+
 void CRavelinFrame::ShowServerProperties()
 {
-    CServerPropertiesDlg dialog(CheckedSelectedServer());
+    CServerPropertiesDlg dialog(app->GetServer(CheckedSelectedServer()));
     dialog.Create(QLatin1String(CServerPropertiesDlg::resourceName), this);
     if (dialog.DoModal() != IDOK)
         return;
@@ -203,8 +236,10 @@ void CRavelinFrame::GuardStationOperation(const std::function<void(CBackgroundSt
 
 void CRavelinFrame::OnRemoveStations()
 {
-    // The view updates itself after a removal.
+    // The view updates itself after a removal; the frame updates it once
+    // more, so that the server's settled list is shown.
     CheckedStationsView().RemoveSelectedStations();
+    UpdateCurrentView();
 }
 
 void CRavelinFrame::OnStartStations()
@@ -259,22 +294,27 @@ void CRavelinFrame::OnAddStations()
     if (dialog.DoModal() != IDOK)
         return;
     bool failed = false;
-    {
-        CWaitCursor wait;
-        for (const CUnicodeString& name : names) {
-            try {
-                stationToSelect = updater->AddStation(name);
-                selectStationPending = true;
-            } catch (const CInternalError&) {
-                throw;
-            } catch (const CException& e) {
-                app->refreshEnabled = false;
-                Gadra::MessageBox(this, e.GetText(), {}, MB_ICONWARNING);
-                app->refreshEnabled = true;
-                failed = true;
-            }
+    for (const CUnicodeString& name : names) {
+        try {
+            // Only while the server works: a refused name's box is answered with the normal cursor.
+            CWaitCursor wait;
+            stationToSelect = updater->AddStation(name);
+            selectStationPending = true;
+        } catch (const CInternalError&) {
+            throw;
+        } catch (const CException& e) {
+            app->refreshEnabled = false;
+            Gadra::MessageBox(this, e.GetText(), {}, MB_ICONWARNING);
+            app->refreshEnabled = true;
+            failed = true;
         }
-        // The server needs a moment before the new stations appear in its list.
+    }
+    {
+        // A processing server may list a new station only a moment after
+        // AddStation returns (the reference server lists it at once). The
+        // stations view takes the pending selection at its next update, the
+        // one below: a station not listed by then would stay unselected.
+        CWaitCursor wait;
         KObj::Sleep(addStationsSettleMs);
     }
     if (failed)
@@ -365,6 +405,11 @@ void CRavelinFrame::OnRemoveTasks()
 void CRavelinFrame::OnShowTaskLog()
 {
     CheckedTasksView().ShowTaskLog();
+}
+
+void CRavelinFrame::ShowTaskLog(const std::shared_ptr<TaskData>& task)
+{
+    CTaskLogDlg::Run(this, task, app->runMode);
 }
 
 void CRavelinFrame::OnUpdateTaskPriority(CCmdUI& ui)

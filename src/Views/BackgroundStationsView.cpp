@@ -4,11 +4,8 @@
 #include "KException.h"
 #include "KMessage.h"
 #include "MonitorStationsUpdater.h"
-#include "MonitorTreeItem.h"
-#include "RavelinFrame.h"
-#include "StationPropertiesDlg.h"
-
-#include <memory>
+#include "MonitorTreeKinds.h"
+#include "ViewFrame.h"
 
 using namespace KObj;
 
@@ -43,11 +40,6 @@ void CBackgroundStationsView::Create(Gadra::CWnd* newFrame, QWidget* viewParent,
     images.LoadBitmap(QStringLiteral("IDB_ZOL_STATIONS"), 16);
     SetImageList(images.GetIcons());
     LoadAccelerators(QStringLiteral("IDR_ZOL_STATIONS_ACC"));
-}
-
-CRavelinFrame* CBackgroundStationsView::GetRavelinFrame() const
-{
-    return dynamic_cast<CRavelinFrame*>(frame);
 }
 
 MonitorStationsUpdater& CBackgroundStationsView::Updater() const
@@ -128,14 +120,14 @@ void CBackgroundStationsView::FillStationRow(int row, const StationRecord& recor
 
 void CBackgroundStationsView::RestorePendingSelection()
 {
-    CRavelinFrame* ravelinFrame = GetRavelinFrame();
-    if (!ravelinFrame || !ravelinFrame->selectStationPending)
+    IViewFrame* host = GetViewFrame();
+    CGuid stationToSelect;
+    if (!host || !host->TakeStationToSelect(stationToSelect))
         return;
-    ravelinFrame->selectStationPending = false;
     // The station may not have come with this refresh yet.
-    if (Updater().FindStation(ravelinFrame->stationToSelect) < 0)
+    if (Updater().FindStation(stationToSelect) < 0)
         return;
-    const CGuid& id = Updater().GetStation(ravelinFrame->stationToSelect).id;
+    const CGuid& id = Updater().GetStation(stationToSelect).id;
     const qsizetype key = stationKeys.indexOf(id);
     if (key < 0)
         return;
@@ -239,19 +231,19 @@ void CBackgroundStationsView::ToggleStartAutomatically()
 void CBackgroundStationsView::SetExecNumberFromCombo()
 {
     MarkedStation(); // the mark is checked before the combo is read
-    CRavelinFrame* ravelinFrame = GetRavelinFrame();
-    if (!ravelinFrame)
+    IViewFrame* host = GetViewFrame();
+    if (!host)
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no frame"));
-    const int32 number = ravelinFrame->GetExecNumberCombo().GetCurSel();
+    const int32 number = host->GetExecNumberCombo().GetCurSel();
     ApplyToMarkedStation([number](Quellar::IStationSettings& settings) { settings.SetMaxExecutors(number); });
 }
 
 void CBackgroundStationsView::UpdateExecNumberCombo()
 {
-    CRavelinFrame* ravelinFrame = GetRavelinFrame();
-    if (!ravelinFrame)
+    IViewFrame* host = GetViewFrame();
+    if (!host)
         return;
-    Gadra::CComboBox& combo = ravelinFrame->GetExecNumberCombo();
+    Gadra::CComboBox& combo = host->GetExecNumberCombo();
     if (stationsUpdater && GetSelectedCount() == 1 && GetSelectionMark() >= 0) {
         const int32 maxExecutors = MarkedStation().maxExecutors;
         // -1 (undefined) has no entry.
@@ -265,23 +257,14 @@ void CBackgroundStationsView::UpdateExecNumberCombo()
 
 void CBackgroundStationsView::ShowStationProperties()
 {
-    std::unique_ptr<CStationPropertiesDlg> dialog;
-    {
-        // Reading the stations and testing the connection may take a while;
-        // the dialog itself runs with the normal cursor.
-        Gadra::CWaitCursor wait;
-        const CArray<CGuid> keys = CollectSelectedKeys();
-        if (keys.isEmpty() || !stationsUpdater)
-            return;
-        dialog = std::make_unique<CStationPropertiesDlg>(keys, stationsUpdater);
-        dialog->Create(QStringLiteral("IDD_ZOL_STATION_PROPERTIES"), frame);
-    }
-    if (dialog->DoModal() != Gadra::IDOK)
+    const CArray<CGuid> keys = CollectSelectedKeys();
+    if (keys.isEmpty() || !stationsUpdater)
         return;
-    if (CRavelinFrame* ravelinFrame = GetRavelinFrame())
-        ravelinFrame->UpdateCurrentView();
-    else
-        Update(nullptr, nullptr, stationsUpdater);
+    IViewFrame* host = GetViewFrame();
+    if (!host)
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no frame"));
+    if (host->ShowStationProperties(keys, *stationsUpdater))
+        host->UpdateCurrentView();
 }
 
 void CBackgroundStationsView::OnLButtonDblClk(int row)

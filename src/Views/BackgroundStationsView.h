@@ -11,8 +11,6 @@
 
 #include <functional>
 
-class CRavelinFrame;
-
 class CBackgroundStationsView : public CUpdateListView {
 public:
     enum : KObj::int32 {
@@ -68,7 +66,6 @@ private:
     // The record of the selection mark's row; without a mark an internal error.
     const StationRecord& MarkedStation() const;
     void ApplyToMarkedStation(const std::function<void(Quellar::IStationSettings&)>& edit);
-    CRavelinFrame* GetRavelinFrame() const;
     MonitorStationsUpdater& Updater() const;
 
     MonitorStationsUpdater* stationsUpdater = nullptr;

@@ -5,10 +5,10 @@
 #include "KMessage.h"
 #include "MonitorSettingsUpdater.h"
 #include "MonitorTasksUpdater.h"
-#include "MonitorTreeItem.h"
-#include "RavelinApp.h"
+#include "MonitorTreeKinds.h"
 #include "RavelinCommands.h"
 #include "TaskProgressDelegate.h"
+#include "ViewFrame.h"
 
 #include <QTreeView>
 
@@ -17,22 +17,11 @@ using namespace KObj;
 namespace {
 const char* const unitName = "BackgroundTasksView";
 
-TTaskLogRunner& TaskLogRunner()
-{
-    static TTaskLogRunner runner;
-    return runner;
-}
-
 bool IsActive(int32 status)
 {
     return status == TS_Suspended || status == TS_Pending || status == TS_Running;
 }
 } // namespace
-
-void SetTaskLogRunner(TTaskLogRunner runner)
-{
-    TaskLogRunner() = std::move(runner);
-}
 
 CBackgroundTasksView::CBackgroundTasksView()
 {
@@ -60,13 +49,14 @@ void CBackgroundTasksView::Create(Gadra::CWnd* newFrame, QWidget* viewParent, co
     static const struct {
         const char* title;
         double width;
-    } columnSpecs[COLUMN_COUNT] = {// Times and progress take what their texts need; names and paths
-                                   // get the rest.
-                                   {"MSG_ZOL_TASKS_COL_NAME", 0.16},         {"MSG_ZOL_TASKS_COL_START_TIME", 0.15},
-                                   {"MSG_ZOL_TASKS_COL_FINISH_TIME", 0.15},  {"MSG_ZOL_TASKS_COL_PROGRESS", 0.12},
-                                   {"MSG_ZOL_TASKS_COL_STATUS", 0.08},       {"MSG_ZOL_TASKS_COL_PRIORITY", 0.06},
-                                   {"MSG_ZOL_TASKS_COL_STATION_NAME", 0.11}, {"MSG_ZOL_TASKS_COL_CREATOR", 0.08},
-                                   {"MSG_ZOL_TASKS_COL_PROJECT_PATH", 0.1},  {"MSG_ZOL_TASKS_COL_BATCH_NAME", 0.1}};
+    } columnSpecs[COLUMN_COUNT] = {
+        // Times and progress take what their texts need; names and paths
+        // get the rest.
+        {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_NAME"), 0.16},         {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_START_TIME"), 0.15},
+        {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_FINISH_TIME"), 0.15},  {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_PROGRESS"), 0.12},
+        {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_STATUS"), 0.08},       {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_PRIORITY"), 0.06},
+        {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_STATION_NAME"), 0.11}, {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_CREATOR"), 0.08},
+        {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_PROJECT_PATH"), 0.1},  {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_BATCH_NAME"), 0.1}};
     for (int32 tag = 0; tag < COLUMN_COUNT; ++tag)
         AddColumn(tag, CMessage(columnSpecs[tag].title), CA_Left, columnSpecs[tag].width);
     LoadLayout();
@@ -74,12 +64,8 @@ void CBackgroundTasksView::Create(Gadra::CWnd* newFrame, QWidget* viewParent, co
     SetImageList(images.GetIcons());
     LoadAccelerators(QStringLiteral("IDR_ZOL_TASKS_ACC"));
     if (QTreeView* view = GetListView())
-        view->setItemDelegate(new CTaskProgressDelegate(*this, view));
-}
-
-CRavelinFrame* CBackgroundTasksView::GetRavelinFrame() const
-{
-    return dynamic_cast<CRavelinFrame*>(frame);
+        view->setItemDelegate(new CTaskProgressDelegate(
+            *this, COL_PROGRESS, [this](int row) -> const TaskData* { return FindRowTask(row); }, view));
 }
 
 MonitorTasksUpdater& CBackgroundTasksView::Updater() const
@@ -91,10 +77,10 @@ MonitorTasksUpdater& CBackgroundTasksView::Updater() const
 
 CUnicodeString CBackgroundTasksView::FirstServerLocation() const
 {
-    auto* app = dynamic_cast<CRavelinApp*>(Gadra::GetApp());
-    if (!app || app->GetServerCount() == 0)
+    IViewFrame* servers = GetViewFrame();
+    if (!servers || servers->GetServerCount() == 0)
         return {};
-    MonitorSettingsUpdater* settings = app->GetServerSettings(0);
+    MonitorSettingsUpdater* settings = servers->GetServerSettings(0);
     return settings ? settings->GetLocationText() : CUnicodeString();
 }
 
@@ -132,9 +118,11 @@ void CBackgroundTasksView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater* 
                                   MonitorStationsUpdater*)
 {
     const CUnicodeString location = FirstServerLocation();
-    const bool reset = location != serverLocation || newTasksUpdater != tasksUpdater;
+    const KObj::uint64 generation = newTasksUpdater ? newTasksUpdater->generation : 0;
+    const bool reset = location != serverLocation || newTasksUpdater != tasksUpdater || generation != shownGeneration;
     serverLocation = location;
     tasksUpdater = newTasksUpdater;
+    shownGeneration = generation;
     if (!tasksUpdater) {
         DeleteAllItems();
         return;
@@ -159,21 +147,27 @@ void CBackgroundTasksView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater* 
     const int32 sortTag = SortedTag();
     const CArray<CGuid>& added = tasksUpdater->addedIds;
     bool orderMayChange = !added.isEmpty();
-    const int count = GetItemCount();
+    // Only the rows of dropped and changed records can need anything: they
+    // are found by their sequence numbers, not by a walk over every row.
     CArray<int> gone;
-    for (int row = 0; row < count; ++row) {
-        TaskData* record = FindRowTask(row);
-        if (!record) {
+    for (int32 sequence : std::as_const(tasksUpdater->droppedSequences)) {
+        const int row = FindItemData(sequence);
+        if (row >= 0 && !FindRowTask(row))
             gone.append(row);
-        } else if (record->changes & TCH_Changed) {
-            const CUnicodeString key = sortTag >= 0 && !orderMayChange ? GetCellText(row, sortTag) : CUnicodeString();
-            FillTaskRow(*record, row);
-            if (sortTag >= 0 && !orderMayChange && GetCellText(row, sortTag) != key)
-                orderMayChange = true;
-        }
     }
-    for (qsizetype i = gone.size() - 1; i >= 0; --i)
-        DeleteItem(gone.at(i));
+    for (const CGuid& id : std::as_const(tasksUpdater->changedIds)) {
+        const TaskData* record = tasksUpdater->tasks.Get(id);
+        if (!record || !(record->changes & TCH_Changed))
+            continue;
+        const int row = FindItemData(record->sequence);
+        if (row < 0 || FindRowTask(row) != record)
+            continue; // removed by the user, kept by the updater
+        const CUnicodeString key = sortTag >= 0 && !orderMayChange ? GetCellText(row, sortTag) : CUnicodeString();
+        FillTaskRow(*record, row);
+        if (sortTag >= 0 && !orderMayChange && GetCellText(row, sortTag) != key)
+            orderMayChange = true;
+    }
+    DeleteItems(gone);
 
     for (qsizetype i = added.size() - 1; i >= 0; --i)
         AddTaskRow(tasksUpdater->GetTask(added.at(i)));
@@ -285,8 +279,8 @@ bool CBackgroundTasksView::AnySelectedTaskActive() const
 
 void CBackgroundTasksView::UpdatePriorityCombo()
 {
-    CRavelinFrame* ravelinFrame = GetRavelinFrame();
-    if (!ravelinFrame)
+    IViewFrame* host = GetViewFrame();
+    if (!host)
         return;
     int32 common = -1;
     bool first = true;
@@ -301,7 +295,7 @@ void CBackgroundTasksView::UpdatePriorityCombo()
             break;
         }
     }
-    Gadra::CComboBox& combo = ravelinFrame->GetPriorityCombo();
+    Gadra::CComboBox& combo = host->GetPriorityCombo();
     int entry = -1;
     if (common >= 0)
         for (int i = 0; i < combo.GetCount(); ++i)
@@ -333,8 +327,7 @@ void CBackgroundTasksView::RemoveSelectedTasks()
         updater.StartTaskRemoval(id);
     }
     DeselectAll();
-    for (qsizetype i = noted.size() - 1; i >= 0; --i)
-        DeleteItem(noted.at(i));
+    DeleteItems(noted);
     KObj::Sleep(20);
     Update(nullptr, tasksUpdater, nullptr);
 }
@@ -344,9 +337,9 @@ void CBackgroundTasksView::ShowTaskLog()
     const int mark = GetSelectionMark();
     if (mark < 0 || mark >= GetItemCount())
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no selection mark"));
-    TaskData& record = RowTask(mark);
-    if (const TTaskLogRunner& runner = TaskLogRunner())
-        runner(frame, record);
+    const std::shared_ptr<TaskData> record = Updater().ShareTask(RowTask(mark).id);
+    if (IViewFrame* host = GetViewFrame())
+        host->ShowTaskLog(record);
 }
 
 void CBackgroundTasksView::ShowActionsMenu(int x, int y)

@@ -11,14 +11,9 @@
 #include "UpdateListView.h"
 
 #include <functional>
+#include <memory>
 
-class CRavelinFrame;
 class TaskData;
-
-// The task log window comes from the dialogs layer above; it installs how it
-// runs (modally, with the list's frame as parent).
-using TTaskLogRunner = std::function<void(Gadra::CWnd* parent, TaskData& task)>;
-void SetTaskLogRunner(TTaskLogRunner runner);
 
 class CBackgroundTasksView : public CUpdateListView {
 public:
@@ -85,10 +80,11 @@ private:
     // The record of a row; a row without one is a defect.
     TaskData& RowTask(int row) const;
     MonitorTasksUpdater& Updater() const;
-    CRavelinFrame* GetRavelinFrame() const;
     KObj::CUnicodeString FirstServerLocation() const;
 
     MonitorTasksUpdater* tasksUpdater = nullptr;
     KObj::CUnicodeString serverLocation;
+    // The generation of the updater whose records the rows show.
+    KObj::uint64 shownGeneration = 0;
     Gadra::CImageList images;
 };

@@ -3,7 +3,7 @@
 #include "KException.h"
 #include "KMessage.h"
 #include "MonitorSettingsUpdater.h"
-#include "MonitorTreeItem.h"
+#include "MonitorTreeKinds.h"
 
 #include <QHeaderView>
 #include <QTreeView>

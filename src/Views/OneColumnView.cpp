@@ -2,9 +2,9 @@
 
 #include "KException.h"
 #include "KMessage.h"
-#include "MonitorTreeItem.h"
+#include "MonitorTreeKinds.h"
+#include "ViewFrame.h"
 
-#include "RavelinFrame.h"
 #include <QHeaderView>
 #include <QTreeView>
 
@@ -23,10 +23,9 @@ COneColumnView::~COneColumnView() = default;
 
 void COneColumnView::Create(Gadra::CWnd* newFrame, QWidget* viewParent, const QRect& viewRect)
 {
-    auto* ravelinFrame = dynamic_cast<CRavelinFrame*>(newFrame);
-    if (!ravelinFrame)
+    tree = dynamic_cast<IViewFrame*>(newFrame);
+    if (!tree)
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no frame"));
-    tree = &ravelinFrame->GetTree();
     CUpdateListView::Create(newFrame, viewParent, viewRect);
     ModifyListStyle(0, Gadra::LVS_SINGLESEL);
     AddColumn(COL_NAME, CMessage("MSG_ZOL_NAME"), CA_Left, 1.0);
@@ -61,7 +60,7 @@ void COneColumnView::OnLButtonDblClk(int row)
         const int32 index = GetItemParam(mark);
         if (index < 0 || index >= childItems.size() || !tree)
             KORVO_INTERNAL_ERROR(unitName, QStringLiteral("row %1 has no tree item").arg(mark));
-        tree->SelectItem(childItems.at(index));
+        tree->SelectTreeItem(childItems.at(index));
     }
     CUpdateListView::OnLButtonDblClk(row);
 }

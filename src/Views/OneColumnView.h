@@ -6,7 +6,7 @@
 #include "CTreeCtrl.h"
 #include "UpdateListView.h"
 
-class CMonitorTreeView;
+class IViewFrame;
 
 class COneColumnView : public CUpdateListView {
 public:
@@ -27,7 +27,7 @@ protected:
     void OnLButtonDblClk(int row) override;
 
 private:
-    CMonitorTreeView* tree = nullptr;
+    IViewFrame* tree = nullptr;
     KObj::CArray<Gadra::HTREEITEM> childItems;
     Gadra::CImageList images;
 };

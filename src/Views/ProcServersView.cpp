@@ -3,8 +3,8 @@
 #include "KException.h"
 #include "KMessage.h"
 #include "MonitorSettingsUpdater.h"
-#include "MonitorTreeItem.h"
-#include "RavelinApp.h"
+#include "MonitorTreeKinds.h"
+#include "ViewFrame.h"
 
 using namespace KObj;
 
@@ -17,6 +17,16 @@ int32 ServerState(const MonitorSettingsUpdater& updater)
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("server without client"));
     return updater.serverClient->GetServerState();
 }
+
+// The state's text, with the server's details in brackets as a station's are.
+CUnicodeString StatusText(const MonitorSettingsUpdater& updater, int32 state)
+{
+    CUnicodeString text = CProcServersView::GetStateText(state);
+    const CUnicodeString details = updater.serverClient->GetServerStateDetails();
+    if (!details.isEmpty())
+        text += QStringLiteral(" [") + details + QStringLiteral("]");
+    return text;
+}
 } // namespace
 
 CProcServersView::CProcServersView()
@@ -25,9 +35,6 @@ CProcServersView::CProcServersView()
     autoRefresh = true;
     columnsMenuEnabled = true;
     SetRegistryKey(QStringLiteral("Ravelin\\ProcServersView"));
-    app = dynamic_cast<CRavelinApp*>(Gadra::GetApp());
-    if (!app)
-        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no application object"));
 }
 
 CProcServersView::~CProcServersView() = default;
@@ -45,11 +52,12 @@ void CProcServersView::Create(Gadra::CWnd* newFrame, QWidget* viewParent, const 
     SetImageList(images.GetIcons());
 }
 
-CRavelinFrame& CProcServersView::Frame() const
+IViewFrame& CProcServersView::Frame() const
 {
-    if (auto* ravelinFrame = dynamic_cast<CRavelinFrame*>(frame))
-        return *ravelinFrame;
-    return app->GetFrame();
+    IViewFrame* host = GetViewFrame();
+    if (!host)
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no frame"));
+    return *host;
 }
 
 CUnicodeString CProcServersView::GetStateText(int32 state)
@@ -74,13 +82,13 @@ CUnicodeString CProcServersView::FlattenDescription(const CUnicodeString& descri
 
 void CProcServersView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater*, MonitorStationsUpdater*)
 {
-    CRavelinFrame& ravelinFrame = Frame();
-    if (!ravelinFrame.serverListChanged) {
+    IViewFrame& host = Frame();
+    if (!host.IsServerListChanged()) {
         UpdateServerRows(true);
         return;
     }
     RebuildServerRows();
-    ravelinFrame.serverListChanged = false;
+    host.SetServerListChanged(false);
     if (GetItemCount() > 0) {
         SetItemState(0, Gadra::LVIS_FOCUSED | Gadra::LVIS_SELECTED, Gadra::LVIS_FOCUSED | Gadra::LVIS_SELECTED);
         SetSelectionMark(0);
@@ -89,7 +97,7 @@ void CProcServersView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater*, Mon
 
 void CProcServersView::Reload()
 {
-    Frame().serverListChanged = true;
+    Frame().SetServerListChanged(true);
     Update(nullptr, nullptr, nullptr);
 }
 
@@ -97,16 +105,16 @@ void CProcServersView::RebuildServerRows()
 {
     DeleteAllItems();
     serverUpdaters.clear();
-    const int count = app->GetServerCount();
+    const int count = Frame().GetServerCount();
     for (int i = 0; i < count; ++i) {
-        MonitorSettingsUpdater* updater = app->GetServerSettings(i);
+        MonitorSettingsUpdater* updater = Frame().GetServerSettings(i);
         if (!updater)
             KORVO_INTERNAL_ERROR(unitName, QStringLiteral("server %1 without settings").arg(i));
         updater->Refresh();
         const int row = InsertItem(GetItemCount(), {}, -1, int32(serverUpdaters.size()));
         const int32 state = ServerState(*updater);
-        SetCellTextAndImage(row, COL_NAME, updater->GetDisplayName(), CMonitorTreeView::GetServerImage(state));
-        SetCellText(row, COL_STATUS, GetStateText(state));
+        SetCellTextAndImage(row, COL_NAME, updater->GetDisplayName(), ServerStateImage(state));
+        SetCellText(row, COL_STATUS, StatusText(*updater, state));
         SetCellText(row, COL_LOCATION, updater->GetLocationText());
         SetCellText(row, COL_DESCRIPTION, FlattenDescription(updater->GetDescription()));
         serverUpdaters.append(updater);
@@ -128,10 +136,10 @@ void CProcServersView::UpdateServerRows(bool withTexts)
         MonitorSettingsUpdater& updater = RowUpdater(row);
         updater.Refresh();
         const int32 state = ServerState(updater);
-        const CUnicodeString status = GetStateText(state);
+        const CUnicodeString status = StatusText(updater, state);
         if (GetCellText(row, COL_STATUS) != status)
             SetCellText(row, COL_STATUS, status);
-        const int image = CMonitorTreeView::GetServerImage(state);
+        const int image = ServerStateImage(state);
         if (GetCellImage(row, COL_NAME) != image)
             SetCellImage(row, COL_NAME, image);
         if (withTexts) {
@@ -149,7 +157,7 @@ void CProcServersView::OnLButtonDblClk(int row)
         const int32 index = GetItemParam(mark);
         if (index < 0 || index >= serverUpdaters.size())
             KORVO_INTERNAL_ERROR(unitName, QStringLiteral("row %1 has no server").arg(mark));
-        Frame().GetTree().SelectServerNode(index);
+        Frame().SelectServerNode(index);
     }
     CUpdateListView::OnLButtonDblClk(row);
 }

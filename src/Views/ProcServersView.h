@@ -6,8 +6,7 @@
 #include "CImageList.h"
 #include "UpdateListView.h"
 
-class CRavelinApp;
-class CRavelinFrame;
+class IViewFrame;
 
 class CProcServersView : public CUpdateListView {
 public:
@@ -37,9 +36,8 @@ protected:
 private:
     void RebuildServerRows();
     MonitorSettingsUpdater& RowUpdater(int row) const;
-    CRavelinFrame& Frame() const;
+    IViewFrame& Frame() const;
 
-    CRavelinApp* app = nullptr;
     KObj::CArray<MonitorSettingsUpdater*> serverUpdaters;
     Gadra::CImageList images;
 };

@@ -25,9 +25,10 @@ BackgroundTask::BackgroundTask(const KObj::CGuid& taskId, std::shared_ptr<Remoti
 {
 }
 
-void BackgroundTask::Adopt(std::shared_ptr<const pb::Task> taskMessage)
+void BackgroundTask::Adopt(std::shared_ptr<const pb::Task> taskMessage, KObj::uint64 apply)
 {
     message = std::move(taskMessage);
+    adoptedIn = apply;
     listed = true;
     snapshotRevision = ++lastSnapshotRevision;
 }

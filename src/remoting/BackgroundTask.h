@@ -19,9 +19,11 @@ class BackgroundTask : public Quellar::IBackgroundTask {
 public:
     BackgroundTask(const KObj::CGuid& id, std::shared_ptr<RemotingConnection> connection);
 
-    // The task came with the latest list; `message` may point into that list
-    // and keep it alive.
-    void Adopt(std::shared_ptr<const docuvane::remoting::v1::Task> message);
+    // The task came with the latest list;
+    // `message` may point into that list and keep it alive; `apply` numbers
+    // the client's reply it came with.
+    void Adopt(std::shared_ptr<const docuvane::remoting::v1::Task> message, KObj::uint64 apply);
+    KObj::uint64 AdoptedIn() const { return adoptedIn; }
     // The latest list did not have it: keep a copy of its own, so that a
     // caller holding it does not keep a whole old list alive.
     void Unlist();
@@ -50,6 +52,7 @@ private:
     // Unique in the process for every snapshot adopted, so that a reader can
     // tell "the snapshot I read" from any other, of this task or another.
     KObj::uint64 snapshotRevision = 0;
+    KObj::uint64 adoptedIn = 0;
 };
 
 } // namespace Remoting

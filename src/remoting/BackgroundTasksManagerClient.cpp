@@ -1,7 +1,6 @@
 #include "BackgroundTasksManagerClient.h"
 
 #include <QCoreApplication>
-#include <QSet>
 #include <QThread>
 
 #include <google/protobuf/arena.h>
@@ -39,6 +38,9 @@ BackgroundTasksManagerClient::~BackgroundTasksManagerClient()
 
 void BackgroundTasksManagerClient::GetTasks(KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>>& tasks)
 {
+    // Until this call has applied a reply, nothing about the list is known.
+    const KObj::uint64 call = lastChanges.call + 1;
+    lastChanges = Quellar::TTaskListChanges();
     std::shared_ptr<ListReply> reply;
     if (changesUnsupported || !FetchChanges(reply)) {
         changesUnsupported = true;
@@ -51,9 +53,20 @@ void BackgroundTasksManagerClient::GetTasks(KObj::CArray<KObj::CPtr<Quellar::IBa
         if (!Apply(reply))
             RemotingError::ThrowBadReply(Link().GetServiceText(), Link().GetAddress(),
                                          QStringLiteral("the task list does not match its count"));
+        lastChanges.whole = true;
+    }
+    lastChanges.call = call;
+    if (lastChanges.whole) {
+        lastChanges.appended = 0;
+        lastChanges.changed.clear();
     }
     // The list shares its data: returning it copies nothing.
     tasks = listedTasks;
+}
+
+void BackgroundTasksManagerClient::GetLastListChanges(Quellar::TTaskListChanges& changes) const
+{
+    changes = lastChanges;
 }
 
 bool BackgroundTasksManagerClient::FetchChanges(std::shared_ptr<ListReply>& reply)
@@ -125,12 +138,16 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
     // change get copies of their own instead, or one task that never changes
     // again would keep each of those replies alive.
     const bool share = whole || knownHits == knownTasks.size();
+    const KObj::uint64 apply = ++applies;
     auto adopt = [&](BackgroundTask& task, const pb::Task& message) {
         if (share)
-            task.Adopt(std::shared_ptr<const pb::Task>(reply, &message));
+            task.Adopt(std::shared_ptr<const pb::Task>(reply, &message), apply);
         else
-            task.Adopt(std::make_shared<pb::Task>(message));
+            task.Adopt(std::make_shared<pb::Task>(message), apply);
     };
+    lastChanges.whole = whole;
+    lastChanges.appended = 0;
+    lastChanges.changed.clear();
 
     if (whole) {
         QHash<KObj::CGuid, KObj::CPtr<BackgroundTask>> listed;
@@ -153,19 +170,19 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
         knownTasks.swap(listed);
         listedTasks.swap(order);
     } else {
-        QSet<KObj::CGuid> seen;
-        seen.reserve(messages.size());
+        lastChanges.changed.reserve(messages.size());
         for (int i = 0; i < messages.size(); ++i) {
             auto& [id, task] = resolved[static_cast<size_t>(i)];
-            if (seen.contains(id))
-                continue;
-            seen.insert(id);
+            if (task && task->AdoptedIn() == apply)
+                continue; // listed twice: keep the first
             if (!task) {
                 task = std::make_shared<BackgroundTask>(id, SharedLink());
                 knownTasks.insert(id, task);
                 listedTasks.append(task);
+                ++lastChanges.appended;
             }
             adopt(*task, messages.Get(i));
+            lastChanges.changed.append(task);
         }
         bool anyGone = false;
         for (const KObj::CGuid& id : goneIds) {
@@ -176,10 +193,12 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
             knownTasks.erase(it);
             anyGone = true;
         }
-        if (anyGone)
+        if (anyGone) {
+            lastChanges.whole = true;
             listedTasks.removeIf([this](const KObj::CPtr<Quellar::IBackgroundTask>& task) {
                 return !knownTasks.contains(task->GetId());
             });
+        }
     }
 
     if (reply->list) {

@@ -23,6 +23,7 @@ public:
     ~BackgroundTasksManagerClient() override;
 
     void GetTasks(KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>>& tasks) override;
+    void GetLastListChanges(Quellar::TTaskListChanges& changes) const override;
 
     void Subscribe(Quellar::IRemotingClientNotifySink* sink, KObj::int32 flags) override;
     void Unsubscribe(Quellar::IRemotingClientNotifySink* sink) override;
@@ -52,6 +53,9 @@ private:
     bool changesUnsupported = false;
     KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> listedTasks;
     QHash<KObj::CGuid, KObj::CPtr<BackgroundTask>> knownTasks;
+    // What the latest GetTasks changed; applies numbers every Apply.
+    Quellar::TTaskListChanges lastChanges;
+    KObj::uint64 applies = 0;
 };
 
 } // namespace Remoting

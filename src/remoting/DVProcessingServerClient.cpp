@@ -69,9 +69,16 @@ KObj::int32 DVProcessingServerClient::GetServerState()
     Link().Call(
         [&](grpc::ClientContext& context) { return Link().Server().GetServerState(&context, request, &reply); });
     cachedState = reply.state();
+    cachedDetails = QString::fromStdString(reply.details());
     cachedTick = now;
     stateCached = true;
     return cachedState;
+}
+
+KObj::CUnicodeString DVProcessingServerClient::GetServerStateDetails()
+{
+    GetServerState();
+    return cachedDetails;
 }
 
 KObj::CGuid DVProcessingServerClient::AddStation(const KObj::CUnicodeString& name, KObj::int32 flags)

@@ -15,6 +15,7 @@ public:
     void StopServer(KObj::int32 timeout) override;
     // Cached for at most a second; dropped by every call that changes it.
     KObj::int32 GetServerState() override;
+    KObj::CUnicodeString GetServerStateDetails() override;
     KObj::CGuid AddStation(const KObj::CUnicodeString& name, KObj::int32 flags) override;
     void RemoveStation(const KObj::CGuid& id) override;
     void StartStation(const KObj::CGuid& id) override;
@@ -30,6 +31,7 @@ private:
 
     bool stateCached = false;
     KObj::int32 cachedState = 1;
+    KObj::CUnicodeString cachedDetails;
     KObj::uint32 cachedTick = 0;
 };
 

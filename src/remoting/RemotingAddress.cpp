@@ -6,6 +6,16 @@ namespace Remoting {
 
 namespace {
 
+// NUL and the other control characters never belong in an address; a NUL
+// would also cut the text short where it reaches a C string.
+bool HasControlChar(const QString& text)
+{
+    for (QChar c : text)
+        if (c.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
 bool IsIpv6(const QString& text)
 {
     const QByteArray latin = text.toLatin1();
@@ -54,6 +64,8 @@ RemotingAddress RemotingAddress::Parse(const KObj::CUnicodeString& text)
     };
     if (rest.isEmpty())
         return fail(QStringLiteral("the address is empty"));
+    if (HasControlChar(rest))
+        return fail(QStringLiteral("the address contains a control character"));
 
     const qsizetype schemeEnd = rest.indexOf(QLatin1String("://"));
     if (schemeEnd >= 0) {

@@ -34,6 +34,13 @@ QString StatusName(grpc::StatusCode code)
     }
 }
 
+// The transport's own text, after the words, for whoever has to dig further.
+QString Technical(const grpc::Status& status)
+{
+    const QString detail = QString::fromStdString(status.error_message()).simplified();
+    return detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail);
+}
+
 } // namespace
 
 bool RemotingError::IsTransportFailure(grpc::StatusCode code)
@@ -95,7 +102,8 @@ void RemotingError::Throw(const grpc::Status& status, const KObj::CUnicodeString
 {
     if (IsTransportFailure(status.error_code())) {
         throw KorvoNet::CKorvoNetException(QStringLiteral("%1 at %2 is not reachable: %3")
-                                               .arg(service, address, DescribeTransportFailure(status, timeoutMs)));
+                                               .arg(service, address, DescribeTransportFailure(status, timeoutMs)) +
+                                           Technical(status));
     }
     // The daemons put a sentence for people into the message; show it as it is.
     QString cause = QString::fromStdString(status.error_message()).trimmed();
@@ -118,7 +126,7 @@ void RemotingError::ThrowConnectFailure(const grpc::Status& status, const KObj::
                 : QStringLiteral("the connection was dropped; if the service uses TLS, connect with protocol "
                                  "value 2 or an https:// address");
         throw KorvoNet::CKorvoNetException(
-            QStringLiteral("%1 at %2 is not reachable: %3").arg(service, address, cause));
+            QStringLiteral("%1 at %2 is not reachable: %3").arg(service, address, cause) + Technical(status));
     }
     Throw(status, service, address, timeoutMs);
 }

@@ -22,12 +22,14 @@ public:
     KObj::int32 GetAllowedExecutors() const override { return allowedExecutors; }
     void SetAllowedExecutors(KObj::int32 value) override { allowedExecutors = value; }
     KObj::CPtr<Quellar::IStationSettings> GetSettings() const override { return settings; }
+    KObj::CUnicodeString GetReportedName() const override { return reportedName; }
     KObj::CPtr<KObj::CObject> Duplicate() const override;
 
 private:
     KObj::CGuid id;
     KObj::int32 status = 1;
     KObj::CUnicodeString statusDetails;
+    KObj::CUnicodeString reportedName;
     KObj::int32 allowedExecutors = 0;
     KObj::CPtr<Quellar::IStationSettings> settings;
 };

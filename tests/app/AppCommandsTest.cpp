@@ -1,5 +1,5 @@
 // The application object's commands, the remembered server, the lost
-// connection and the background modes.
+// connection.
 
 #include "AppFixture.h"
 #include "AppSettings.h"
@@ -8,13 +8,17 @@
 #include "GadraGuard.h"
 #include "KMessage.h"
 #include "MonitorSettingsUpdater.h"
+#include "MonitorTreeItem.h"
 #include "RavelinCommands.h"
+#include "ServerPropertiesDlg.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace apptest;
 
@@ -140,6 +144,42 @@ TEST_F(AppFixture, LostConnectionRemovesTheServerTellsWhyAndForgetsItOnExit)
     EXPECT_EQ(AppSettings::RememberedServer().Get(), QString());
 }
 
+TEST_F(AppFixture, ALostConnectionWaitsUntilTheDialogsOverTheFrameHaveClosed)
+{
+    StartConsole();
+    for (const MonitorTreeItem& item : Tree().GetItems())
+        if (item.kind == MOK_Server)
+            Tree().SelectItem(item.handle);
+    int serversUnderDialog = -1;
+    int boxesUnderDialog = -1;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<CServerPropertiesDlg*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()));
+        ASSERT_NE(dialog, nullptr);
+        server->Kill();
+        // The frame's refresh tick notices the lost server under the dialog.
+        Gadra::GadraGuard(&Frame(), Gadra::WM_TIMER, [this] { Frame().OnTimer(REFRESH_TIMER_ID); });
+        app->RunIdle();
+        QCoreApplication::processEvents();
+        serversUnderDialog = app->GetServerCount();
+        boxesUnderDialog = prompts.GetCount();
+        // OK reads the settings updater the dialog was opened on.
+        dialog->OnOK();
+    });
+    // As the menu runs it: inside the library's guard.
+    Gadra::GadraGuard(&Frame(), Gadra::WM_COMMAND, [this] { Frame().ExecuteCommand(ID_ZOL_PROPERTIES); });
+    EXPECT_EQ(serversUnderDialog, 1) << "nothing is torn down under an open dialog";
+    EXPECT_EQ(boxesUnderDialog, 0);
+    app->RunIdle();
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(prompts.GetCount(), 1);
+    EXPECT_TRUE(prompts.Last().text.startsWith(
+        KObj::CMessage("MSG_ZOL_CONNECTION_LOST", QStringLiteral("Demo Office")).GetText()));
+    EXPECT_EQ(app->GetServerCount(), 0);
+    EXPECT_EQ(Tree().GetItems().size(), 1);
+    EXPECT_TRUE(app->refreshEnabled);
+}
+
 TEST_F(AppFixture, AFailureWhileTheServerAnswersGetsTheStandardReport)
 {
     StartConsole();
@@ -149,33 +189,6 @@ TEST_F(AppFixture, AFailureWhileTheServerAnswersGetsTheStandardReport)
     EXPECT_EQ(prompts.Last().text, QStringLiteral("the operation failed"));
     EXPECT_EQ(app->GetServerCount(), 1);
     EXPECT_TRUE(app->refreshEnabled);
-}
-
-TEST_F(AppFixture, BackgroundModesStopWhereTheirWindowWouldOpen)
-{
-    const struct {
-        TRunMode mode;
-        QString connectAnswer;
-        int boxes;
-        QString shownStation;
-    } cases[] = {
-        {RM_User, {}, 1, KObj::CMessage("MSG_ZOL_THIS_COMPUTER").GetText()},
-        {RM_Proc, {}, 0, {}},
-        {RM_Proc, QStringLiteral("station-7:47101"), 1, QStringLiteral("station-7:47101")},
-    };
-    for (const auto& c : cases) {
-        prompts.Clear();
-        app->runMode = c.mode;
-        app->connectAnswer = c.connectAnswer;
-        app->StartBackgroundTaskManager();
-        ASSERT_EQ(prompts.GetCount(), c.boxes) << c.mode;
-        if (c.boxes) {
-            EXPECT_EQ(prompts.Last().text,
-                      KObj::CMessage("MSG_ZOL_BACKGROUND_MANAGER_NOT_AVAILABLE", c.shownStation).GetText());
-        }
-        EXPECT_FALSE(Frame().IsWindow());
-    }
-    EXPECT_EQ(app->connectCaptions.count(QStringLiteral("MSG_ZOL_CONNECT_STATION_TITLE")), 2);
 }
 
 TEST_F(AppFixture, F1OpensTheServerModeTopicOfTheHelpFileBesideTheProgram)

@@ -3,12 +3,16 @@
 
 #include "AppFixture.h"
 #include "AppSettings.h"
+#include "CWinApp.h"
+#include "FileWriteCounter.h"
 #include "KMessage.h"
 #include "MonitorSettingsUpdater.h"
 #include "Quellar.h"
 #include "RavelinCommands.h"
 
 #include <QDialog>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QSplitter>
@@ -139,6 +143,22 @@ TEST_F(AppFixture, TreeWidthIsSavedOnExitAndRestoredOnTheNextStart)
     EXPECT_EQ(Frame().GetFirstPaneWidth(), 310);
 }
 
+TEST_F(AppFixture, ExitWritesTheSettingsFileOnce)
+{
+    StartConsole(true);
+    Select(STATIONS);
+    Select(TASKS);
+    QCoreApplication::processEvents();
+    SetupTest::FileWriteCounter writes(KObj::GetSetupLocation(KObj::ST_User));
+    ASSERT_TRUE(writes.IsWatching());
+    ExitConsole();
+    // The frame, every list's columns and sort order, and the remembered server.
+    EXPECT_EQ(writes.Take(), 1);
+    EXPECT_FALSE(AppSettings::ServerMonitorLayout().Get().isEmpty());
+    EXPECT_FALSE(AppSettings::RememberedServer().Get().isEmpty());
+    EXPECT_FALSE(KObj::GetSetupSubKeys(QStringLiteral("ServerMonitor")).isEmpty());
+}
+
 TEST_F(AppFixture, HidingTheTreeAndShowingItAgainRestoresItsWidth)
 {
     StartConsole(false);
@@ -163,4 +183,53 @@ TEST_F(AppFixture, TabMovesTheFocusBetweenTreeAndList)
     EXPECT_EQ(Frame().GetActivePane(), 1);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(Frame().GetActivePane(), 0);
+}
+
+TEST_F(AppFixture, StatusBarNamesTheServerItsTasksAndTheLastRefreshOrWhatFailed)
+{
+    StartConsole();
+    const QString address = server->GetAddress();
+    const QString connected = KObj::CMessage("MSG_ZOL_STATUS_SERVER", QStringLiteral("Demo Office"), address).GetText();
+    const QString tasks = KObj::CMessage("MSG_ZOL_STATUS_TASKS", QStringLiteral("0"), QStringLiteral("0")).GetText();
+    QString shown = Frame().GetStatusBar().GetShownText(0);
+    EXPECT_TRUE(shown.contains(connected)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(tasks)) << shown.toStdString();
+
+    Frame().OnTimer(REFRESH_TIMER_ID);
+    shown = Frame().GetStatusBar().GetShownText(0);
+    const QString refreshed = KObj::CMessage("MSG_ZOL_STATUS_REFRESHED", QStringLiteral("")).GetText();
+    EXPECT_TRUE(shown.contains(refreshed)) << shown.toStdString();
+
+    server->Kill();
+    QString failure;
+    try {
+        Frame().OnTimer(REFRESH_TIMER_ID);
+    } catch (const KObj::CException& e) {
+        failure = e.GetText();
+    }
+    ASSERT_FALSE(failure.isEmpty());
+    shown = Frame().GetStatusBar().GetShownText(0);
+    EXPECT_TRUE(shown.contains(failure)) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(refreshed)) << "a failed refresh does not claim success";
+}
+
+TEST_F(AppFixture, FirstStartWithoutServerShowsHowToConnectAndTheTitleOnce)
+{
+    StartConsole(false);
+    Frame().GetMainWindow()->show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(Frame().GetConnectHint(), nullptr);
+    EXPECT_TRUE(Frame().GetConnectHint()->isVisible());
+    const QString hint = qobject_cast<QLabel*>(Frame().GetConnectHint())->text();
+    EXPECT_TRUE(hint.contains(KObj::CMessage("MSG_ZOL_MENU_CONSOLE").GetText().remove(u'&'))) << hint.toStdString();
+    EXPECT_EQ(Frame().GetStatusBar().GetShownText(0), KObj::CMessage("MSG_ZOL_READY").GetText());
+    // The window system appends Qt's display name to every title; the frame's title names the program already.
+    EXPECT_NE(QGuiApplication::applicationDisplayName(), Gadra::GadraGetAppTitle());
+    ExitConsole();
+
+    app = std::make_unique<CTestRavelinApp>();
+    StartConsole(true);
+    Frame().GetMainWindow()->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Frame().GetConnectHint()->isVisible());
 }

@@ -14,6 +14,7 @@
 #include "SizableEnterTextDlg.h"
 #include "StationPropertiesDlg.h"
 #include "TaskData.h"
+#include "TaskLogDlg.h"
 #include "ViewsFixture.h"
 
 #include <QApplication>
@@ -355,9 +356,11 @@ TEST_F(FrameCommandsTest, TaskCommandsNeedUnfinishedOrSelectedTasks)
 
     // The log of the one selected task.
     CGuid shown;
-    SetTaskLogRunner([&shown](Gadra::CWnd*, TaskData& task) { shown = task.id; });
+    OnDialog<CTaskLogDlg>([&shown](CTaskLogDlg& log) {
+        shown = log.GetRecord().id;
+        log.EndDialog(Gadra::IDC_CANCEL);
+    });
     Frame().ExecuteCommand(ID_ZOL_SHOW_TASK_LOG);
-    SetTaskLogRunner({});
     EXPECT_EQ(shown, waiting);
 
     Frame().ExecuteCommand(ID_ZOL_SELECT_ALL);
@@ -448,6 +451,7 @@ TEST_F(AddStationsCommandTest, AddsTheNamesInOrderAndReportsEachFailureOverTheFr
     EXPECT_TRUE(prompts.Last().text.contains(taken)) << prompts.Last().text.toStdString();
     EXPECT_EQ(prompts.Last().flags, unsigned(Gadra::MB_ICONWARNING));
     EXPECT_EQ(prompts.Last().owner, &Frame());
+    EXPECT_FALSE(prompts.Last().underWaitCursor) << "the user answers it with the normal cursor";
     EXPECT_TRUE(app->refreshEnabled);
 
     updater.Refresh();

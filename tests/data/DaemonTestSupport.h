@@ -3,8 +3,12 @@
 // round-trip count, task submission for arranging a test, and replacing a
 // remoting class in the factory for fault injection (restored afterwards).
 
+#include "DaemonProcess.h"
+#include "DataTestSupport.h"
 #include "KFactory.h"
 #include "Quellar.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
@@ -20,6 +24,17 @@ template <class T> KObj::int64 RoundTrips(const KObj::CPtr<T>& client)
 // Submits a task to the background tasks manager at the address, bypassing
 // the console; returns its id. pages 0: the task only waits for a station.
 KObj::CGuid SubmitTask(const QString& address, const QString& name, int pages = 0, int pageMillis = 10);
+
+// An updater's test against a server daemon: settings of its own, scripted
+// questions, the fake clock and application, and the server (not started).
+class ServerDaemonTest : public ::testing::Test {
+protected:
+    TempSettingsHome home;
+    ScriptedPrompt prompt;
+    FakeClock clock;
+    FakeMonitorApp app;
+    DaemonProcess server{DaemonProcess::DR_Server};
+};
 
 // Replaces a class of the remoting module while it lives; the module's own
 // registration comes back afterwards.
@@ -48,6 +63,7 @@ public:
     void StartServer() override { inner->StartServer(); }
     void StopServer(KObj::int32 timeout) override { inner->StopServer(timeout); }
     KObj::int32 GetServerState() override { return inner->GetServerState(); }
+    KObj::CUnicodeString GetServerStateDetails() override { return inner->GetServerStateDetails(); }
     KObj::CGuid AddStation(const QString& name, KObj::int32 flags) override { return inner->AddStation(name, flags); }
     void RemoveStation(const KObj::CGuid& id) override { inner->RemoveStation(id); }
     void StartStation(const KObj::CGuid& id) override { inner->StartStation(id); }

@@ -6,6 +6,9 @@
 #include "KException.h"
 #include "Quellar.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <vector>
 
 namespace fakes {
@@ -176,6 +179,7 @@ struct FakeServerClient : IDVProcessingServerClient {
     void StartServer() override { Unused(); }
     void StopServer(int32) override { Unused(); }
     int32 GetServerState() override { return 1; }
+    CUnicodeString GetServerStateDetails() override { return {}; }
     CGuid AddStation(const QString&, int32) override { Unused(); }
     void RemoveStation(const CGuid&) override { Unused(); }
     void StartStation(const CGuid& id) override
@@ -205,10 +209,26 @@ struct FakeServerClient : IDVProcessingServerClient {
 };
 
 // A tasks manager that reports the given tasks in order.
+inline bool SameState(const FakeTaskState& a, const FakeTaskState& b)
+{
+    return a.priority == b.priority && a.startTime == b.startTime && a.finishTime == b.finishTime &&
+           a.stationName == b.stationName && a.status == b.status && a.progress == b.progress &&
+           a.doneCount == b.doneCount && a.leftCount == b.leftCount && a.errors == b.errors &&
+           a.warnings == b.warnings && a.info == b.info;
+}
+
 struct FakeTasksManager : IBackgroundTasksManagerClient {
     std::vector<CPtr<FakeTask>> tasks;
     int64 calls = 0;
     bool fail = false;
+    // Tells what each list changed, as the module's client does: the tasks
+    // whose state differs from the last list get a new revision, and tasks
+    // that left the list none.
+    bool reportChanges = false;
+    TTaskListChanges lastChanges;
+    std::vector<CPtr<FakeTask>> lastListed;
+    QHash<CGuid, FakeTaskState> lastStates;
+    uint64 revisions = 0;
 
     CPtr<FakeTask> Add(const QString& name, int32 status = 1)
     {
@@ -230,6 +250,44 @@ struct FakeTasksManager : IBackgroundTasksManagerClient {
         out.reserve(qsizetype(tasks.size()));
         for (const auto& t : tasks)
             out.append(t);
+        if (reportChanges)
+            NoteChanges();
+    }
+    void GetLastListChanges(TTaskListChanges& changes) const override
+    {
+        if (reportChanges)
+            changes = lastChanges;
+        else
+            changes = TTaskListChanges();
+    }
+
+private:
+    void NoteChanges()
+    {
+        TTaskListChanges changes;
+        changes.call = lastChanges.call + 1;
+        changes.whole = changes.call == 1 || lastListed.size() > tasks.size() ||
+                        !std::equal(lastListed.begin(), lastListed.end(), tasks.begin());
+        changes.appended = int32(tasks.size() - (changes.whole ? 0 : lastListed.size()));
+        QHash<CGuid, FakeTaskState> states;
+        for (const auto& t : tasks) {
+            const auto it = lastStates.constFind(t->id);
+            if (it == lastStates.cend() || !SameState(*it, t->state) || t->stateRevision == 0) {
+                t->stateRevision = ++revisions;
+                changes.changed.append(t);
+            }
+            states.insert(t->id, t->state);
+        }
+        for (const auto& t : lastListed)
+            if (!states.contains(t->id))
+                t->stateRevision = 0;
+        if (changes.whole) {
+            changes.appended = 0;
+            changes.changed.clear();
+        }
+        lastChanges = changes;
+        lastListed = tasks;
+        lastStates = std::move(states);
     }
 };
 

@@ -118,6 +118,13 @@ TEST_F(StationsUpdaterPollTest, ChangedMarksAndDetailTexts)
     updater.Refresh();
     EXPECT_FALSE(updater.stations[0].changed);
 
+    // A transport failure is said in words first, its technical text kept after it.
+    a->details = QStringLiteral("The station daemon at 127.0.0.1:1 does not answer: Connection refused");
+    updater.Refresh();
+    EXPECT_EQ(updater.stations[0].GetStatusText(), KObj::CMessage("MSG_ZOL_STOPPED").GetText() + " [" +
+                                                       KObj::CMessage("MSG_ZOL_CAUSE_REFUSED").GetText() + ": " +
+                                                       a->details + "]");
+
     a->settings->name = QStringLiteral("A");
     updater.Refresh();
     EXPECT_TRUE(updater.stations[0].changed) << "names compare case-sensitively";

@@ -22,13 +22,8 @@ using KObj::CPtr;
 
 namespace {
 
-class StationsUpdaterTest : public ::testing::Test {
+class StationsUpdaterTest : public ServerDaemonTest {
 protected:
-    TempSettingsHome home;
-    ScriptedPrompt prompt;
-    FakeClock clock;
-    FakeMonitorApp app;
-    DaemonProcess server{DaemonProcess::DR_Server};
     DaemonProcess stationA{DaemonProcess::DR_Station, {QStringLiteral("--name"), QStringLiteral("scan-a")}};
     DaemonProcess stationB{DaemonProcess::DR_Station, {QStringLiteral("--name"), QStringLiteral("scan-b")}};
     CPtr<Quellar::IDVProcessingServerClient> client;

@@ -1,6 +1,8 @@
 // The tasks updater's bookkeeping over a hand-made tasks manager: arrival
 // numbers, the selection that keeps due records, hidden tasks and their
-// return, and the renumbering of sequences.
+// return, and the renumbering of sequences. Every case runs twice: with a
+// manager that names what each list changed (the updater then looks at the
+// changed records only) and with one that does not (it looks at all).
 
 #include "DataFakes.h"
 #include "DataTestSupport.h"
@@ -12,8 +14,10 @@ using namespace fakes;
 
 namespace {
 
-class TasksUpdaterRulesTest : public ::testing::Test {
+class TasksUpdaterRulesTest : public ::testing::TestWithParam<bool> {
 protected:
+    TasksUpdaterRulesTest() { manager->reportChanges = GetParam(); }
+
     TempSettingsHome home;
     FakeClock clock;
     FakeMonitorApp app;
@@ -32,7 +36,7 @@ protected:
     }
 };
 
-TEST_F(TasksUpdaterRulesTest, TasksAreNumberedFromTheEndOfTheList)
+TEST_P(TasksUpdaterRulesTest, TasksAreNumberedFromTheEndOfTheList)
 {
     auto a = manager->Add(QStringLiteral("A"));
     auto b = manager->Add(QStringLiteral("B"));
@@ -56,7 +60,7 @@ TEST_F(TasksUpdaterRulesTest, TasksAreNumberedFromTheEndOfTheList)
     EXPECT_EQ(manager->calls, 3) << "one list call per refresh";
 }
 
-TEST_F(TasksUpdaterRulesTest, OptionsComeFromTheSettingsOnEveryRefresh)
+TEST_P(TasksUpdaterRulesTest, OptionsComeFromTheSettingsOnEveryRefresh)
 {
     updater.Refresh({});
     EXPECT_EQ(updater.options, uint32(TLF_RemoveCompleted | TLF_KeepIfErrors | TLF_KeepIfWarnings));
@@ -66,7 +70,7 @@ TEST_F(TasksUpdaterRulesTest, OptionsComeFromTheSettingsOnEveryRefresh)
     EXPECT_EQ(updater.options, uint32(TLF_KeepIfErrors | TLF_KeepIfWarnings | TLF_KeepIfInfo));
 }
 
-TEST_F(TasksUpdaterRulesTest, ADueRecordStaysWhileItsRowIsSelected)
+TEST_P(TasksUpdaterRulesTest, ADueRecordStaysWhileItsRowIsSelected)
 {
     auto a = manager->Add(QStringLiteral("A"));
     auto b = manager->Add(QStringLiteral("B"));
@@ -86,7 +90,7 @@ TEST_F(TasksUpdaterRulesTest, ADueRecordStaysWhileItsRowIsSelected)
     EXPECT_EQ(updater.taskIds.size(), 2) << "entries of dropped records stay";
 }
 
-TEST_F(TasksUpdaterRulesTest, HiddenTasksComeBackOnlyAfterTheManagerForgotThem)
+TEST_P(TasksUpdaterRulesTest, HiddenTasksComeBackOnlyAfterTheManagerForgotThem)
 {
     auto a = manager->Add(QStringLiteral("A"));
     updater.Refresh({});
@@ -110,7 +114,7 @@ TEST_F(TasksUpdaterRulesTest, HiddenTasksComeBackOnlyAfterTheManagerForgotThem)
     EXPECT_EQ(updater.addedIds, CArray<CGuid>{a->id});
 }
 
-TEST_F(TasksUpdaterRulesTest, WithoutTheRemovalSettingOnlyTheUsersRemovalRunsOut)
+TEST_P(TasksUpdaterRulesTest, WithoutTheRemovalSettingOnlyTheUsersRemovalRunsOut)
 {
     app.settings->removeCompletedTasksFromList.Set(false);
     auto a = manager->Add(QStringLiteral("A"));
@@ -122,7 +126,7 @@ TEST_F(TasksUpdaterRulesTest, WithoutTheRemovalSettingOnlyTheUsersRemovalRunsOut
     EXPECT_FALSE(updater.tasks.contains(b->id)) << "removed by the user while still pending";
 }
 
-TEST_F(TasksUpdaterRulesTest, SequencesAreRenumberedWhenMostNumbersAreStale)
+TEST_P(TasksUpdaterRulesTest, SequencesAreRenumberedWhenMostNumbersAreStale)
 {
     auto a = manager->Add(QStringLiteral("A"));
     auto b = manager->Add(QStringLiteral("B"));
@@ -154,7 +158,7 @@ TEST_F(TasksUpdaterRulesTest, SequencesAreRenumberedWhenMostNumbersAreStale)
     EXPECT_TRUE(updater.addedIds.isEmpty());
 }
 
-TEST_F(TasksUpdaterRulesTest, AFullListIsNotRenumberedOnEveryRefresh)
+TEST_P(TasksUpdaterRulesTest, AFullListIsNotRenumberedOnEveryRefresh)
 {
     // More live tasks than half the limit: renumbering would change nothing
     // worth a full rebuild, and finished tasks must still run out.
@@ -170,7 +174,7 @@ TEST_F(TasksUpdaterRulesTest, AFullListIsNotRenumberedOnEveryRefresh)
     EXPECT_FALSE(updater.tasks.contains(manager->tasks.front()->id));
 }
 
-TEST_F(TasksUpdaterRulesTest, CommandsAndTheirDefects)
+TEST_P(TasksUpdaterRulesTest, CommandsAndTheirDefects)
 {
     auto a = manager->Add(QStringLiteral("A"), TS_Running);
     updater.Refresh({});
@@ -194,7 +198,7 @@ TEST_F(TasksUpdaterRulesTest, CommandsAndTheirDefects)
     EXPECT_THROW(MonitorTasksUpdater(nullptr), KObj::CInternalError);
 }
 
-TEST_F(TasksUpdaterRulesTest, AFailingRefreshAppliesNoRemovals)
+TEST_P(TasksUpdaterRulesTest, AFailingRefreshAppliesNoRemovals)
 {
     auto a = manager->Add(QStringLiteral("A"));
     auto b = manager->Add(QStringLiteral("B"));
@@ -203,6 +207,7 @@ TEST_F(TasksUpdaterRulesTest, AFailingRefreshAppliesNoRemovals)
     updater.Refresh({});
     clock.tick += 10001;
     a->failGetState = b->failGetState = true;
+    a->state.progress = b->state.progress = 1; // a new snapshot to read
     EXPECT_THROW(updater.Refresh({}), KorvoNet::CKorvoNetException);
     EXPECT_EQ(updater.tasks.size(), 2);
     EXPECT_TRUE(updater.hiddenIds.isEmpty());
@@ -212,7 +217,7 @@ TEST_F(TasksUpdaterRulesTest, AFailingRefreshAppliesNoRemovals)
     EXPECT_EQ(updater.tasks.size(), 2);
 }
 
-TEST_F(TasksUpdaterRulesTest, ASelectedDueRecordSurvivesARenumbering)
+TEST_P(TasksUpdaterRulesTest, ASelectedDueRecordSurvivesARenumbering)
 {
     auto a = manager->Add(QStringLiteral("A"));
     auto b = manager->Add(QStringLiteral("B"));
@@ -231,5 +236,10 @@ TEST_F(TasksUpdaterRulesTest, ASelectedDueRecordSurvivesARenumbering)
     updater.Refresh({});
     EXPECT_FALSE(updater.tasks.contains(b->id));
 }
+
+INSTANTIATE_TEST_SUITE_P(ListChanges, TasksUpdaterRulesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? std::string("Named") : std::string("Unknown");
+                         });
 
 } // namespace

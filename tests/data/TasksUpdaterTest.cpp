@@ -23,13 +23,8 @@ using KObj::CPtr;
 
 namespace {
 
-class TasksUpdaterTest : public ::testing::Test {
+class TasksUpdaterTest : public ServerDaemonTest {
 protected:
-    TempSettingsHome home;
-    ScriptedPrompt prompt;
-    FakeClock clock;
-    FakeMonitorApp app;
-    DaemonProcess server{DaemonProcess::DR_Server};
     CPtr<Quellar::IBackgroundTasksManagerClient> client;
     std::unique_ptr<MonitorTasksUpdater> updater;
 
@@ -48,7 +43,7 @@ protected:
         timer.start();
         while (timer.elapsed() < timeoutMs) {
             updater->Refresh({});
-            if (updater->tasks.contains(id) && updater->tasks[id].status == status)
+            if (updater->tasks.contains(id) && updater->tasks.Get(id)->status == status)
                 return true;
             QThread::msleep(20);
         }

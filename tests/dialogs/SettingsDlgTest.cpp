@@ -5,6 +5,7 @@
 #include "DialogFixture.h"
 
 #include "KSetup.h"
+#include "MonitorSettings.h"
 #include "MonitorSettingsDlg.h"
 
 namespace {
@@ -44,7 +45,8 @@ protected:
         dialog.ShowWindow(Gadra::SW_SHOW);
         app.RunIdle();
     }
-    Dlg dialog;
+    MonitorSettings record;
+    Dlg dialog{record};
 };
 
 TEST_F(SettingsDlgTest, FreshProfileShowsTheDefaults)
@@ -85,7 +87,7 @@ TEST_F(SettingsDlgTest, CancelWritesNothing)
 
 TEST_F(SettingsDlgTest, OpensWithTheStoredValues)
 {
-    Dlg second;
+    Dlg second{record};
     Setting(rows[0]).Set(false);
     Setting(rows[6]).Set(true);
     ASSERT_TRUE(second.Create(QString::fromLatin1(Dlg::resourceName)));

@@ -4,10 +4,12 @@
 #include "DialogFixture.h"
 
 #include "AddStationsDlg.h"
+#include "BackgroundTaskDialog.h"
 #include "ChooseComputersDlg.h"
 #include "MonitorConnectDlg.h"
 #include "MonitorSettingsDlg.h"
 #include "ServerPropertiesDlg.h"
+#include "SetPriorityDialog.h"
 #include "SizableEnterTextDlg.h"
 #include "TaskLogDlg.h"
 
@@ -53,6 +55,11 @@ const TUse uses[] = {
      {CAddStationsDlg::IDC_STATION_NAMES, CAddStationsDlg::ID_ZOL_BROWSE_COMPUTERS,
       CAddStationsDlg::ID_ZOL_ADD_STATION_NAME, CAddStationsDlg::ID_ZOL_REMOVE_STATION_NAMES, Gadra::IDC_OK,
       Gadra::IDC_CANCEL}},
+    {CBackgroundTaskDialog::resourceName,
+     {CBackgroundTaskDialog::IDC_ZOL_TASK_LIST, CBackgroundTaskDialog::ID_ZOL_SET_PRIORITY,
+      CBackgroundTaskDialog::ID_ZOL_QUIT, CBackgroundTaskDialog::ID_ZOL_BG_REMOVE_TASKS,
+      CBackgroundTaskDialog::ID_ZOL_BG_SHOW_LOG, CBackgroundTaskDialog::IDC_ZOL_SIZE_GRIP}},
+    {CSetPriorityDialog::resourceName, {CSetPriorityDialog::IDC_ZOL_PRIORITY, Gadra::IDC_OK, Gadra::IDC_CANCEL}},
     {CChooseComputersDlg::resourceName,
      {CChooseComputersDlg::IDC_PROMPT, CChooseComputersDlg::IDC_COMPUTERS, Gadra::IDC_OK, Gadra::IDC_CANCEL}},
 };

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 
@@ -104,6 +105,36 @@ TEST_F(FrameTest, LayoutRoundTripAndGarbage)
     for (const CUnicodeString& bad : {QStringLiteral(""), QStringLiteral("not a layout"), QStringLiteral("AAAA")}) {
         EXPECT_FALSE(frame.RestoreLayout(bad)) << bad.toStdString();
         EXPECT_EQ(frame.GetFirstPaneWidth(), 300);
+    }
+}
+
+TEST_F(FrameTest, RestoredWindowIsClampedToTheAvailableScreen)
+{
+    ShowAndActivate();
+    const QRect available = frame.GetWidget()->screen()->availableGeometry();
+    // Saved on a larger screen, or moved off this one.
+    const struct {
+        const char* name;
+        QRect saved;
+    } cases[] = {
+        {"larger than the screen", QRect(available.topLeft(), available.size() * 2)},
+        {"off the right and bottom edges", QRect(available.bottomRight() - QPoint(50, 50), QSize(400, 300))},
+        {"fits", QRect(available.topLeft() + QPoint(10, 10), QSize(400, 300))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.GetWidget()->setGeometry(c.saved);
+        QApplication::processEvents();
+        const CUnicodeString layout = frame.SaveLayout();
+        frame.GetWidget()->setGeometry(QRect(available.topLeft(), QSize(300, 200)));
+        ASSERT_TRUE(frame.RestoreLayout(layout));
+        QApplication::processEvents();
+        const QRect restored = frame.GetWidget()->frameGeometry();
+        EXPECT_TRUE(available.contains(restored))
+            << restored.x() << "," << restored.y() << " " << restored.width() << "x" << restored.height();
+        if (available.contains(c.saved)) {
+            EXPECT_EQ(frame.GetWidget()->size(), c.saved.size()) << "a window that fits keeps its size";
+        }
     }
 }
 

@@ -152,9 +152,15 @@ TEST_F(HelpTest, F1InEveryWindowOpensItsPageInTheInterfaceLanguage)
                                 CMonitorConnectDlg::resourceName);
              }},
             {"Dialogs/MonitorSettings",
-             [&] { return created(std::make_unique<CMonitorSettingsDlg>(), CMonitorSettingsDlg::resourceName); }},
+             [&] {
+                 return created(std::make_unique<CMonitorSettingsDlg>(app->GetMonitorSettings()),
+                                CMonitorSettingsDlg::resourceName);
+             }},
             {"Dialogs/ServerProperties",
-             [&] { return created(std::make_unique<CServerPropertiesDlg>(0), CServerPropertiesDlg::resourceName); }},
+             [&] {
+                 return created(std::make_unique<CServerPropertiesDlg>(app->GetServer(0)),
+                                CServerPropertiesDlg::resourceName);
+             }},
             {"Dialogs/StationProperties",
              [&] {
                  return created(std::make_unique<CStationPropertiesDlg>(KObj::CArray<KObj::CGuid>{station},
@@ -179,7 +185,7 @@ TEST_F(HelpTest, F1InEveryWindowOpensItsPageInTheInterfaceLanguage)
                  return created(std::move(columns), "IDD_ZOL_CUSTOMIZE_COLUMNS");
              }},
             {"Dialogs/TaskLog",
-             [&] { return created(std::make_unique<CTaskLogDlg>(*task), CTaskLogDlg::resourceName); }},
+             [&] { return created(std::make_unique<CTaskLogDlg>(*task, RM_Server), CTaskLogDlg::resourceName); }},
             {"Dialogs/ChooseComputers",
              [&] {
                  return created(std::make_unique<CChooseComputersDlg>(addStations.stationNames),
@@ -295,7 +301,7 @@ TEST_F(HelpTest, HelpAskedForInAModalDialogOpensOverIt)
 {
     Gadra::CHtmlHelp help;
     help.SetHelpFile(KObj::GetEXEDir() + QStringLiteral("DocuvaneDistributed1033.chm"));
-    CMonitorSettingsDlg dialog;
+    CMonitorSettingsDlg dialog(app->GetMonitorSettings());
     ASSERT_TRUE(dialog.Create(QLatin1String(CMonitorSettingsDlg::resourceName)));
     QWidget* const dialogWidget = dialog.GetWidget();
     QWidget* parentSeen = nullptr;

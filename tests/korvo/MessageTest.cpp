@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTranslator>
 
@@ -96,19 +97,60 @@ TEST_F(Language, KnowsTheCataloguesOfTheModule)
 
 TEST_F(Language, GermanFallsBackToEnglishForMissingTexts)
 {
+    // A module whose catalogue is English only.
+    AddResourcePrefix(QStringLiteral("KorvoTest"), QCoreApplication::applicationDirPath());
     SetCurrentLanguageCode(LANG_English);
-    const QString englishQuit = CMessage("MSG_ZOL_CONFIRM_QUIT");
     const QString englishTitle = CMessage("MSG_ZOL_ADD_SERVER_TITLE");
+    const QString englishOnly = CMessage("KORVOTEST_TWO", QStringLiteral("a"), QStringLiteral("b"));
+    EXPECT_EQ(englishOnly, QStringLiteral("a then b"));
 
     SetCurrentLanguageCode(LANG_German);
     EXPECT_EQ(GetCurrentLanguageCode(), LANG_German);
-    EXPECT_NE(CMessage("MSG_ZOL_CONFIRM_QUIT").GetText(), englishQuit);
-    // Not in the partial German catalogue: English, not the identifier.
-    EXPECT_EQ(CMessage("MSG_ZOL_ADD_SERVER_TITLE").GetText(), englishTitle);
-    EXPECT_NE(englishTitle, QStringLiteral("MSG_ZOL_ADD_SERVER_TITLE"));
+    EXPECT_NE(CMessage("MSG_ZOL_ADD_SERVER_TITLE").GetText(), englishTitle);
+    // No German text: English, not the identifier.
+    EXPECT_EQ(CMessage("KORVOTEST_TWO", QStringLiteral("a"), QStringLiteral("b")).GetText(), englishOnly);
 
     SetCurrentLanguageCode(LANG_English);
-    EXPECT_EQ(CMessage("MSG_ZOL_CONFIRM_QUIT").GetText(), englishQuit);
+    EXPECT_EQ(CMessage("MSG_ZOL_ADD_SERVER_TITLE").GetText(), englishTitle);
+}
+
+TEST(SystemLanguage, CodeZeroFollowsTheLocaleVariables)
+{
+    const struct {
+        const char* variables; // NAME=value, space-separated; all others unset
+        int32 code;
+        const char* chosen; // the code in use and the text of MSG_ZOL_READY
+    } cases[] = {
+        {"LANG=de_DE.UTF-8", 0, "1031 Bereit"},
+        {"LANG=de_AT.UTF-8", 0, "1031 Bereit"},
+        {"LANG=en_US.UTF-8", 0, "1033 Ready"},
+        {"LANG=C", 0, "1033 Ready"},
+        {"", 0, "1033 Ready"},
+        {"LANG=fr_FR.UTF-8", 0, "1033 Ready"},
+        {"LANG=en_US.UTF-8 LC_MESSAGES=de_DE.UTF-8", 0, "1031 Bereit"},
+        {"LANG=de_DE.UTF-8 LC_ALL=en_GB.UTF-8", 0, "1033 Ready"},
+        // The first preferred language with a catalogue, as gettext does.
+        {"LANG=fr_FR.UTF-8 LANGUAGE=fr:de:en", 0, "1031 Bereit"},
+        // A chosen language does not depend on the locale.
+        {"LANG=de_DE.UTF-8", LANG_English, "1033 Ready"},
+        {"LANG=C", LANG_German, "1031 Bereit"},
+        {"LANG=de_DE.UTF-8", 1049, "1031 Bereit"},
+    };
+    for (const auto& c : cases) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+            environment.remove(QLatin1String(name));
+        for (const QString& variable : QString::fromLatin1(c.variables).split(u' ', Qt::SkipEmptyParts))
+            environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+        QProcess probe;
+        probe.setProcessEnvironment(environment);
+        probe.start(QCoreApplication::applicationDirPath() + QStringLiteral("/LanguageProbe"),
+                    {QString::number(c.code)});
+        ASSERT_TRUE(probe.waitForFinished(10000)) << c.variables;
+        EXPECT_EQ(probe.exitCode(), 0) << c.variables << ": " << probe.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), QString::fromUtf8(c.chosen))
+            << c.variables << ", code " << c.code;
+    }
 }
 
 TEST_F(Language, ZeroAndUnknownCodesSelectAnAvailableLanguage)

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -15,6 +16,30 @@
 namespace SetupTest {
 
 inline const char* WriterSwitch = "--write-setting";
+// A child that saves count values as one batch, again and again with a
+// growing number, and prints each number once it is saved, until killed.
+inline const char* SaveLoopSwitch = "--save-loop";
+inline const char* SaveLoopSection = "KillWhileSaving";
+
+inline int RunSaveLoop(int count)
+{
+    for (int generation = 1; generation <= 200000; ++generation) {
+        try {
+            KObj::CSetupBatch batch;
+            for (int i = 0; i < count; ++i)
+                KObj::CSetup<KObj::int32>(QStringLiteral("%1\\Part%2").arg(QLatin1String(SaveLoopSection)).arg(i / 10),
+                                          QStringLiteral("Value%1").arg(i), KObj::ST_User, 0)
+                    .Set(generation);
+            batch.Commit();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+        std::printf("%d\n", generation);
+        std::fflush(stdout);
+    }
+    return 0;
+}
 
 // Call first in main. Points the stores at a fresh folder, unless this is a
 // child writer, which inherits its parent's. Returns -1 to go on with the
@@ -32,12 +57,24 @@ inline int Prepare(int argc, char** argv, std::unique_ptr<QTemporaryDir>& folder
         }
         return 0;
     }
+    if (argc == 3 && qstrcmp(argv[1], SaveLoopSwitch) == 0)
+        return RunSaveLoop(QByteArray(argv[2]).toInt());
     folder = std::make_unique<QTemporaryDir>();
     if (!folder->isValid())
         return 2;
     qputenv("XDG_CONFIG_HOME", (folder->path() + QStringLiteral("/user")).toLocal8Bit());
     qputenv("XDG_CONFIG_DIRS", (folder->path() + QStringLiteral("/installation")).toLocal8Bit());
     return -1;
+}
+
+// Empties both stores, for a test that starts from nothing.
+inline void ClearStores()
+{
+    for (int type : {KObj::ST_User, KObj::ST_Installation}) {
+        QSettings raw(KObj::GetSetupLocation(type), QSettings::IniFormat);
+        raw.clear();
+        raw.sync();
+    }
 }
 
 // Writes a value from a second process; true when it succeeded.

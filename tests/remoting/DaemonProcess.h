@@ -41,6 +41,8 @@ public:
     void Terminate();
     void Kill();
     bool IsRunning() const;
+    // The daemon's process id (0 when not running), for signals such as SIGSTOP.
+    qint64 GetPid() const { return process ? process->processId() : 0; }
 
     // "127.0.0.1:<port>" for the TCP roles, the socket path for the user service.
     const QString& GetAddress() const { return address; }

@@ -32,6 +32,10 @@ TEST(RemotingAddress, AcceptedForms)
         ASSERT_TRUE(address.IsValid()) << c.text << ": " << address.GetError().toStdString();
         EXPECT_EQ(address.GetTarget(47100).toStdString(), c.target) << c.text;
         EXPECT_EQ(address.IsSecure(), c.secure) << c.text;
+        // The target is what gRPC and the error texts get: it must parse to itself.
+        const RemotingAddress again = RemotingAddress::Parse(address.GetTarget(47100));
+        ASSERT_TRUE(again.IsValid()) << c.text << ": " << again.GetError().toStdString();
+        EXPECT_EQ(again.GetTarget(1), address.GetTarget(47100)) << c.text;
     }
 }
 
@@ -64,5 +68,31 @@ TEST(RemotingAddress, RejectedForms)
         const RemotingAddress address = RemotingAddress::Parse(QString::fromLatin1(text));
         EXPECT_FALSE(address.IsValid()) << "accepted: \"" << text << "\"";
         EXPECT_EQ(address.IsValid(), address.GetError().isEmpty()) << text;
+    }
+}
+
+// A NUL ends the text early where it reaches a C string (inet_pton), so
+// "[::\0]" used to pass as "::"; no control character belongs in an address.
+TEST(RemotingAddress, RefusesNulAndControlCharacters)
+{
+    const QString cases[] = {
+        QString::fromLatin1("[::\0]", 5),
+        QString::fromLatin1("::\0]", 4),
+        QString::fromLatin1("[::1\0garbage]:5000", 18),
+        QString::fromLatin1("::1\0", 4),
+        QString::fromLatin1("server\0evil", 11),
+        QString::fromLatin1("server:80\0", 10),
+        QStringLiteral("ser\tver"),
+        QStringLiteral("server:8\n0"),
+        QStringLiteral("ser\x7fver"),
+        QStringLiteral("\x1b[31mserver"),
+        QStringLiteral("https://ser\rver"),
+        QString::fromUtf16(u"ser\u0085ver"), // C1 control (NEL)
+    };
+    for (const QString& text : cases) {
+        const RemotingAddress address = RemotingAddress::Parse(text);
+        EXPECT_FALSE(address.IsValid()) << "accepted: " << text.toUtf8().toPercentEncoding().toStdString();
+        EXPECT_TRUE(address.GetError().contains(QLatin1String("control character")))
+            << address.GetError().toStdString();
     }
 }

@@ -5,6 +5,7 @@
 #include "RemotingTestSupport.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,8 @@ TEST_F(RemotingFault, NothingListeningFailsFastWithTheAddressAndCause)
             const QString text = e.GetText();
             EXPECT_TRUE(text.contains(address)) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("connection refused"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("connection refused \\(.+\\)$"))))
+                << "the transport's own text follows the words: " << text.toStdString();
         }
         EXPECT_LT(timer.elapsed(), 3000) << c.what;
         EXPECT_TRUE(As<Remoting::IRemotingDiagnostics>(c.client)->GetConnectedAddress().isEmpty());

@@ -1,13 +1,6 @@
 // The remoting tests need a Qt application object: OnClientClosed arrives
 // through its event loop.
 
-#include <QCoreApplication>
+#include "TestMain.h"
 
-#include <gtest/gtest.h>
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+const TTestMainSetup TestMainSetup = {};

@@ -229,7 +229,6 @@ class ListWithDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CCustomizeColumnsDlg::Install();
         ASSERT_TRUE(view.CreateListWindow(&parent, QRect(0, 0, 400, 300), Gadra::LVS_REPORT));
         view.AddColumn(0, "Name", CA_Left, 0.4);
         view.AddColumn(1, "Size", CA_Right, 0.2);

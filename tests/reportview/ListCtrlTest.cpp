@@ -6,8 +6,10 @@
 #include "KException.h"
 
 #include <QHeaderView>
+#include <QScreen>
 #include <QStyleOptionHeader>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -274,8 +276,25 @@ TEST(ListCtrl, LabelTipsShowTruncatedTextsOnly)
         QCoreApplication::sendEvent(view->viewport(), &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
-    EXPECT_EQ(ask(0), "a text far too long for a column of sixty pixels");
+    auto plain = [](const QString& tip) { return QTextDocumentFragment::fromHtml(tip).toPlainText(); };
+    EXPECT_EQ(plain(ask(0)), "a text far too long for a column of sixty pixels");
     EXPECT_EQ(ask(1), "");
+
+    // A reason of many words wraps and stays within the screen; markup in it is text.
+    QString longText = QStringLiteral("<b>not bold</b>");
+    while (longText.size() < 3000)
+        longText += QStringLiteral(" C-ares status is not ARES_SUCCESS qtype=AAAA");
+    list.SetItemText(0, 0, longText);
+    EXPECT_EQ(plain(ask(0)), longText);
+    QWidget* tipLabel = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
+            tipLabel = w;
+    ASSERT_NE(tipLabel, nullptr);
+    const QRect screen = tipLabel->screen()->availableGeometry();
+    EXPECT_LE(tipLabel->width(), screen.width());
+    EXPECT_TRUE(screen.contains(tipLabel->geometry())) << tipLabel->width() << "x" << tipLabel->height();
+
     list.SetExtendedStyle(0);
     EXPECT_EQ(ask(0), "");
 }

@@ -8,11 +8,14 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QPersistentModelIndex>
+#include <QSet>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 using Gadra::CListModel;
+using KObj::CArray;
+using KObj::int32;
 
 namespace {
 
@@ -152,6 +155,113 @@ TEST(ListModel, SelectionBookkeepingFollowsInsertsAndDeletes)
         for (int row = model.GetNextSelected(-1); row != -1; row = model.GetNextSelected(row))
             ++counted;
         EXPECT_EQ(counted, c.expectedSelected);
+    }
+}
+
+TEST(ListModel, DeletingManyRowsAtOnceKeepsWhatTheViewsRelyOn)
+{
+    // Thirty rows "r0".."r29"; rows 4, 5 and 20 are selected, the mark is on
+    // row 20, and persistent indexes hold rows 20 and 5.
+    struct Case {
+        const char* name;
+        CArray<int> rows;
+        int expectedMark;
+        int expectedSelected;
+        int expectedHeldRow; // where row 20 went
+        bool heldFiveSurvives;
+    };
+    CArray<int> scattered; // every third row but row 20: many runs
+    for (int row = 0; row < 30; row += 3)
+        if (row != 21)
+            scattered.append(row);
+    const Case cases[] = {
+        {"one run before the mark", {1, 2, 3}, 17, 3, 17, true},
+        {"runs in any order, repeated", {25, 5, 4, 25, 6}, 17, 1, 17, false},
+        {"the marked row among a few", {20, 0}, -1, 2, -1, true},
+        {"scattered over the list", scattered, 13, 3, 13, true},
+        {"scattered with the mark", scattered + CArray<int>{20, 5}, -1, 1, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testerWarnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(CollectWarnings);
+        {
+            CListModel model;
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+            QStringList names;
+            for (int i = 0; i < 30; ++i)
+                names.append(QStringLiteral("r%1").arg(i));
+            Fill(model, names);
+            for (int row : {4, 5, 20})
+                model.SetSelected(row, true);
+            model.SetSelectionMark(20);
+            const QPersistentModelIndex held = model.index(20, 1);
+            const QPersistentModelIndex five = model.index(5, 0);
+
+            model.DeleteRows(c.rows);
+
+            QSet<int> gone(c.rows.cbegin(), c.rows.cend());
+            QStringList expected;
+            for (int i = 0; i < 30; ++i)
+                if (!gone.contains(i))
+                    expected.append(QStringLiteral("r%1").arg(i));
+            EXPECT_EQ(Column(model, 0), expected);
+            for (int row = 0; row < model.GetRowCount(); ++row)
+                EXPECT_EQ(model.GetItemData(row), 100 + model.GetText(row, 0).mid(1).toInt());
+            EXPECT_EQ(model.GetSelectionMark(), c.expectedMark);
+            EXPECT_EQ(model.GetSelectedCount(), c.expectedSelected);
+            EXPECT_EQ(held.row(), c.expectedHeldRow);
+            if (held.isValid()) {
+                EXPECT_EQ(held.column(), 1);
+            }
+            EXPECT_EQ(five.isValid(), c.heldFiveSurvives);
+        }
+        qInstallMessageHandler(previous);
+        EXPECT_TRUE(testerWarnings.isEmpty()) << testerWarnings.join('\n').toStdString();
+    }
+    CListModel model;
+    Fill(model, {"a"});
+    EXPECT_THROW(model.DeleteRows({0, 1}), KObj::CInternalError);
+    EXPECT_EQ(model.GetRowCount(), 1) << "nothing deleted when a row is out of range";
+}
+
+TEST(ListModel, RowsAreFoundByItemDataAfterEveryKindOfChange)
+{
+    // Rows "a".."e" with item data 100..104; each change is made after a
+    // lookup, so that a stale index would show.
+    struct Case {
+        const char* name;
+        std::function<void(CListModel&)> change;
+    };
+    const Case cases[] = {
+        {"append", [](CListModel& m) { m.InsertRow(m.GetRowCount(), "f", -1, 105); }},
+        {"append a known value", [](CListModel& m) { m.InsertRow(m.GetRowCount(), "f", -1, 101); }},
+        {"insert in between", [](CListModel& m) { m.InsertRow(1, "f", -1, 105); }},
+        {"delete one", [](CListModel& m) { m.DeleteRow(1); }},
+        {"delete some",
+         [](CListModel& m) {
+             m.DeleteRows({0, 3});
+         }},
+        {"sort",
+         [](CListModel& m) {
+             m.SortRows([&m](int a, int b) { return -QString::compare(m.GetText(a, 0), m.GetText(b, 0)); });
+         }},
+        {"new item data", [](CListModel& m) { m.SetItemData(2, 200); }},
+        {"delete all", [](CListModel& m) { m.DeleteAllRows(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CListModel model;
+        Fill(model, {"a", "b", "c", "d", "e"});
+        EXPECT_EQ(model.FindItemData(102), 2);
+        c.change(model);
+        for (int32 data : {100, 101, 102, 103, 104, 105, 200}) {
+            int first = -1;
+            for (int row = 0; row < model.GetRowCount() && first < 0; ++row)
+                if (model.GetItemData(row) == data)
+                    first = row;
+            EXPECT_EQ(model.FindItemData(data), first) << data;
+        }
     }
 }
 

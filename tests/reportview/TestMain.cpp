@@ -1,29 +1,21 @@
-// Widget tests need a QApplication (offscreen under CTest).
-#include "KException.h"
-#include "KResource.h"
+// Widget tests of the list parts: a QApplication (offscreen under CTest),
+// settings of this run only, the resource module and then the tests'
+// stand-ins for resources of others.
+
+#include "TestMain.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
-int main(int argc, char** argv)
-{
-    // Test discovery runs the executable outside CTest's environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings go to a store of this run only.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.filePath("user").toLocal8Bit());
-    qputenv("XDG_CONFIG_DIRS", config.filePath("installation").toLocal8Bit());
-    QApplication app(argc, argv);
-    // The resource module, then the tests' stand-ins for resources of others.
-    for (const char* module : {"Saxtrel", "ReportViewTest"}) {
-        try {
-            KObj::AddResourcePrefix(QString::fromLatin1(module), QCoreApplication::applicationDirPath());
-        } catch (const KObj::CException&) {
-        }
-    }
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+const TTestMainSetup TestMainSetup = {
+    .prepare =
+        [] {
+            // Test discovery runs the executable outside CTest's environment.
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+        },
+    .privateSettings = true,
+    .application = [](int& argc, char** argv) -> std::unique_ptr<QCoreApplication> {
+        return std::make_unique<QApplication>(argc, argv);
+    },
+    .resourceModules = {QStringLiteral("Saxtrel"), QStringLiteral("ReportViewTest")},
+};

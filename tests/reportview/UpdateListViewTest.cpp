@@ -86,7 +86,6 @@ class UpdateListViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CCustomizeColumnsDlg::Install();
         frameWidget.resize(600, 400);
         frame.Attach(&frameWidget, false);
     }

@@ -1,6 +1,7 @@
 // Malformed requests to the tasks manager: each gets a clear status and
 // changes nothing.
 
+#include "RequestRules.h"
 #include "ServerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,56 @@ TEST(RequestValidationTest, StationRefusesWorkUntilAServerConfiguresIt)
     EXPECT_EQ(
         client.tasks->SubmitTask(Client::Context().get(), WorkRequest(QStringLiteral("x"), 1, 1), &id).error_code(),
         grpc::StatusCode::FAILED_PRECONDITION);
+}
+
+// Limits are in characters as people count them: a character outside the
+// basic plane (two UTF-16 units, four UTF-8 bytes) is one.
+TEST(RequestValidationTest, TextLimitsCountCharacters)
+{
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    const QString accented = QStringLiteral("\u00e9"); // two bytes of UTF-8
+    auto times = [](const QString& text, int count) { return text.repeated(count); };
+    struct Case {
+        const char* what;
+        QString text;
+        int limit;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"ASCII at the limit", times(QStringLiteral("a"), 256), 256, true},
+        {"ASCII over the limit", times(QStringLiteral("a"), 257), 256, false},
+        {"emoji at the limit", times(emoji, 256), 256, true},
+        {"129 emoji under the limit", times(emoji, 129), 256, true},
+        {"emoji over the limit", times(emoji, 257), 256, false},
+        {"two-byte characters at the limit", times(accented, 4096), 4096, true},
+        {"mixed at the limit", times(emoji + QStringLiteral("a"), 128), 256, true},
+        {"mixed over the limit", times(emoji + QStringLiteral("a"), 128) + emoji, 256, false},
+    };
+    for (const Case& c : cases) {
+        const grpc::Status status = Daemon::RequestRules::CheckText(c.text.toStdString(), "name", c.limit, true);
+        EXPECT_EQ(status.ok(), c.accepted) << c.what << ": " << status.error_message();
+        if (!c.accepted) {
+            EXPECT_NE(status.error_message().find("longer than " + std::to_string(c.limit) + " characters"),
+                      std::string::npos)
+                << c.what;
+        }
+    }
+
+    // Cutting to a limit keeps whole characters.
+    const QString cut = Daemon::RequestRules::LeftChars(times(emoji, 300), 256);
+    EXPECT_EQ(cut, times(emoji, 256));
+    EXPECT_EQ(Daemon::RequestRules::LeftChars(QStringLiteral("a") + emoji, 1), QStringLiteral("a"));
+    EXPECT_EQ(Daemon::RequestRules::LeftChars(QStringLiteral("ab"), 5), QStringLiteral("ab"));
+
+    // And end to end: a task name of 256 emoji is taken and kept whole.
+    Daemon::ServerConfig config;
+    config.startStopped = true;
+    InProcessDaemon server(ServerOptions(config));
+    ASSERT_TRUE(server.Start());
+    Client client(server.Target());
+    const std::string id = client.Submit(times(emoji, 256));
+    ASSERT_EQ(id.size(), 16u);
+    EXPECT_EQ(QString::fromStdString(client.Task(id).name()), times(emoji, 256));
 }
 
 } // namespace

@@ -1,16 +1,16 @@
+// The daemons' tests: a broken pipe is an error to handle, not a signal; the
+// daemons log errors only unless DOCUVANED_TEST_LOG is set.
+
 #include "DaemonLog.h"
-
-#include <QCoreApplication>
-
-#include <gtest/gtest.h>
+#include "TestMain.h"
 
 #include <csignal>
 
-int main(int argc, char** argv)
-{
-    std::signal(SIGPIPE, SIG_IGN);
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    Daemon::DaemonLog::SetLevel(qEnvironmentVariableIsSet("DOCUVANED_TEST_LOG") ? Daemon::LL_Debug : Daemon::LL_Error);
-    return RUN_ALL_TESTS();
-}
+const TTestMainSetup TestMainSetup = {
+    .prepare = [] { std::signal(SIGPIPE, SIG_IGN); },
+    .start =
+        [] {
+            Daemon::DaemonLog::SetLevel(qEnvironmentVariableIsSet("DOCUVANED_TEST_LOG") ? Daemon::LL_Debug
+                                                                                        : Daemon::LL_Error);
+        },
+};

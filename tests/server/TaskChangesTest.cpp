@@ -52,9 +52,9 @@ protected:
 
 TEST_F(TaskChangesTest, EveryVisibleChangeMovesTheTaskToANewRevision)
 {
-    TaskRecord& a = table.Submit(Request("a"));
+    TaskRecord& a = *table.Submit(Request("a"));
     table.Submit(Request("b"));
-    TaskRecord& c = table.Submit(Request("c"));
+    TaskRecord& c = *table.Submit(Request("c"));
     table.StartRunning(c, "scan-01");
     const struct {
         const char* what;
@@ -97,7 +97,7 @@ TEST_F(TaskChangesTest, EveryVisibleChangeMovesTheTaskToANewRevision)
 
 TEST_F(TaskChangesTest, NewTasksFollowInSubmissionOrderAfterOlderChanges)
 {
-    TaskRecord& a = table.Submit(Request("a"));
+    TaskRecord& a = *table.Submit(Request("a"));
     const quint64 held = table.Revision();
     table.Submit(Request("b"));
     table.Submit(Request("c"));

@@ -54,14 +54,7 @@ const BoolSetting monitorSettings[] = {
 class Settings : public ::testing::Test {
 protected:
     // Every test starts from empty stores.
-    void SetUp() override
-    {
-        for (int type : {ST_User, ST_Installation}) {
-            QSettings raw(GetSetupLocation(type), QSettings::IniFormat);
-            raw.clear();
-            raw.sync();
-        }
-    }
+    void SetUp() override { SetupTest::ClearStores(); }
 };
 
 } // namespace

@@ -3,10 +3,10 @@
 #include "KException.h"
 #include "KFactory.h"
 #include "KLanguage.h"
+#include "SetupTestSupport.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,14 +17,7 @@ namespace {
 
 class Startup : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (int type : {ST_User, ST_Installation}) {
-            QSettings raw(GetSetupLocation(type), QSettings::IniFormat);
-            raw.clear();
-            raw.sync();
-        }
-    }
+    void SetUp() override { SetupTest::ClearStores(); }
     void TearDown() override { SetCurrentLanguageCode(LANG_English); }
 };
 
@@ -173,8 +166,9 @@ TEST(RavelinExecutable, HelpAndVersionAnswerOnStdoutAndExitZero)
 
 TEST(RavelinExecutable, ValidCommandLinesGetPastTheCommandLine)
 {
-    // A valid run mode goes on to open its window (the console, or the box of
-    // a background mode), so the program is still running when we look.
+    // A valid run mode goes on to open its window (the console, or the
+    // background task manager or its connection error box), so the program
+    // is still running when we look.
     const QString invalid = CError(QStringLiteral("ERR_ZOL_INVALID_COMMAND_LINE")).GetText();
     for (const QStringList& args :
          {QStringList{}, QStringList{"/stationType:server"}, QStringList{"--stationtype=USER"},

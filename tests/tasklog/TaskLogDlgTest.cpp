@@ -14,11 +14,16 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPalette>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 
 using namespace viewstest;
 using KObj::CArray;
@@ -39,13 +44,10 @@ protected:
         StartServer({QStringLiteral("--station"), station->GetAddress()});
         StartConsole();
         SelectKind(MOK_Tasks);
-        // What the application's start installs; the fixture's start-up skips it.
-        CTaskLogDlg::Install();
     }
     void TearDown() override
     {
         dialog.reset();
-        SetTaskLogRunner({});
         ViewsFixture::TearDown();
         station.reset();
     }
@@ -87,7 +89,7 @@ protected:
     }
     D& Open(TaskData& record)
     {
-        dialog = std::make_unique<D>(record);
+        dialog = std::make_unique<D>(record, app->runMode);
         dialog->Create(QLatin1String(D::resourceName), &Frame());
         return *dialog;
     }
@@ -345,6 +347,51 @@ TEST_F(TaskLogDlgTest, CopyAndExportWriteKindNumberTimeAndText)
     EXPECT_EQ(written, QStringList({header, QString()}) + lines);
 }
 
+TEST_F(TaskLogDlgTest, TheListShowsWholeTimesKeepsItsFirstColumnAndEnterFindsNext)
+{
+    Workload(QStringLiteral("look"), {QStringLiteral("--pages"), QStringLiteral("3"), QStringLiteral("--page-millis"),
+                                      QStringLiteral("0"), QStringLiteral("--warning-rate"), QStringLiteral("100")});
+    TaskData* record = Finished(QStringLiteral("look"));
+    ASSERT_NE(record, nullptr);
+    D& d = Open(*record);
+    CReportView& list = d.GetLogList();
+    ASSERT_GT(list.GetItemCount(), 2);
+    QTreeView* view = list.GetListView();
+    d.GetWidget()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.GetWidget()));
+
+    // The whole time text fits its column.
+    const int timeColumn = list.GetColumnIndex(D::COL_TIME);
+    const QString time = list.GetItemText(0, timeColumn);
+    const int needed =
+        view->fontMetrics().horizontalAdvance(time) + 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    EXPECT_GE(list.GetColumnWidth(timeColumn), needed) << time.toStdString();
+
+    // The selection shows as clearly without the focus.
+    const QPalette palette = view->palette();
+    EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight),
+              palette.color(QPalette::Active, QPalette::Highlight));
+
+    // Bringing a wide cell into view never scrolls the first column away.
+    list.SetColumnWidth(list.GetColumnIndex(D::COL_TEXT), 4000);
+    QCoreApplication::processEvents();
+    ASSERT_GT(view->horizontalScrollBar()->maximum(), 0);
+    view->scrollTo(view->model()->index(1, list.GetColumnIndex(D::COL_TEXT)));
+    EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+
+    // Enter in the search box runs Find Next.
+    list.DeselectAll();
+    list.SetSelectionMark(-1);
+    d.SetDlgItemText(D::IDC_ZOL_SEARCH_TEXT, list.GetItemText(1, list.GetColumnIndex(D::COL_TEXT)).left(6));
+    QWidget* search = d.GetDlgItem(D::IDC_ZOL_SEARCH_TEXT);
+    d.GetWidget()->activateWindow();
+    search->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([search] { return search->hasFocus(); }, 2000));
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_GE(list.GetSelectionMark(), 0) << "a row matched";
+    EXPECT_TRUE(d.IsWindow()) << "Enter in the search box does not close the window";
+}
+
 TEST_F(TaskLogDlgTest, ADetachedRecordShowsItsCacheWithoutPagingOrSwitches)
 {
     Workload(QStringLiteral("gone"), {QStringLiteral("--pages"), QStringLiteral("3"), QStringLiteral("--page-millis"),
@@ -362,6 +409,8 @@ TEST_F(TaskLogDlgTest, ADetachedRecordShowsItsCacheWithoutPagingOrSwitches)
                    D::IDC_ZOL_SHOW_INFO})
         EXPECT_TRUE(d.GetDlgItem(id)->isHidden()) << id;
     EXPECT_FALSE(d.GetDlgItem(D::IDC_ZOL_SEARCH_TEXT)->isHidden());
+    EXPECT_EQ(d.GetLogList().GetListView()->y(), d.GetDlgItem(D::IDC_ZOL_SHOW_ERRORS)->y())
+        << "the list takes the row of the hidden controls: no empty band";
     d.OnTimer(D::LOG_TIMER_ID);
     EXPECT_EQ(d.GetLogList().GetItemCount(), 8);
     EXPECT_FALSE(Enabled(d, D::ID_ZOL_REFRESH_LOG));
@@ -390,6 +439,46 @@ TEST_F(TaskLogDlgTest, TheTasksViewOpensTheWindowModallyForTheSelectedTask)
     Tasks().ShowTaskLog();
     EXPECT_TRUE(shown);
     EXPECT_TRUE(record->detachAllowed);
+}
+
+TEST_F(TaskLogDlgTest, RefreshesThatAddManyTasksLeaveTheOpenWindowsRecordInPlace)
+{
+    Workload(QStringLiteral("kept"), {QStringLiteral("--pages"), QStringLiteral("2"), QStringLiteral("--page-millis"),
+                                      QStringLiteral("0"), QStringLiteral("--info-rate"), QStringLiteral("100")});
+    TaskData* record = Finished(QStringLiteral("kept"));
+    ASSERT_NE(record, nullptr);
+    const KObj::CGuid id = record->id;
+    const int row = FindRow(Tasks(), CBackgroundTasksView::COL_NAME, QStringLiteral("kept 1"));
+    ASSERT_GE(row, 0);
+    SelectRows(Tasks(), {row});
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = dynamic_cast<D*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()));
+        ASSERT_NE(d, nullptr);
+        shown = true;
+        // Enough arrivals that a table of records grows several times under
+        // the window, with the log read again after each refresh.
+        for (int round = 0; round < 3; ++round) {
+            QProcess process;
+            process.start(KObj::GetEXEDir() + QStringLiteral("docuvaned"),
+                          {QStringLiteral("workload"), QStringLiteral("--server"), server->GetAddress(),
+                           QStringLiteral("--count"), QStringLiteral("150"), QStringLiteral("--pages"),
+                           QStringLiteral("1"), QStringLiteral("--log-level"), QStringLiteral("error")});
+            ASSERT_TRUE(process.waitForFinished(30000));
+            Frame().UpdateCurrentView();
+            d->OnTimer(D::LOG_TIMER_ID);
+            d->RefreshLog();
+            EXPECT_EQ(d->GetRecord().name, QStringLiteral("kept 1"));
+            EXPECT_FALSE(d->GetRecord().detachAllowed);
+            EXPECT_EQ(d->GetLogList().GetItemCount(), 4);
+        }
+        EXPECT_GT(Updater().tasks.size(), 400);
+        d->EndDialog(Gadra::IDC_CANCEL);
+    });
+    Tasks().ShowTaskLog();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(&Updater().GetTask(id), record) << "the record never moved";
+    EXPECT_TRUE(Updater().GetTask(id).detachAllowed) << "the closed window gave the record back";
 }
 
 TEST(TaskLogDlgTextTest, LineBreaksBecomeSpaces)

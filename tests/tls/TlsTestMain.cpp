@@ -1,10 +1,8 @@
 // The TLS tests: a Qt application object for the client module, settings in a
 // folder of their own, and one throw-away certificate authority for them all.
 
+#include "TestMain.h"
 #include "TlsTestPki.h"
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -28,13 +26,7 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.filePath(QStringLiteral("user")).toLocal8Bit());
-    qputenv("XDG_CONFIG_DIRS", config.filePath(QStringLiteral("installation")).toLocal8Bit());
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new PkiEnvironment);
-    return RUN_ALL_TESTS();
-}
+const TTestMainSetup TestMainSetup = {
+    .privateSettings = true,
+    .start = [] { ::testing::AddGlobalTestEnvironment(new PkiEnvironment); },
+};

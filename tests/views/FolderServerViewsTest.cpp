@@ -6,6 +6,14 @@
 #include "MonitorSettingsUpdater.h"
 #include "ViewsFixture.h"
 
+#include "docuvane_remoting_v1.grpc.pb.h"
+
+#include <grpcpp/create_channel.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
 using namespace viewstest;
 using KObj::CArray;
 
@@ -150,6 +158,46 @@ TEST_F(FolderServerViewsTest, OneColumnViewOpensTheChildInTheTree)
     DoubleClick(view, stations);
     EXPECT_EQ(Tree().GetSelectedTreeItem().kind, MOK_Stations);
     EXPECT_EQ(Frame().GetCurrentView(), &Stations());
+}
+
+// A server that cannot store its state says why; the servers view shows it
+// with the state, as the stations view shows a station's details.
+TEST_F(FolderServerViewsTest, ServersViewShowsWhyTheServerCannotStoreItsState)
+{
+    QTemporaryDir data;
+    StartServer({QStringLiteral("--data"), data.path(), QStringLiteral("--test-db-max-pages"), QStringLiteral("1")});
+    StartConsole();
+    CProcServersView& view = Servers();
+    ASSERT_EQ(view.GetItemCount(), 1);
+    const QString started = KObj::CMessage("MSG_ZOL_STARTED").GetText();
+    EXPECT_EQ(view.GetCellText(0, CProcServersView::COL_STATUS), started);
+
+    // Tasks until the database is full.
+    auto stub = docuvane::remoting::v1::BackgroundTasksManager::NewStub(
+        grpc::CreateChannel(server->GetAddress().toStdString(), grpc::InsecureChannelCredentials()));
+    grpc::Status status;
+    for (int i = 0; i < 5000 && status.ok(); ++i) {
+        grpc::ClientContext context;
+        context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(5));
+        docuvane::remoting::v1::SubmitTaskRequest request;
+        request.set_name("filler " + std::to_string(i));
+        docuvane::remoting::v1::Id id;
+        status = stub->SubmitTask(&context, request, &id);
+    }
+    ASSERT_EQ(status.error_code(), grpc::StatusCode::RESOURCE_EXHAUSTED) << status.error_message();
+
+    // The state is cached for a second.
+    QElapsedTimer timer;
+    timer.start();
+    QString shown;
+    while (timer.elapsed() < 5000 && !shown.contains(QLatin1String("disk is full"))) {
+        view.UpdateServerRows(false);
+        shown = view.GetCellText(0, CProcServersView::COL_STATUS);
+        if (!shown.contains(QLatin1String("disk is full")))
+            QThread::msleep(100);
+    }
+    EXPECT_TRUE(shown.startsWith(started + QStringLiteral(" [The database in "))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("cannot be written: the disk is full]"))) << shown.toStdString();
 }
 
 } // namespace

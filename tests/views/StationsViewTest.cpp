@@ -218,6 +218,31 @@ TEST_F(StationsViewTest, StartAndStopARealStation)
     EXPECT_EQ(view.GetCellText(0, V::COL_ALLOWED_EXEC_NUM), KObj::CMessage("MSG_ZOL_UNDEFINED_EXEC_NUMBER").GetText());
 }
 
+TEST_F(StationsViewTest, AStationsOwnNameShowsUntilAnAdministratorRenamesIt)
+{
+    DaemonProcess station(DaemonProcess::DR_Station, {QStringLiteral("--name"), QStringLiteral("Station A")});
+    ASSERT_TRUE(station.Start()) << station.GetError().toStdString();
+    const CGuid id = Updater().AddStation(station.GetAddress());
+    SelectKind(MOK_Stations);
+    CBackgroundStationsView& view = Stations();
+    ASSERT_EQ(view.GetItemCount(), 1);
+    EXPECT_EQ(view.GetCellText(0, V::COL_NAME), station.GetAddress()) << "not reached yet: the name it was added by";
+
+    SelectRows(view, {0});
+    view.StartSelectedStations();
+    QElapsedTimer timer;
+    timer.start();
+    while (view.GetCellText(0, V::COL_NAME) != QLatin1String("Station A") && timer.elapsed() < 10000) {
+        QThread::msleep(50);
+        Frame().UpdateCurrentView();
+    }
+    EXPECT_EQ(view.GetCellText(0, V::COL_NAME), QStringLiteral("Station A"));
+
+    Edit(id, [](Quellar::IStationSettings& s) { s.SetName(QStringLiteral("Scanner 3")); });
+    Frame().UpdateCurrentView();
+    EXPECT_EQ(view.GetCellText(0, V::COL_NAME), QStringLiteral("Scanner 3")) << "the administrator's name wins";
+}
+
 TEST_F(StationsViewTest, DoubleClickOpensThePropertiesOfOneStationOnly)
 {
     AddStation(QStringLiteral("one"), 2);

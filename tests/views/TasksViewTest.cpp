@@ -9,12 +9,18 @@
 #include "KSetup.h"
 #include "MonitorTasksUpdater.h"
 #include "RavelinCommands.h"
+#include "TaskLogDlg.h"
 #include "TaskProgressDelegate.h"
 #include "ViewsFixture.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+
 #include <QThread>
+#include <QTimer>
 #include <QTreeView>
+#include <algorithm>
+#include <new>
 
 using namespace viewstest;
 using KObj::CArray;
@@ -97,6 +103,32 @@ TEST_F(TasksViewTest, ARefreshWithoutChangesTouchesNoRowAndDoesNotSortAgain)
     EXPECT_EQ(view.GetCellText(0, V::COL_PROJECT_PATH), QStringLiteral("/projects/test"));
     EXPECT_EQ(view.GetCellText(0, V::COL_STATUS), KObj::CMessage("MSG_ZOL_STATUS_PENDING").GetText());
     EXPECT_EQ(view.GetCellImage(0, V::COL_NAME), 0);
+}
+
+TEST_F(TasksViewTest, AnUpdaterAtTheAddressOfAGoneOneGetsRowsOfItsOwn)
+{
+    Submit(QStringLiteral("old"));
+    Start();
+    V& view = Tasks();
+    const auto client = Updater().tasksManagerClient;
+    // A new updater where the last one lived, as the allocator may place it
+    // after a server is removed and connected again.
+    alignas(MonitorTasksUpdater) unsigned char storage[sizeof(MonitorTasksUpdater)];
+    auto* first = new (storage) MonitorTasksUpdater(client);
+    view.Update(nullptr, first, nullptr);
+    ASSERT_EQ(view.GetItemCount(), 1);
+    first->~MonitorTasksUpdater();
+
+    Submit(QStringLiteral("new"));
+    auto* second = new (storage) MonitorTasksUpdater(client);
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+    view.Update(nullptr, second, nullptr);
+    EXPECT_EQ(view.GetItemCount(), 2);
+    KObj::CArray<QString> names = Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (KObj::CArray<QString>{"new", "old"})) << "every row from the new updater, none left over";
+    view.Update(nullptr, nullptr, nullptr);
+    second->~MonitorTasksUpdater();
 }
 
 TEST_F(TasksViewTest, OnlyAChangedSortKeySortsTheRowsAgain)
@@ -299,11 +331,19 @@ TEST_F(TasksViewTest, LogAndTaskCommandNeedExactlyOneRow)
     Submit(QStringLiteral("b"));
     Start();
     V& view = Tasks();
+    // The log windows a double-click opens, each closed at once.
     CArray<QString> logs;
-    SetTaskLogRunner([&](Gadra::CWnd* parent, TaskData& task) {
-        EXPECT_EQ(parent, &Frame());
-        logs.append(task.name);
-    });
+    const auto doubleClickForLog = [&](int row) {
+        QTimer::singleShot(0, [&] {
+            if (auto* log = dynamic_cast<CTaskLogDlg*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()))) {
+                EXPECT_EQ(log->GetParentWnd(), &Frame());
+                logs.append(log->GetRecord().name);
+                log->EndDialog(Gadra::IDC_CANCEL);
+            }
+        });
+        DoubleClick(view, row);
+        QCoreApplication::processEvents();
+    };
     const auto enabled = [&] {
         Gadra::CCmdUI ui(V::ID_ZOL_EXECUTE_TASK_COMMAND);
         view.UpdateCommandUI(ui);
@@ -311,15 +351,14 @@ TEST_F(TasksViewTest, LogAndTaskCommandNeedExactlyOneRow)
     };
 
     SelectRows(view, {0, 1});
-    DoubleClick(view, 0);
+    doubleClickForLog(0);
     EXPECT_TRUE(logs.isEmpty());
     EXPECT_FALSE(enabled());
     SelectRows(view, {1});
-    DoubleClick(view, 1);
+    doubleClickForLog(1);
     EXPECT_EQ(logs, CArray<QString>{view.GetCellText(1, V::COL_NAME)});
     EXPECT_TRUE(enabled());
     EXPECT_TRUE(view.ExecuteCommand(V::ID_ZOL_TASK_COMMAND_IGNORED));
-    SetTaskLogRunner({});
     view.DeselectAll();
     EXPECT_THROW(view.ShowTaskLog(), KObj::CInternalError);
 }

@@ -1,5 +1,6 @@
 #include "CComboBox.h"
 
+#include "CNamedComboBox.h"
 #include "GadraGuard.h"
 #include "KException.h"
 
@@ -10,7 +11,7 @@ namespace Gadra {
 bool CComboBox::Create(CWnd& parent, const QRect& rect, uint32 style, int id)
 {
     KORVO_CHECK(parent.GetWidget() && !IsWindow(), "CComboBox");
-    auto* combo = new QComboBox(parent.GetWidget());
+    auto* combo = new CNamedComboBox(parent.GetWidget());
     combo->setEditable((style & CBS_DROPDOWNLIST) == CBS_DROPDOWN);
     // The rectangle's height is the drop-down list's; the box keeps its own.
     combo->setGeometry(rect.x(), rect.y(), rect.width(), combo->sizeHint().height());

@@ -8,12 +8,16 @@
 #include "GadraGuard.h"
 #include "GadraResource.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDataStream>
+#include <QGuiApplication>
 #include <QIODevice>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 
 namespace Gadra {
 
@@ -74,8 +78,11 @@ void CFrameWindow::DrawMenuBar()
         return;
     QMenuBar* bar = window->menuBar();
     bar->clear();
-    for (QMenu* old : std::as_const(barMenus))
+    for (QMenu* old : std::as_const(barMenus)) {
+        // Gone from the bar now, not only when deleted: the new menus take the items over.
+        ReleaseMenuAccessibility(*old);
         old->deleteLater();
+    }
     barMenus.clear();
     if (!menu)
         return;
@@ -84,7 +91,7 @@ void CFrameWindow::DrawMenuBar()
         if (item->flags & MF_SEPARATOR) {
             bar->addSeparator();
         } else if (item->popup) {
-            auto* popup = new QMenu(item->text, bar);
+            auto* popup = new CCommandMenu(item->text, bar);
             item->popup->Populate(*popup, *this);
             QPointer<QMenu> guard(popup);
             QObject::connect(popup, &QMenu::aboutToShow, popup, [this, guard] {
@@ -192,10 +199,36 @@ bool CFrameWindow::RestoreLayout(const CUnicodeString& layout)
     if (in.status() != QDataStream::Ok || magic != layoutMagic)
         return false;
     window->restoreGeometry(geometry);
+    ClampToScreen(*window);
     window->restoreState(state);
     const bool extra = RestoreExtraLayout(in);
     AfterRestoreLayout();
     return extra;
+}
+
+void CFrameWindow::ClampToScreen(QWidget& window)
+{
+    if (window.isMaximized() || window.isFullScreen())
+        return;
+    // A layout saved on a larger screen (or another monitor set-up) must not
+    // leave the window bigger than the screen or out of reach.
+    QScreen* screen = QGuiApplication::screenAt(window.geometry().center());
+    if (!screen)
+        screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    const QSize border = frame.size() - window.geometry().size();
+    const QSize size = window.size().boundedTo(available.size() - border).expandedTo(window.minimumSize());
+    QPoint topLeft = frame.topLeft();
+    const QSize frameSize = size + border;
+    topLeft.setX(std::clamp(topLeft.x(), available.left(),
+                            std::max(available.left(), available.right() + 1 - frameSize.width())));
+    topLeft.setY(std::clamp(topLeft.y(), available.top(),
+                            std::max(available.top(), available.bottom() + 1 - frameSize.height())));
+    window.resize(size);
+    window.move(topLeft);
 }
 
 void CFrameWindow::SaveExtraLayout(QDataStream&) const

@@ -49,6 +49,9 @@ public:
     void OnNcDestroy() override;
     CUnicodeString SaveLayout() const override;
     bool RestoreLayout(const CUnicodeString& layout) override;
+    // Fits a window that is neither maximized nor full screen into the
+    // available area of its screen: no larger, and not off its edges.
+    static void ClampToScreen(QWidget& window);
 
 protected:
     // Extra state of derived frames inside the saved layout.

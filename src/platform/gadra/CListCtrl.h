@@ -94,6 +94,7 @@ public:
     int GetItemCount() const { return model.GetRowCount(); }
     int InsertItem(int row, const CUnicodeString& text, int image = -1, int32 itemData = 0);
     void DeleteItem(int row) { model.DeleteRow(row); }
+    void DeleteItems(const CArray<int>& rows) { model.DeleteRows(rows); }
     void DeleteAllItems() { model.DeleteAllRows(); }
     const CUnicodeString& GetItemText(int row, int column) const { return model.GetText(row, column); }
     void SetItemText(int row, int column, const CUnicodeString& text) { model.SetText(row, column, text); }
@@ -105,6 +106,7 @@ public:
     }
     int32 GetItemData(int row) const { return model.GetItemData(row); }
     void SetItemData(int row, int32 itemData) { model.SetItemData(row, itemData); }
+    int FindItemData(int32 itemData) const { return model.FindItemData(itemData); }
 
     // States: LVIS_SELECTED lives in the model, LVIS_FOCUSED is the view's
     // current row. row -1 sets the state on every row.

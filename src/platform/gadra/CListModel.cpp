@@ -138,6 +138,12 @@ int CListModel::InsertRow(int position, const CUnicodeString& text, int image, i
     if (!r.cells.isEmpty())
         r.cells[0] = CListCell{text, image};
     r.itemData = itemData;
+    if (position == GetRowCount()) {
+        if (rowByItemDataValid && !rowByItemData.contains(itemData))
+            rowByItemData.insert(itemData, position);
+    } else {
+        rowByItemDataValid = false;
+    }
     rows.insert(rows.begin() + position, std::move(r));
     if (selectionMark >= position)
         ++selectionMark;
@@ -148,6 +154,7 @@ int CListModel::InsertRow(int position, const CUnicodeString& text, int image, i
 void CListModel::DeleteRow(int row)
 {
     CheckRow(row);
+    rowByItemDataValid = false;
     beginRemoveRows({}, row, row);
     if (rows[row].selected)
         --selectedCount;
@@ -159,6 +166,77 @@ void CListModel::DeleteRow(int row)
     endRemoveRows();
 }
 
+void CListModel::DeleteRows(CArray<int> rowsToDelete)
+{
+    std::sort(rowsToDelete.begin(), rowsToDelete.end());
+    rowsToDelete.erase(std::unique(rowsToDelete.begin(), rowsToDelete.end()), rowsToDelete.end());
+    if (rowsToDelete.isEmpty())
+        return;
+    CheckRow(rowsToDelete.front());
+    CheckRow(rowsToDelete.back());
+    rowByItemDataValid = false;
+
+    // Each removal moves every row after it; past a few runs one pass over
+    // the list costs less than that, and less than what the view does on
+    // each removal.
+    constexpr int maxRuns = 8;
+    int runs = 1;
+    for (qsizetype i = 1; i < rowsToDelete.size() && runs <= maxRuns; ++i)
+        if (rowsToDelete[i] != rowsToDelete[i - 1] + 1)
+            ++runs;
+    if (runs <= maxRuns) {
+        for (qsizetype end = rowsToDelete.size(); end > 0;) {
+            qsizetype begin = end - 1;
+            while (begin > 0 && rowsToDelete[begin - 1] == rowsToDelete[begin] - 1)
+                --begin;
+            const int first = rowsToDelete[begin];
+            const int last = rowsToDelete[end - 1];
+            beginRemoveRows({}, first, last);
+            for (int row = first; row <= last; ++row)
+                if (rows[row].selected)
+                    --selectedCount;
+            rows.erase(rows.begin() + first, rows.begin() + last + 1);
+            if (selectionMark >= first && selectionMark <= last)
+                selectionMark = -1;
+            else if (selectionMark > last)
+                selectionMark -= last - first + 1;
+            endRemoveRows();
+            end = begin;
+        }
+        return;
+    }
+
+    emit layoutAboutToBeChanged();
+    std::vector<int> newPosition(rows.size(), -1);
+    size_t kept = 0;
+    qsizetype next = 0;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        if (next < rowsToDelete.size() && size_t(rowsToDelete[next]) == row) {
+            ++next;
+            if (rows[row].selected)
+                --selectedCount;
+            continue;
+        }
+        newPosition[row] = static_cast<int>(kept);
+        if (kept != row)
+            rows[kept] = std::move(rows[row]);
+        ++kept;
+    }
+    rows.resize(kept);
+    if (selectionMark >= 0)
+        selectionMark = newPosition[static_cast<size_t>(selectionMark)];
+
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& i : from) {
+        const int row = newPosition[static_cast<size_t>(i.row())];
+        to.append(row < 0 ? QModelIndex() : index(row, i.column()));
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged();
+}
+
 void CListModel::DeleteAllRows()
 {
     if (rows.empty())
@@ -167,6 +245,7 @@ void CListModel::DeleteAllRows()
     // widths and order.
     beginRemoveRows({}, 0, GetRowCount() - 1);
     rows.clear();
+    rowByItemDataValid = false;
     selectedCount = 0;
     selectionMark = -1;
     endRemoveRows();
@@ -238,6 +317,19 @@ void CListModel::SetItemData(int row, int32 itemData)
 {
     CheckRow(row);
     rows[row].itemData = itemData;
+    rowByItemDataValid = false;
+}
+
+int CListModel::FindItemData(int32 itemData) const
+{
+    if (!rowByItemDataValid) {
+        rowByItemData.clear();
+        rowByItemData.reserve(GetRowCount());
+        for (int row = GetRowCount() - 1; row >= 0; --row)
+            rowByItemData.insert(rows[static_cast<size_t>(row)].itemData, row);
+        rowByItemDataValid = true;
+    }
+    return rowByItemData.value(itemData, -1);
 }
 
 bool CListModel::IsSelected(int row) const
@@ -310,6 +402,7 @@ void CListModel::SortRows(const std::function<int(int, int)>& compare)
         sorted.push_back(std::move(rows[order[i]]));
     }
     rows = std::move(sorted);
+    rowByItemDataValid = false;
     if (selectionMark >= 0)
         selectionMark = newPosition[selectionMark];
 

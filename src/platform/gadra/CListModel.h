@@ -9,6 +9,7 @@
 #include "KTypes.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QIcon>
 
 #include <functional>
@@ -56,6 +57,10 @@ public:
     // cell's text and image; returns the row's index.
     int InsertRow(int position, const CUnicodeString& text, int image, int32 itemData);
     void DeleteRow(int row);
+    // Deletes the rows (any order, each once or more) at once: a few runs of
+    // adjacent rows as that many removals, rows scattered over the list in
+    // one pass that keeps the selection, the mark and the current row.
+    void DeleteRows(CArray<int> rowsToDelete);
     void DeleteAllRows();
 
     const CUnicodeString& GetText(int row, int column) const;
@@ -67,6 +72,10 @@ public:
 
     int32 GetItemData(int row) const;
     void SetItemData(int row, int32 itemData);
+    // The first row with this item data, -1 when none. The index behind it is
+    // built on first use after rows were inserted in between, deleted or
+    // sorted, so that looking up a few rows does not walk the list.
+    int FindItemData(int32 itemData) const;
 
     // The selected state; row -1 means every row. The focused row is the
     // view's current row and lives there (CListCtrl).
@@ -127,6 +136,8 @@ private:
     bool subItemImages = false;
     int selectedCount = 0;
     int selectionMark = -1;
+    mutable QHash<int32, int> rowByItemData;
+    mutable bool rowByItemDataValid = false;
 };
 
 } // namespace Gadra

@@ -6,6 +6,7 @@
 #include "GadraResource.h"
 #include "KException.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCursor>
 #include <QJsonArray>
@@ -23,6 +24,34 @@ TTrackPopupMenuHook& TrackHook()
 }
 
 } // namespace
+
+CCommandMenu::CCommandMenu(QWidget* parent) : QMenu(parent)
+{
+}
+
+CCommandMenu::CCommandMenu(const CUnicodeString& title, QWidget* parent) : QMenu(title, parent)
+{
+}
+
+CCommandMenu::~CCommandMenu()
+{
+    ReleaseMenuAccessibility(*this);
+}
+
+void ReleaseMenuAccessibility(QMenu& menu)
+{
+    const QList<QAction*> actions = menu.actions();
+    for (QAction* action : actions) {
+        if (QMenu* sub = action->menu())
+            ReleaseMenuAccessibility(*sub);
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(action);
+        if (!item)
+            continue;
+        QAccessibleInterface* owner = item->isValid() ? item->parent() : nullptr;
+        if (!owner || owner->object() == &menu)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(item));
+    }
+}
 
 std::shared_ptr<CMenu> CMenu::Load(const CUnicodeString& resourceName)
 {
@@ -263,7 +292,8 @@ void CMenu::Populate(QMenu& menu, CWnd& owner) const
         if (item.flags & MF_SEPARATOR) {
             menu.addSeparator();
         } else if (item.popup) {
-            QMenu* sub = menu.addMenu(item.text);
+            auto* sub = new CCommandMenu(item.text, &menu);
+            menu.addMenu(sub);
             item.popup->Populate(*sub, owner);
             QPointer<QMenu> guard(sub);
             QObject::connect(sub, &QMenu::aboutToShow, sub, [guard, &owner] {
@@ -307,7 +337,7 @@ int TrackPopupMenu(const CMenu& menu, uint32 flags, int x, int y, CWnd& owner)
             owner.ExecuteCommand(chosen);
         return chosen;
     }
-    QMenu popup(owner.GetWidget());
+    CCommandMenu popup(owner.GetWidget());
     menu.Populate(popup, owner);
     UpdateMenuCommands(popup, owner);
     const QPoint at = (x == -1 && y == -1) ? QCursor::pos() : QPoint(x, y);

@@ -8,11 +8,12 @@
 
 #include "GadraDefs.h"
 
+#include <QMenu>
+
 #include <functional>
 #include <memory>
 
 class QJsonArray;
-class QMenu;
 class QPoint;
 
 namespace Gadra {
@@ -84,6 +85,23 @@ private:
     CMenu* parent = nullptr;
     std::function<void()> changeHandler;
 };
+
+// A QMenu for the library's shared command actions. Qt keeps one accessible
+// interface per action, bound to the first menu that showed it; when that
+// menu goes, the interface dies with it and every other menu holding the
+// action loses the item on the accessibility bus. This menu hands its
+// items' interfaces back when it is cleared or destroyed.
+class CCommandMenu : public QMenu {
+public:
+    explicit CCommandMenu(QWidget* parent = nullptr);
+    CCommandMenu(const CUnicodeString& title, QWidget* parent);
+    ~CCommandMenu() override;
+};
+
+// Drops the accessible interfaces of the menu's actions (and of its popups'
+// actions) that belong to this menu or to no live menu any more, so that the
+// next menu showing an action builds a valid one.
+void ReleaseMenuAccessibility(QMenu& menu);
 
 // Runs the update handlers of every command in the QMenu along the owner's
 // route (the library does this when a popup opens).

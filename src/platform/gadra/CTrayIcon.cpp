@@ -4,9 +4,17 @@
 #include "GadraGuard.h"
 #include "KException.h"
 
+#include <QApplication>
 #include <QSystemTrayIcon>
+#include <QWidget>
 
 namespace Gadra {
+
+namespace {
+
+int trayAvailableForTesting = -1;
+
+} // namespace
 
 CTrayIcon::CTrayIcon() = default;
 
@@ -118,14 +126,25 @@ void CTrayIcon::HideBalloon()
     if (!balloonShown)
         return;
     balloonShown = false;
-    // Qt has no call to take a balloon back; an empty one replaces it.
-    if (tray && tray->isVisible())
-        tray->showMessage(QString(), QString(), QSystemTrayIcon::NoIcon, 1);
+    // Qt has no call to take a balloon back. On an X11 tray host Qt draws the
+    // balloon itself as a top-level tip window, which can be closed; a desktop
+    // notification service keeps its own until it times out.
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (QWidget* top : tops)
+        if (top->isVisible() && qstrcmp(top->metaObject()->className(), "QBalloonTip") == 0)
+            top->hide();
 }
 
 bool CTrayIcon::IsTrayAvailable()
 {
+    if (trayAvailableForTesting >= 0)
+        return trayAvailableForTesting != 0;
     return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void CTrayIcon::SetTrayAvailableForTesting(int available)
+{
+    trayAvailableForTesting = available;
 }
 
 void CTrayIcon::Notify(unsigned event)

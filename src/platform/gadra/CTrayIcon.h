@@ -8,8 +8,7 @@
 #include "GadraDefs.h"
 
 #include <QPointer>
-
-class QSystemTrayIcon;
+#include <QSystemTrayIcon>
 
 namespace Gadra {
 
@@ -54,8 +53,10 @@ public:
     int GetBalloonCount() const { return balloonCount; }
 
     QSystemTrayIcon* GetSystemTrayIcon() const { return tray.data(); }
-    // Whether the platform shows tray icons at all.
+    // Whether the platform shows tray icons at all (a tray host runs).
     static bool IsTrayAvailable();
+    // Tests decide what IsTrayAvailable answers (-1: ask the platform again).
+    static void SetTrayAvailableForTesting(int available);
 
 private:
     void Notify(unsigned event);

@@ -351,9 +351,9 @@ void GadraRegisterModalLoop(QEventLoop* loop, bool running)
 
 void GadraSetAppTitle(const CUnicodeString& title)
 {
+    // Not Qt's display name: the window system would append it to every
+    // window title, which already says what the window is.
     appTitle = title;
-    if (QCoreApplication::instance())
-        QGuiApplication::setApplicationDisplayName(title);
 }
 
 CUnicodeString GadraGetAppTitle()

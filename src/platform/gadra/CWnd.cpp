@@ -5,10 +5,12 @@
 #include "CWinApp.h"
 #include "GadraGuard.h"
 #include "GadraResource.h"
+#include "KSetup.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QGroupBox>
@@ -47,7 +49,7 @@ bool IsLive(const CWnd* wnd)
 // window's timers and command actions.
 class CWndHook : public QObject {
 public:
-    CWndHook(CWnd* wnd, QWidget* widget) : QObject(widget), wnd(wnd), widget(widget)
+    CWndHook(CWnd* wnd, QWidget* widget) : QObject(widget), wnd(wnd), widget(widget), shownState(widget->isVisible())
     {
         widget->installEventFilter(this);
         if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
@@ -76,6 +78,18 @@ public:
             event->accept();
             return true;
         }
+        case QEvent::Show:
+        case QEvent::Hide:
+            // Minimising and restoring hide and show the widget too; the
+            // window itself stays shown then.
+            if (watched == widget && !widget->isMinimized()) {
+                const bool show = event->type() == QEvent::Show;
+                if (show != shownState) {
+                    shownState = show;
+                    Run(WM_SHOWWINDOW, [this, show] { wnd->OnShowWindow(show); });
+                }
+            }
+            return false;
         case QEvent::Close:
             if (watched != widget)
                 return false;
@@ -97,6 +111,7 @@ public:
     CWnd* wnd;
     QWidget* widget;
     int depth = 0;
+    bool shownState;
     KObj::CMap<int, QTimer*> timers;
 };
 
@@ -220,10 +235,16 @@ void CWnd::DestroyWindow()
         return level;
     };
     std::stable_sort(inner.begin(), inner.end(), [&](CWnd* a, CWnd* b) { return depth(a) < depth(b); });
-    GadraGuard(this, WM_DESTROY, [this] { OnDestroy(); });
-    for (CWnd* wnd : std::as_const(inner))
-        if (IsLive(wnd) && wnd->IsWindow())
-            GadraGuard(wnd, WM_DESTROY, [wnd] { wnd->OnDestroy(); });
+    {
+        // What the windows save as they go (layouts, columns) reaches the
+        // settings file in one write.
+        KObj::CSetupBatch settingsBatch;
+        GadraGuard(this, WM_DESTROY, [this] { OnDestroy(); });
+        for (CWnd* wnd : std::as_const(inner))
+            if (IsLive(wnd) && wnd->IsWindow())
+                GadraGuard(wnd, WM_DESTROY, [wnd] { wnd->OnDestroy(); });
+        GadraGuard(this, WM_DESTROY, [&settingsBatch] { settingsBatch.Commit(); });
+    }
     for (CWnd* wnd : std::as_const(inner))
         if (IsLive(wnd))
             wnd->Detach();
@@ -284,6 +305,17 @@ void CWnd::ShowWindow(int showCommand)
     case SW_RESTORE:
         widget->showNormal();
         break;
+    case SW_SHOWNOACTIVATE:
+    case SW_SHOWNA: {
+        const bool had = widget->testAttribute(Qt::WA_ShowWithoutActivating);
+        widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        if (showCommand == SW_SHOWNOACTIVATE && widget->isMinimized())
+            widget->showNormal();
+        else
+            widget->show();
+        widget->setAttribute(Qt::WA_ShowWithoutActivating, had);
+        break;
+    }
     default:
         widget->show();
         break;
@@ -293,6 +325,36 @@ void CWnd::ShowWindow(int showCommand)
 bool CWnd::IsWindowVisible() const
 {
     return widget && widget->isVisible();
+}
+
+bool CWnd::IsIconic() const
+{
+    return widget && widget->isMinimized();
+}
+
+bool CWnd::OwnsEnabledPopup() const
+{
+    if (!widget)
+        return false;
+    const QWidget* own = widget->window();
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (const QWidget* top : tops) {
+        if (top == own || !top->isVisible() || !top->isEnabled())
+            continue;
+        for (const QWidget* w = top->parentWidget(); w; w = w->parentWidget())
+            if (w->window() == own)
+                return true;
+    }
+    return false;
+}
+
+void CWnd::SetForegroundWindow()
+{
+    if (!widget)
+        return;
+    QWidget* top = widget->window();
+    top->raise();
+    top->activateWindow();
 }
 
 void CWnd::UpdateWindow()
@@ -548,22 +610,28 @@ bool CWnd::SendNotify(int code)
     return parent->RouteCmdMsg(up);
 }
 
-int CWnd::DoModalLoop(uint32)
+int CWnd::DoModalLoop(uint32 flags)
 {
     KORVO_CHECK(widget && !modalLoop, "CWnd");
     QEventLoop loop;
     modalLoop = &loop;
     modalResult = 0;
-    if (!widget->isVisible())
+    if ((flags & MLF_SHOWWINDOW) && !widget->isVisible())
         widget->show();
     int exitCode = 0;
-    if (GadraPeekQuitRequest(exitCode)) {
+    if ((flags & MLF_ENDONQUIT) && GadraPeekQuitRequest(exitCode)) {
         modalLoop = nullptr;
         return exitCode;
     }
-    GadraRegisterModalLoop(&loop, true);
+    QMetaObject::Connection gone;
+    if (flags & MLF_ENDONDESTROY)
+        gone = QObject::connect(widget.data(), &QObject::destroyed, &loop, [&loop] { loop.exit(0); });
+    if (flags & MLF_ENDONQUIT)
+        GadraRegisterModalLoop(&loop, true);
     const int result = loop.exec();
-    GadraRegisterModalLoop(&loop, false);
+    if (flags & MLF_ENDONQUIT)
+        GadraRegisterModalLoop(&loop, false);
+    QObject::disconnect(gone);
     modalLoop = nullptr;
     return result;
 }
@@ -625,6 +693,10 @@ void CWnd::OnNcDestroy()
 }
 
 void CWnd::OnIdleUpdate()
+{
+}
+
+void CWnd::OnShowWindow(bool)
 {
 }
 

@@ -19,6 +19,14 @@ namespace Gadra {
 class CIcon;
 class CWndHook;
 
+// DoModalLoop flags.
+enum : uint32 {
+    MLF_ENDONQUIT = 0x1,    // GadraQuitApp ends the loop
+    MLF_SHOWWINDOW = 0x2,   // the window is shown when the loop starts (else it keeps its state)
+    MLF_ENDONDESTROY = 0x4, // the loop ends with 0 when the window goes
+    MLF_DEFAULT = MLF_ENDONQUIT | MLF_SHOWWINDOW | MLF_ENDONDESTROY,
+};
+
 class CWnd : public CCmdTarget {
 public:
     CWnd();
@@ -50,6 +58,12 @@ public:
 
     void ShowWindow(int showCommand);
     bool IsWindowVisible() const;
+    bool IsIconic() const;
+    // Whether a visible, enabled top-level window (a dialog, a message box, a
+    // pop-up menu) is owned by this window: input belongs to it then.
+    bool OwnsEnabledPopup() const;
+    // Brings the window to the front and gives it the focus.
+    void SetForegroundWindow();
     void UpdateWindow();
     void SetWindowText(const CUnicodeString& text);
     CUnicodeString GetWindowText() const;
@@ -97,8 +111,9 @@ public:
     // then the parent's route with the control's ID.
     bool SendNotify(int code);
 
-    // A modal loop over this existing window, until EndModalLoop.
-    int DoModalLoop(uint32 flags = 0);
+    // A modal loop over this existing window, until EndModalLoop (MLF_*
+    // flags above).
+    int DoModalLoop(uint32 flags = MLF_DEFAULT);
     void EndModalLoop(int result);
     bool IsInModalLoop() const { return modalLoop != nullptr; }
 
@@ -120,6 +135,8 @@ public:
     virtual void OnNcDestroy();
     // Idle time: frames update their toolbars, dialogs run DoUpdateUI.
     virtual void OnIdleUpdate();
+    // The window was shown or hidden (not when it is minimised or restored).
+    virtual void OnShowWindow(bool show);
     // A tray icon of this window was clicked (TN_* events of CTrayIcon.h).
     virtual void OnTrayNotify(int trayId, unsigned event);
 

@@ -22,6 +22,7 @@ enum : unsigned {
     WM_NULL = 0x0000,
     WM_DESTROY = 0x0002,
     WM_SIZE = 0x0005,
+    WM_SHOWWINDOW = 0x0018,
     WM_CLOSE = 0x0010,
     WM_GETMINMAXINFO = 0x0024,
     WM_NOTIFY = 0x004E,
@@ -92,8 +93,10 @@ enum : int {
     SW_SHOWNORMAL = 1,
     SW_SHOWMINIMIZED = 2,
     SW_SHOWMAXIMIZED = 3,
+    SW_SHOWNOACTIVATE = 4,
     SW_SHOW = 5,
     SW_MINIMIZE = 6,
+    SW_SHOWNA = 8,
     SW_RESTORE = 9,
     SW_SHOWDEFAULT = 10
 };

@@ -71,10 +71,14 @@ const LanguageInfo* Resolve(int32 code)
                 return info;
         return nullptr;
     }
-    const QLocale::Language system = QLocale::system().language();
-    for (const LanguageInfo* info : available)
-        if (info->language == system)
-            return info;
+    // The user's languages in their order of preference (LANGUAGE, LC_ALL,
+    // LC_MESSAGES, LANG): the first one with a catalogue wins.
+    for (const QString& name : QLocale::system().uiLanguages()) {
+        const QLocale::Language wanted = QLocale(name).language();
+        for (const LanguageInfo* info : available)
+            if (info->language == wanted)
+                return info;
+    }
     return available.front();
 }
 

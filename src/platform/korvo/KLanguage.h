@@ -1,7 +1,8 @@
 #pragma once
 // The interface language, named by Windows-style language codes (1033
-// English, 1031 German, ...). Code 0 means the system's language, falling
-// back to English. A language is available when its catalogue is in a
+// English, 1031 German, ...). Code 0 means the system's language: the first
+// of the user's preferred languages (LANGUAGE, LC_ALL, LC_MESSAGES, LANG)
+// that has a catalogue, else English. A language is available when its catalogue is in a
 // registered resource module (English always is: it is the fallback).
 // Installing the catalogues needs a QCoreApplication; register the resource
 // modules first, selecting a language installs the catalogues they hold then.

@@ -9,6 +9,12 @@
 // INI files <dir>/Veltrix/Docuvane/10.0.ini with <dir> = $XDG_CONFIG_HOME
 // (per-user, default ~/.config) or the first folder of $XDG_CONFIG_DIRS
 // (installation-wide, default /etc/xdg). Values are stored as text.
+//
+// A file is replaced whole on every write (write a new one, then rename), so
+// a process killed while saving leaves the old file or the new one. Writes
+// inside a CSetupBatch reach the file together, in one replacement. A file
+// that no longer parses is copied aside (<file>.bad-YYYYMMDD-HHMMSS) before
+// anything is written to it, and the user is told once through Warning.
 
 #include "KString.h"
 #include "KTypes.h"
@@ -27,6 +33,39 @@ KORVO_EXPORT CUnicodeString GetSetupLocation(int setupType);
 // The names of the sub-keys directly below a section; empty when the section
 // does not exist.
 KORVO_EXPORT CArray<CUnicodeString> GetSetupSubKeys(const CUnicodeString& section, int setupType = ST_User);
+
+// Collects the settings that this thread writes or removes until the
+// outermost batch commits, then writes each store once. Reads on this thread
+// see the batch's own writes; the values of other processes stay visible to
+// uncached reads. An outermost batch destroyed without Commit (an exception
+// on the way) drops its writes and leaves the files as they were. Sub-keys
+// (GetSetupSubKeys) show only what is stored.
+class KORVO_EXPORT CSetupBatch {
+public:
+    CSetupBatch();
+    ~CSetupBatch();
+    CSetupBatch(const CSetupBatch&) = delete;
+    CSetupBatch& operator=(const CSetupBatch&) = delete;
+
+    // Ends the batch: the outermost one writes what was collected, an inner
+    // one leaves that to the batch around it. A store that cannot be written
+    // raises a CException naming it.
+    void Commit();
+
+private:
+    bool committed = false;
+};
+
+// While one of these lives, the notice that a settings file was copied aside
+// waits (the interface language may not be chosen yet); the last one to go
+// gives the notices that waited.
+class KORVO_EXPORT CSetupNoticeHold {
+public:
+    CSetupNoticeHold();
+    ~CSetupNoticeHold();
+    CSetupNoticeHold(const CSetupNoticeHold&) = delete;
+    CSetupNoticeHold& operator=(const CSetupNoticeHold&) = delete;
+};
 
 // The one lock of all cached settings of the process.
 KORVO_EXPORT QRecursiveMutex& GetCacheSetupSection();
@@ -144,6 +183,9 @@ public:
         return cached;
     }
     const T& GetDefault() const { return defaultValue; }
+    // The same setting read from the store on every Get: what a dialog
+    // shows and writes, while the cache is dropped after the write.
+    CSetup<T> Uncached() const { return CSetup<T>(GetSection(), GetName(), GetSetupType(), defaultValue); }
 
 private:
     T defaultValue;

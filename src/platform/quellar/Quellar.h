@@ -106,6 +106,8 @@ public:
     virtual int32 GetAllowedExecutors() const = 0;
     virtual void SetAllowedExecutors(int32 allowedExecutors) = 0; // local only
     virtual CPtr<IStationSettings> GetSettings() const = 0;
+    // The name the station daemon gives itself; empty when not known.
+    virtual CUnicodeString GetReportedName() const { return {}; }
 };
 
 // Server state: 0 started, 1 stopped, 2 stopping.
@@ -117,6 +119,9 @@ public:
     // timeout -1: soft stop (running tasks finish); 0: hard stop.
     virtual void StopServer(int32 timeout) = 0;
     virtual int32 GetServerState() = 0;
+    // Empty while all is well; otherwise why the server is not (for example
+    // that it cannot store its state). Read together with the state.
+    virtual CUnicodeString GetServerStateDetails() = 0;
     virtual CGuid AddStation(const CUnicodeString& name, int32 flags) = 0;
     virtual void RemoveStation(const CGuid& id) = 0;
     virtual void StartStation(const CGuid& id) = 0;
@@ -188,10 +193,28 @@ public:
     virtual void RefreshLog() = 0;
 };
 
+// What a tasks manager client's latest GetTasks changed in the list it
+// returned, for callers that keep records of their own and want to look at
+// the changed ones only.
+struct TTaskListChanges {
+    // Numbers the client's GetTasks calls from 1; 0 when none returned yet.
+    KObj::uint64 call = 0;
+    // The list may differ from the previous one in any way (the first list,
+    // tasks gone, a whole list read again).
+    bool whole = true;
+    // Otherwise the list is the previous one with this many tasks at its end.
+    KObj::int32 appended = 0;
+    // Otherwise the tasks whose state snapshot was replaced, appended ones
+    // included; every other task answers GetState as before.
+    CArray<CPtr<IBackgroundTask>> changed;
+};
+
 class IBackgroundTasksManagerClient : public virtual IRemotingClient {
 public:
     // One round trip: every task with its state snapshot.
     virtual void GetTasks(CArray<CPtr<IBackgroundTask>>& tasks) = 0;
+    // A client that does not know leaves `whole` set.
+    virtual void GetLastListChanges(TTaskListChanges& changes) const { changes = TTaskListChanges(); }
 };
 
 class IStationRemotingProtocolSettings : public virtual KObj::CObject {

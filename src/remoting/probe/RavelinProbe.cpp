@@ -5,7 +5,8 @@
 //   ravelin-probe [address]                 a processing server (default 127.0.0.1)
 //   ravelin-probe --station <address>       a processing station
 //   ravelin-probe --user [endpoint]         the user's background task service
-//   options: --watch <seconds>  refresh every second; --quiet  summaries only
+//   options: --watch <seconds>  refresh every second; --quiet  summaries only;
+//            --timing  after each refresh, its remote calls and milliseconds
 
 #include "KException.h"
 #include "KFactory.h"
@@ -116,6 +117,7 @@ int Run(const QStringList& args)
     QString address;
     int watchSeconds = 0;
     bool quiet = false;
+    bool timing = false;
     for (int i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == QLatin1String("--station"))
@@ -124,11 +126,13 @@ int Run(const QStringList& args)
             mode = User;
         else if (arg == QLatin1String("--quiet"))
             quiet = true;
+        else if (arg == QLatin1String("--timing"))
+            timing = true;
         else if (arg == QLatin1String("--watch") && i + 1 < args.size())
             watchSeconds = args[++i].toInt();
         else if (arg == QLatin1String("--help") || arg.startsWith(u'-')) {
             Print(QStringLiteral("usage: ravelin-probe [--station|--user] [address|endpoint] [--watch seconds] "
-                                 "[--quiet]"));
+                                 "[--quiet] [--timing]"));
             return arg == QLatin1String("--help") ? 0 : 2;
         } else
             address = arg;
@@ -173,10 +177,24 @@ int Run(const QStringList& args)
     std::dynamic_pointer_cast<Quellar::INotifySource>(tasks)->Subscribe(&closed, 0);
     QElapsedTimer timer;
     timer.start();
+    // The calls a refresh costs, as the console's refresh makes them.
+    auto roundTrips = [&] {
+        KObj::int64 count = std::dynamic_pointer_cast<Remoting::IRemotingDiagnostics>(tasks)->GetRoundTrips();
+        if (server)
+            count += std::dynamic_pointer_cast<Remoting::IRemotingDiagnostics>(server)->GetRoundTrips();
+        return count;
+    };
     for (;;) {
+        const KObj::int64 tripsBefore = roundTrips();
+        QElapsedTimer refresh;
+        refresh.start();
         if (server)
             ListStations(*server, quiet);
         ListTasks(*tasks, quiet);
+        if (timing)
+            Print(QStringLiteral("refresh: %1 round trips, %2 ms")
+                      .arg(roundTrips() - tripsBefore)
+                      .arg(refresh.elapsed()));
         if (timer.elapsed() >= watchSeconds * 1000LL)
             break;
         QElapsedTimer pause;

@@ -1,0 +1,65 @@
+#include "WholeListClient.h"
+
+#include <grpcpp/create_channel.h>
+
+#include <chrono>
+
+namespace pb = docuvane::remoting::v1;
+
+WholeListClient::WholeListClient(const std::string& target)
+    : stub(pb::BackgroundTasksManager::NewStub(grpc::CreateChannel(target, grpc::InsecureChannelCredentials())))
+{
+}
+
+bool WholeListClient::Refresh()
+{
+    pb::TaskList list;
+    grpc::ClientContext context;
+    context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(30));
+    if (!stub->GetTasks(&context, pb::Empty(), &list).ok())
+        return false;
+
+    std::vector<Record> fresh;
+    fresh.reserve(static_cast<size_t>(list.tasks_size()));
+    QHash<QByteArray, int> byId;
+    byId.reserve(list.tasks_size());
+    changed = 0;
+    for (const pb::Task& task : list.tasks()) {
+        Record r;
+        r.id = task.id();
+        r.name = QString::fromStdString(task.name());
+        r.projectPath = QString::fromStdString(task.project_path());
+        r.batchName = QString::fromStdString(task.batch_name());
+        r.creator = task.creator().domain().empty()
+                        ? QString::fromStdString(task.creator().user_name())
+                        : QString::fromStdString(task.creator().domain() + "\\" + task.creator().user_name());
+        const pb::TaskState& s = task.state();
+        r.stationName = QString::fromStdString(s.station_name());
+        r.status = s.status();
+        r.priority = s.priority();
+        r.progress = s.progress();
+        r.doneCount = s.done_count();
+        r.leftCount = s.left_count();
+        r.startTime = s.start_time();
+        r.finishTime = s.finish_time();
+        r.hasErrors = s.has_errors();
+        r.hasWarnings = s.has_warnings();
+        r.hasInfo = s.has_info();
+        const QByteArray key = QByteArray::fromRawData(task.id().data(), static_cast<qsizetype>(task.id().size()));
+        const auto old = previous.constFind(key);
+        if (old == previous.cend()) {
+            ++changed;
+        } else {
+            const Record& o = records[static_cast<size_t>(*old)];
+            if (o.status != r.status || o.priority != r.priority || o.progress != r.progress ||
+                o.doneCount != r.doneCount)
+                ++changed;
+        }
+        byId.insert(QByteArray(task.id().data(), static_cast<qsizetype>(task.id().size())),
+                    static_cast<int>(fresh.size()));
+        fresh.push_back(std::move(r));
+    }
+    records = std::move(fresh);
+    previous = std::move(byId);
+    return true;
+}

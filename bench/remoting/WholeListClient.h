@@ -1,0 +1,50 @@
+#pragma once
+// A client of the public protocol that reads the whole task list on every
+// refresh and keeps a plain record per task: the peer the remoting module's
+// refresh is measured against.
+
+#include "docuvane_remoting_v1.grpc.pb.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class WholeListClient {
+public:
+    struct Record {
+        std::string id;
+        QString name;
+        QString projectPath;
+        QString batchName;
+        QString creator;
+        QString stationName;
+        int status = 0;
+        int priority = 0;
+        int progress = 0;
+        int doneCount = 0;
+        int leftCount = 0;
+        qint64 startTime = 0;
+        qint64 finishTime = 0;
+        bool hasErrors = false;
+        bool hasWarnings = false;
+        bool hasInfo = false;
+    };
+
+    explicit WholeListClient(const std::string& target);
+
+    // One GetTasks call; the records are made anew from it. False on a
+    // failed call.
+    bool Refresh();
+    const std::vector<Record>& Records() const { return records; }
+    // Records whose state differs from the refresh before.
+    int Changed() const { return changed; }
+
+private:
+    std::unique_ptr<docuvane::remoting::v1::BackgroundTasksManager::Stub> stub;
+    std::vector<Record> records;
+    QHash<QByteArray, int> previous; // id -> index in the records before
+    int changed = 0;
+};

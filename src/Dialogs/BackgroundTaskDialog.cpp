@@ -1,0 +1,809 @@
+#include "BackgroundTaskDialog.h"
+
+#include "AppSettings.h"
+#include "CCmdUI.h"
+#include "CImageList.h"
+#include "CMenu.h"
+#include "ControlsMover.h"
+#include "GadraPrompt.h"
+#include "KException.h"
+#include "KFactory.h"
+#include "KMessage.h"
+#include "SetPriorityDialog.h"
+#include "StartupSteps.h"
+#include "TaskLogDlg.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QWidget>
+
+using namespace KObj;
+using Gadra::CCmdUI;
+
+namespace {
+
+const char* const unitName = "BackgroundTaskDialog";
+
+const TAnchorEntry moverTable[] = {
+    {CBackgroundTaskDialog::ID_ZOL_BG_REMOVE_TASKS, AF_Right | AF_Top},
+    {CBackgroundTaskDialog::ID_ZOL_SET_PRIORITY, AF_Right | AF_Top},
+    {CBackgroundTaskDialog::ID_ZOL_BG_SHOW_LOG, AF_Right | AF_Top},
+    {CBackgroundTaskDialog::ID_ZOL_QUIT, AF_Right | AF_Top},
+    {CBackgroundTaskDialog::IDC_ZOL_TASK_LIST, AF_Left | AF_Right | AF_Top | AF_Bottom},
+    {0, 0},
+};
+
+// Tray messages that show or toggle the window.
+enum : unsigned {
+    TN_RBUTTONDBLCLK = 0x0206,
+    TN_MBUTTONDBLCLK = 0x0209,
+};
+
+bool IsActiveStatus(int32 status)
+{
+    return status == TS_Suspended || status == TS_Pending || status == TS_Running;
+}
+
+} // namespace
+
+void CBackgroundTaskList::OnContextMenu(int x, int y)
+{
+    owner.ShowContextMenu(x, y, true);
+}
+
+void CBackgroundTaskList::OnLButtonDblClk(int)
+{
+    owner.OnTaskListDoubleClick();
+}
+
+void CBackgroundTaskList::ClearSort()
+{
+    sortColumn = -1;
+    sortDescending = false;
+    UpdateSortIndicator(-1, false);
+}
+
+CBackgroundTaskDialog::CBackgroundTaskDialog(TRunMode runMode, const CUnicodeString& address)
+    : mode(runMode), taskList(*this), stationAddress(address)
+{
+    if (mode == RM_User) {
+        windowTitle = CMessage("MSG_ZOL_ST_TASK_ICON_TIP_USER");
+    } else {
+        const CUnicodeString station =
+            stationAddress == QLatin1String("127.0.0.1") ? CMessage("MSG_ZOL_LOCALHOST").GetText() : stationAddress;
+        windowTitle = CMessage("MSG_ZOL_ST_TASK_ICON_TIP_PROCESSING").GetText() + station;
+    }
+    appIcon.LoadIcon(100);
+    workingIcon.LoadIcon(QStringLiteral("IDI_ZOL_TASK_WORKING"));
+    idleIcon.LoadIcon(QStringLiteral("IDI_ZOL_TASK_IDLE"));
+    errorsIcon.LoadIcon(QStringLiteral("IDI_ZOL_TASK_ERRORS"));
+    taskList.SetRegistryKey(QLatin1String(layoutKey));
+}
+
+CBackgroundTaskDialog::~CBackgroundTaskDialog()
+{
+    if (IsWindow())
+        DestroyWindow();
+    if (auto* source = dynamic_cast<Quellar::INotifySource*>(manager.get()))
+        source->Unsubscribe(this);
+}
+
+const Gadra::CMessageMap* CBackgroundTaskDialog::GetMessageMap() const
+{
+    using D = CBackgroundTaskDialog;
+    static const Gadra::CMessageMap map = Gadra::CMessageMap(CDialog::GetMessageMap())
+                                              .Command(Gadra::IDC_OK, &D::OnOKCommand)
+                                              .Update(Gadra::IDC_OK, &D::OnUpdateAlways)
+                                              .Command(ID_ZOL_SET_PRIORITY, &D::OnSetPriority)
+                                              .Update(ID_ZOL_SET_PRIORITY, &D::OnUpdateSetPriority)
+                                              .Command(ID_ZOL_BG_REMOVE_TASKS, &D::RemoveSelected)
+                                              .Update(ID_ZOL_BG_REMOVE_TASKS, &D::OnUpdateAnySelected)
+                                              .Command(ID_ZOL_BG_SHOW_LOG, &D::OpenLog)
+                                              .Update(ID_ZOL_BG_SHOW_LOG, &D::OnUpdateShowLog)
+                                              .Command(ID_ZOL_QUIT, &D::OnQuit)
+                                              .Update(ID_ZOL_QUIT, &D::OnUpdateAlways)
+                                              .Command(ID_ZOL_BG_PRIORITY_HIGH, &D::OnPriorityHigh)
+                                              .Update(ID_ZOL_BG_PRIORITY_HIGH, &D::OnUpdateAnySelected)
+                                              .Command(ID_ZOL_BG_PRIORITY_NORMAL, &D::OnPriorityNormal)
+                                              .Update(ID_ZOL_BG_PRIORITY_NORMAL, &D::OnUpdateAnySelected)
+                                              .Command(ID_ZOL_BG_PRIORITY_LOW, &D::OnPriorityLow)
+                                              .Update(ID_ZOL_BG_PRIORITY_LOW, &D::OnUpdateAnySelected)
+                                              .Command(ID_ZOL_BG_IGNORED, &D::OnIgnored)
+                                              .Update(ID_ZOL_BG_IGNORED, &D::OnUpdateAlways)
+                                              .Command(ID_ZOL_CUSTOMIZE_COLUMNS, &D::OnCustomizeColumns)
+                                              .Update(ID_ZOL_CUSTOMIZE_COLUMNS, &D::OnUpdateAlways)
+                                              .Command(ID_ZOL_RESET_SORT, &D::OnResetSort)
+                                              .Update(ID_ZOL_RESET_SORT, &D::OnUpdateAlways)
+                                              .Command(ID_ZOL_COPY, &D::CopySelected)
+                                              .Update(ID_ZOL_COPY, &D::OnUpdateAlways)
+                                              .Command(ID_ZOL_SELECT_ALL_ROWS, &D::SelectAllRows)
+                                              .Update(ID_ZOL_SELECT_ALL_ROWS, &D::OnUpdateAlways);
+    return &map;
+}
+
+CUnicodeString CBackgroundTaskDialog::GetHelpTopic() const
+{
+    // The application's topic, which the run mode decides.
+    CUnicodeString helpFile;
+    CUnicodeString helpTopic;
+    StartupSteps::ChooseHelp(mode, helpFile, helpTopic);
+    return helpTopic;
+}
+
+CPtr<Quellar::IBackgroundTasksManagerClient> CBackgroundTaskDialog::CreateManager()
+{
+    return CreateObjectAs<Quellar::IBackgroundTasksManagerClient>(QLatin1String(Quellar::TasksManagerClientClass));
+}
+
+bool CBackgroundTaskDialog::ConnectManager()
+{
+    manager = CreateManager();
+    try {
+        if (mode == RM_User) {
+            const auto protocol = CreateObjectAs<Quellar::IStationRemotingProtocolSettings>(
+                QLatin1String(Quellar::ProtocolSettingsClass));
+            manager->ConnectLocal({}, protocol->GetUserEndpoint(), 32);
+        } else {
+            int32 protocolValue = 0;
+            {
+                const auto protocol = CreateObjectAs<Quellar::IStationRemotingProtocolSettings>(
+                    QLatin1String(Quellar::ProtocolSettingsClass));
+                protocolValue = protocol->GetStationProtocol();
+            }
+            manager->Connect(stationAddress, protocolValue);
+        }
+        auto* source = dynamic_cast<Quellar::INotifySource*>(manager.get());
+        if (!source)
+            KORVO_INTERNAL_ERROR(unitName, QStringLiteral("the manager client has no notifications"));
+        source->Subscribe(this, 0);
+    } catch (const CInternalError&) {
+        throw;
+    } catch (const CException& e) {
+        Gadra::MessageBox(nullptr, CMessage("ERR_ZOL_CANT_CONNECT").GetText() + e.GetText(), windowTitle,
+                          Gadra::MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+bool CBackgroundTaskDialog::Prepare()
+{
+    if (!ConnectManager())
+        return false;
+    trayUsed = mode == RM_User && Gadra::CTrayIcon::IsTrayAvailable();
+    QWidget* foreground = QApplication::activeWindow();
+    Create(QLatin1String(resourceName), nullptr);
+    Gadra::CImageList images;
+    images.LoadBitmap(QStringLiteral("IDB_ZOL_BACKGROUND_TASKS"), 16);
+    taskList.SetImageList(images);
+    // The user's own application keeps the focus.
+    if (mode == RM_User && foreground && foreground != GetWidget()) {
+        foreground->raise();
+        foreground->activateWindow();
+    }
+    return true;
+}
+
+bool CBackgroundTaskDialog::OnInitDialog()
+{
+    if (!CDialog::OnInitDialog())
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("base initialisation failed"));
+    SetWindowText(windowTitle);
+    QWidget* quit = Gadra::GetDlgItemChecked(*this, ID_ZOL_QUIT);
+    QWidget* setPriority = Gadra::GetDlgItemChecked(*this, ID_ZOL_SET_PRIORITY);
+    QWidget* showLog = Gadra::GetDlgItemChecked(*this, ID_ZOL_BG_SHOW_LOG);
+    quit->setVisible(true);
+    setPriority->setVisible(mode == RM_User);
+    EnableDlgItem(ID_ZOL_SET_PRIORITY, false);
+    EnableDlgItem(ID_ZOL_BG_SHOW_LOG, false);
+    EnableDlgItem(ID_ZOL_BG_REMOVE_TASKS, false);
+    if (mode == RM_Proc) {
+        const QPoint logAt = showLog->pos();
+        showLog->move(setPriority->pos());
+        quit->move(logAt);
+    }
+    QWidget* window = GetWidget();
+    window->resize(window->width(), window->height() - 40);
+    initialRect = GetWindowRect();
+
+    const QRect client = GetClientRect();
+    QWidget* grip = Gadra::GetDlgItemChecked(*this, IDC_ZOL_SIZE_GRIP);
+    if (!client.isEmpty())
+        grip->setGeometry(client.right() - 15, client.bottom() - 15, 16, 16);
+    mover = std::make_unique<ControlsMover>(moverTable, *this);
+    mover->AddControl(IDC_ZOL_SIZE_GRIP, AF_Right | AF_Bottom);
+
+    const Gadra::CIcon& windowIcon = mode == RM_Proc ? appIcon : idleIcon;
+    SetIcon(windowIcon, Gadra::ICON_SMALL);
+    SetIcon(windowIcon, Gadra::ICON_BIG);
+    trayIcon.Create(*this, TRAY_ICON_ID, idleIcon, windowTitle);
+
+    taskList.AttachToDlgItem(this, IDC_ZOL_TASK_LIST);
+    taskList.ModifyListStyle(0, Gadra::LVS_SHOWSELALWAYS);
+    taskList.SetExtendedStyle(Gadra::LVS_EX_FULLROWSELECT | Gadra::LVS_EX_HEADERDRAGDROP | Gadra::LVS_EX_SUBITEMIMAGES |
+                              Gadra::LVS_EX_LABELTIP);
+    taskList.SetRegistryKey(QLatin1String(layoutKey));
+    const struct {
+        int32 tag;
+        const char* title;
+        double width;
+    } columns[] = {
+        {COL_NAME, QT_TRID_NOOP("MSG_ZOL_TASK_NAME_COL"), 0.35},
+        {COL_START_TIME, QT_TRID_NOOP("MSG_ZOL_TASK_START_TIME_COL"), 0.21},
+        {COL_PROGRESS, QT_TRID_NOOP("MSG_ZOL_TASK_PROGRESS_COL"), 0.2},
+        {COL_STATUS, QT_TRID_NOOP("MSG_ZOL_TASK_STATUS_COL"), 0.12},
+        {COL_PRIORITY, QT_TRID_NOOP("MSG_ZOL_TASK_PRIORITY_COL"), 0.12},
+        {COL_STATION, QT_TRID_NOOP("MSG_ZOL_TASK_STATION_NAME_COL"), 0.2},
+        {COL_CREATOR, QT_TRID_NOOP("MSG_ZOL_TASK_CREATOR_COL"), 0.2},
+        {COL_PROJECT_PATH, QT_TRID_NOOP("MSG_ZOL_TASK_PROJECT_PATH_COL"), 0.2},
+        {COL_BATCH_NAME, QT_TRID_NOOP("MSG_ZOL_TASK_BATCH_NAME_COL"), 0.2},
+    };
+    for (const auto& column : columns)
+        taskList.AddColumn(column.tag, CMessage(column.title), CA_Left, column.width);
+    taskList.LoadLayout();
+
+    AddAccelerators(QStringLiteral("IDR_ZOL_LOG_LIST"));
+
+    Refresh();
+    DoUpdateUI();
+    DoRecalcLayout();
+    return true;
+}
+
+int CBackgroundTaskDialog::DoModal()
+{
+    if (!IsWindow())
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("DoModal without a window"));
+    uint32 flags = Gadra::MLF_ENDONQUIT | Gadra::MLF_ENDONDESTROY;
+    if (mode == RM_Proc)
+        flags |= Gadra::MLF_SHOWWINDOW;
+    else if (!trayUsed)
+        ShowWindow(Gadra::SW_SHOWNOACTIVATE); // nothing else would bring it up
+    const int result = DoModalLoop(flags);
+    if (IsWindow())
+        DestroyWindow();
+    return result;
+}
+
+void CBackgroundTaskDialog::OnTimer(int id)
+{
+    if (id == REFRESH_TIMER_ID)
+        Refresh();
+    else
+        CDialog::OnTimer(id);
+}
+
+void CBackgroundTaskDialog::Refresh()
+{
+    KillTimer(REFRESH_TIMER_ID);
+    try {
+        if (!closing) {
+            ReadOptions();
+            UpdateTasks();
+            UpdateTray();
+            SetTimer(REFRESH_TIMER_ID, RefreshMs);
+        }
+    } catch (const CInternalError&) {
+        throw;
+    } catch (const KorvoNet::CKorvoNetException& e) {
+        // The service went away in user mode: the window ends without a word.
+        if (firstNetErrorQuiet && mode == RM_User && closing)
+            firstNetErrorQuiet = false;
+        else
+            Warning(e);
+    } catch (const CException& e) {
+        Warning(e);
+    }
+}
+
+void CBackgroundTaskDialog::ReadOptions()
+{
+    options = BackgroundTaskSettings().GetTaskListFlags();
+}
+
+void CBackgroundTaskDialog::UpdateTasks()
+{
+    if (nextSequence >= ResetAfterTasks)
+        ResetTasks();
+    if (closing)
+        return;
+    CArray<CPtr<Quellar::IBackgroundTask>> list;
+    manager->GetTasks(list);
+    newIds.clear();
+    QSet<CGuid> stillHidden;
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        const CPtr<Quellar::IBackgroundTask>& task = list.at(i);
+        if (!task)
+            KORVO_INTERNAL_ERROR(unitName, QStringLiteral("task %1 missing from the list").arg(i));
+        const CGuid id = task->GetId();
+        if (hiddenIds.contains(id)) {
+            stillHidden.insert(id);
+            continue;
+        }
+        if (tasks.contains(id))
+            continue;
+        auto record = std::make_shared<TaskData>(task, int32(nextSequence));
+        ++nextSequence;
+        tasks.insert(id, record);
+        taskIds.append(id);
+        newIds.append(id);
+    }
+    hiddenIds = stillHidden;
+
+    balloonText.clear();
+    trayState = TRAY_IDLE;
+    dueIds.clear();
+    bool refreshNeeded = false;
+    // In arrival order, so that the balloon's lines and the task a balloon
+    // click selects do not depend on the hash.
+    for (qsizetype sequence = 0; sequence < taskIds.size(); ++sequence) {
+        TaskData* record = FindRecord(taskIds.at(sequence));
+        if (!record || record->sequence != sequence)
+            continue;
+        const uint32 c = record->Update(options);
+        if (c & (TCH_Changed | TCH_RemoveDue))
+            refreshNeeded = true;
+        if (c & TCH_RemoveDue)
+            dueIds.insert(record->id);
+        if (c & TCH_Failed)
+            trayState = TRAY_ERRORS;
+        else if (trayState != TRAY_ERRORS && (c & TCH_Running))
+            trayState = TRAY_WORKING;
+        if (c & TCH_Balloon) {
+            balloonText += record->GetBalloonText();
+            balloonSequence = record->sequence;
+        }
+    }
+    if (refreshNeeded)
+        SyncList();
+    for (const CGuid& id : std::as_const(dueIds))
+        hiddenIds.insert(id);
+}
+
+TaskData* CBackgroundTaskDialog::FindRecord(const CGuid& id) const
+{
+    const auto it = tasks.constFind(id);
+    return it == tasks.cend() ? nullptr : it->get();
+}
+
+TaskData& CBackgroundTaskDialog::RowRecord(int row) const
+{
+    const int32 sequence = taskList.GetItemData(row);
+    TaskData* record = sequence >= 0 && sequence < taskIds.size() ? FindRecord(taskIds.at(sequence)) : nullptr;
+    if (!record)
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no record for row %1 (sequence %2)").arg(row).arg(sequence));
+    return *record;
+}
+
+void CBackgroundTaskDialog::WriteChangingCells(int row, const TaskData& record)
+{
+    taskList.SetCellTextAndImage(row, COL_NAME, record.name, record.imageIndex);
+    taskList.SetCellText(row, COL_START_TIME, record.GetStartTimeText());
+    taskList.SetCellText(row, COL_PROGRESS, record.GetProgressText());
+    taskList.SetCellText(row, COL_STATUS, record.GetStatusText());
+    taskList.SetCellText(row, COL_PRIORITY, record.GetPriorityText());
+    taskList.SetCellText(row, COL_STATION, record.stationName);
+}
+
+void CBackgroundTaskDialog::AppendRow(const TaskData& record)
+{
+    const int row = taskList.InsertItem(taskList.GetItemCount(), {}, -1, record.sequence);
+    taskList.SetCellText(row, COL_CREATOR, record.creator);
+    taskList.SetCellText(row, COL_PROJECT_PATH, record.projectPath);
+    taskList.SetCellText(row, COL_BATCH_NAME, record.batchName);
+    WriteChangingCells(row, record);
+}
+
+void CBackgroundTaskDialog::SyncList()
+{
+    CArray<int> gone;
+    const int count = taskList.GetItemCount();
+    for (int row = 0; row < count; ++row) {
+        TaskData& record = RowRecord(row);
+        if (record.changes & TCH_Changed)
+            WriteChangingCells(row, record);
+        if (taskList.GetItemState(row, Gadra::LVIS_SELECTED) & Gadra::LVIS_SELECTED)
+            dueIds.remove(record.id); // reported again on the next refresh
+        else if (record.changes & TCH_RemoveDue)
+            gone.append(row);
+    }
+    for (qsizetype i = gone.size() - 1; i >= 0; --i)
+        taskList.DeleteItem(gone.at(i));
+    for (qsizetype i = newIds.size() - 1; i >= 0; --i)
+        if (const TaskData* record = FindRecord(newIds.at(i)))
+            AppendRow(*record);
+    for (const CGuid& id : std::as_const(dueIds))
+        tasks.remove(id);
+    SortAgain();
+}
+
+void CBackgroundTaskDialog::SortAgain()
+{
+    const int column = taskList.GetSortColumn();
+    if (column >= 0 && column < taskList.GetColumnCount())
+        taskList.Sort(column, taskList.IsSortDescending(), false);
+}
+
+void CBackgroundTaskDialog::ResetTasks()
+{
+    taskList.DeleteAllItems();
+    tasks.clear();
+    taskIds.clear();
+    hiddenIds.clear();
+    nextSequence = 0;
+}
+
+const Gadra::CIcon& CBackgroundTaskDialog::TrayStateIcon(int32 state) const
+{
+    return state == TRAY_ERRORS ? errorsIcon : state == TRAY_WORKING ? workingIcon : idleIcon;
+}
+
+void CBackgroundTaskDialog::UpdateTray()
+{
+    if (mode == RM_Proc)
+        return;
+    if (trayState != shownTrayState) {
+        const Gadra::CIcon& icon = TrayStateIcon(trayState);
+        SetIcon(icon, Gadra::ICON_SMALL);
+        SetIcon(icon, Gadra::ICON_BIG);
+        trayIcon.SetIcon(icon);
+        shownTrayState = trayState;
+    }
+    const bool alwaysShow = options & TLF_AlwaysShowTrayIcon;
+    if (balloonSequence != -1 || taskList.GetItemCount() > 0 || alwaysShow)
+        trayIcon.Show(true);
+    const CTime now = CTime::GetCurrentTime();
+    if (!balloonText.isEmpty()) {
+        trayIcon.ShowBalloon(balloonText, windowTitle, BalloonTimeoutMs, Gadra::NIIF_INFO);
+        balloonShownAt = now;
+    }
+    if (balloonSequence != -1 && now >= balloonShownAt + CTimeSpan(BalloonLifetime)) {
+        trayIcon.HideBalloon();
+        balloonShownAt = ZeroTime;
+        balloonSequence = -1;
+    }
+    if (balloonSequence == -1 && taskList.GetItemCount() == 0 && !alwaysShow)
+        trayIcon.Show(false);
+}
+
+void CBackgroundTaskDialog::OnTrayNotify(int trayId, unsigned event)
+{
+    if (trayId != TRAY_ICON_ID)
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("tray message of icon %1").arg(trayId));
+    const bool doubleClick = event == Gadra::TN_LBUTTONDBLCLK || event == TN_RBUTTONDBLCLK || event == TN_MBUTTONDBLCLK;
+    // Some tray hosts report no double click: a single left click toggles
+    // too, and the double click that completes it is the same gesture.
+    const bool singleClick = event == Gadra::TN_LBUTTONUP;
+    if (!doubleClick && !singleClick && event != Gadra::TN_BALLOONUSERCLICK) {
+        CDialog::OnTrayNotify(trayId, event);
+        return;
+    }
+    const uint32 now = GetTickCount();
+    if (event == Gadra::TN_LBUTTONDBLCLK && clickToggled &&
+        now - lastClickToggle <= uint32(QApplication::doubleClickInterval())) {
+        clickToggled = false;
+        return;
+    }
+    if (OwnsEnabledPopup())
+        return;
+    if (IsIconic())
+        ShowWindow(Gadra::SW_RESTORE);
+    else if (IsWindowVisible() && (doubleClick || singleClick))
+        ShowWindow(Gadra::SW_HIDE);
+    else
+        ShowWindow(Gadra::SW_SHOW);
+    clickToggled = singleClick;
+    lastClickToggle = now;
+    if (!IsWindowVisible())
+        return;
+    SetForegroundWindow();
+    if (event == Gadra::TN_BALLOONUSERCLICK && balloonSequence != -1) {
+        for (int row = 0; row < taskList.GetItemCount(); ++row) {
+            if (taskList.GetItemData(row) == balloonSequence) {
+                taskList.SelectOnly(row);
+                taskList.SetSelectionMark(row);
+                taskList.EnsureVisible(row);
+                break;
+            }
+        }
+    }
+}
+
+void CBackgroundTaskDialog::OnOKCommand()
+{
+    OnCancel();
+}
+
+void CBackgroundTaskDialog::OnOK()
+{
+    OnCancel();
+}
+
+void CBackgroundTaskDialog::OnCancel()
+{
+    if (mode == RM_Proc) {
+        OnQuit();
+        return;
+    }
+    if (OwnsEnabledPopup())
+        return;
+    // Without a tray host nothing could bring a hidden window back.
+    ShowWindow(trayUsed ? Gadra::SW_HIDE : Gadra::SW_MINIMIZE);
+}
+
+void CBackgroundTaskDialog::OnClientClosed()
+{
+    closing = true;
+    EndModalLoop(0);
+}
+
+void CBackgroundTaskDialog::EndWindow()
+{
+    closing = true;
+    ShowWindow(Gadra::SW_HIDE);
+    trayIcon.Show(false);
+    EndModalLoop(0);
+}
+
+void CBackgroundTaskDialog::OnShowWindow(bool show)
+{
+    if (show)
+        return;
+    // A hidden selection would keep finished tasks from leaving the list.
+    taskList.DeselectAll();
+    taskList.SetSelectionMark(-1);
+}
+
+void CBackgroundTaskDialog::OnGetMinMaxInfo(Gadra::TMinMaxInfo& info)
+{
+    CDialog::OnGetMinMaxInfo(info);
+    info.minTrackWidth = initialRect.width();
+    info.minTrackHeight = initialRect.height();
+}
+
+void CBackgroundTaskDialog::DoRecalcLayout()
+{
+    if (mover)
+        mover->MoveControls();
+    CDialog::DoRecalcLayout();
+}
+
+void CBackgroundTaskDialog::OnDestroy()
+{
+    KillTimer(REFRESH_TIMER_ID);
+    mover.reset();
+    trayIcon.Destroy();
+    if (manager) {
+        if (auto* source = dynamic_cast<Quellar::INotifySource*>(manager.get()))
+            source->Unsubscribe(this);
+        manager->Disconnect();
+    }
+    CDialog::OnDestroy();
+}
+
+CArray<int> CBackgroundTaskDialog::SelectedRows() const
+{
+    CArray<int> rows;
+    for (int row = taskList.GetNextItem(-1, Gadra::LVNI_SELECTED); row != -1;
+         row = taskList.GetNextItem(row, Gadra::LVNI_SELECTED))
+        rows.append(row);
+    return rows;
+}
+
+bool CBackgroundTaskDialog::CanShowLog() const
+{
+    return taskList.GetSelectedCount() == 1 && taskList.GetSelectionMark() != -1;
+}
+
+void CBackgroundTaskDialog::DoUpdateUI()
+{
+    if (closing)
+        return;
+    const bool any = taskList.GetSelectedCount() > 0;
+    EnableDlgItem(ID_ZOL_BG_SHOW_LOG, CanShowLog());
+    EnableDlgItem(ID_ZOL_BG_REMOVE_TASKS, any);
+    if (mode == RM_User)
+        EnableDlgItem(ID_ZOL_SET_PRIORITY, any);
+}
+
+void CBackgroundTaskDialog::OnUpdateAlways(CCmdUI& ui)
+{
+    ui.Enable(true);
+}
+
+void CBackgroundTaskDialog::OnUpdateAnySelected(CCmdUI& ui)
+{
+    ui.Enable(taskList.GetSelectedCount() > 0);
+}
+
+void CBackgroundTaskDialog::OnUpdateSetPriority(CCmdUI& ui)
+{
+    ui.Enable(mode == RM_User && taskList.GetSelectedCount() > 0);
+}
+
+void CBackgroundTaskDialog::OnUpdateShowLog(CCmdUI& ui)
+{
+    ui.Enable(CanShowLog());
+}
+
+void CBackgroundTaskDialog::ApplyPriority(int32 priority)
+{
+    const CArray<int> rows = SelectedRows();
+    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+        TaskData& record = RowRecord(rows.at(i));
+        if (!record.detached)
+            record.task->SetPriority(priority);
+    }
+    Refresh();
+}
+
+void CBackgroundTaskDialog::ApplyPriorityToSelection(int32 priority)
+{
+    if (taskList.GetSelectedCount() > 0)
+        ApplyPriority(priority);
+}
+
+void CBackgroundTaskDialog::OnSetPriority()
+{
+    const CArray<int> rows = SelectedRows();
+    if (rows.isEmpty())
+        return;
+    CSetPriorityDialog dialog(RowRecord(rows.first()).priority);
+    dialog.Create(QLatin1String(CSetPriorityDialog::resourceName), this);
+    if (dialog.DoModal() != Gadra::IDC_OK)
+        return;
+    // The rows chosen before the dialog opened, even if a refresh under it
+    // moved the selection.
+    taskList.DeselectAll();
+    for (int row : rows)
+        if (row < taskList.GetItemCount())
+            taskList.SetItemState(row, Gadra::LVIS_SELECTED, Gadra::LVIS_SELECTED);
+    ApplyPriority(dialog.priorityValue);
+}
+
+void CBackgroundTaskDialog::RemoveSelected()
+{
+    const CArray<int> rows = SelectedRows();
+    if (rows.isEmpty())
+        return;
+    for (int row : rows) {
+        TaskData& record = RowRecord(row);
+        if (IsActiveStatus(record.status))
+            record.CancelIfActive();
+        record.removalTick = RemovalStartTick();
+    }
+    taskList.DeselectAll();
+    taskList.SetSelectionMark(-1);
+    for (qsizetype i = rows.size() - 1; i >= 0; --i)
+        taskList.DeleteItem(rows.at(i));
+    Refresh();
+}
+
+void CBackgroundTaskDialog::OpenLog()
+{
+    const int row = taskList.GetSelectionMark();
+    if (row < 0 || !CanShowLog() || !(taskList.GetItemState(row, Gadra::LVIS_SELECTED) & Gadra::LVIS_SELECTED))
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("show log without exactly one selected row"));
+    // The window holds the record while it is open, whatever refreshes do
+    // to the map under it.
+    const std::shared_ptr<TaskData> record = tasks.value(RowRecord(row).id);
+    CTaskLogDlg dialog(*record, mode);
+    dialog.Create(QLatin1String(CTaskLogDlg::resourceName), this);
+    dialog.DoModal();
+}
+
+void CBackgroundTaskDialog::OnTaskListDoubleClick()
+{
+    if (CanShowLog())
+        OpenLog();
+}
+
+bool CBackgroundTaskDialog::AnySelectedActive() const
+{
+    for (int row : SelectedRows())
+        if (IsActiveStatus(RowRecord(row).status))
+            return true;
+    return false;
+}
+
+void CBackgroundTaskDialog::OnQuit()
+{
+    if (mode == RM_User) {
+        const char* question =
+            AnySelectedActive() ? QT_TRID_NOOP("MSG_ZOL_END_ALL_RUNNING_TASKS") : QT_TRID_NOOP("MSG_ZOL_CONFIRM_QUIT");
+        if (Gadra::MessageBox(this, CMessage(question), windowTitle, Gadra::MB_YESNO | Gadra::MB_ICONQUESTION) ==
+            Gadra::IDNO)
+            return;
+        taskList.SelectAll();
+        RemoveSelected();
+        // Without a tray host the program would live on unreachable.
+        if (trayUsed)
+            ShowWindow(Gadra::SW_HIDE);
+        else
+            EndWindow();
+        return;
+    }
+    if (Gadra::MessageBox(this, CMessage("MSG_ZOL_CONFIRM_QUIT"), windowTitle,
+                          Gadra::MB_YESNO | Gadra::MB_ICONQUESTION) == Gadra::IDNO)
+        return;
+    EndWindow();
+}
+
+void CBackgroundTaskDialog::CopySelected()
+{
+    CUnicodeString text;
+    for (int row : SelectedRows())
+        text += taskList.GetExportLine(row, -1, {}) + QStringLiteral("\r\n");
+    if (text.isEmpty())
+        return;
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!clipboard)
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no clipboard"));
+    clipboard->setText(text);
+}
+
+void CBackgroundTaskDialog::SelectAllRows()
+{
+    if (taskList.GetItemCount() == 0)
+        return;
+    taskList.SelectAll();
+    taskList.SetSelectionMark(0);
+}
+
+void CBackgroundTaskDialog::AddEveryRecordRow()
+{
+    // Newest first, as a refresh adds the tasks of one list.
+    for (qsizetype sequence = taskIds.size() - 1; sequence >= 0; --sequence) {
+        const TaskData* record = FindRecord(taskIds.at(sequence));
+        if (record && record->sequence == sequence)
+            AppendRow(*record);
+    }
+}
+
+void CBackgroundTaskDialog::OnCustomizeColumns()
+{
+    if (!taskList.CustomizeColumns())
+        return;
+    AddEveryRecordRow();
+    SortAgain();
+}
+
+void CBackgroundTaskDialog::OnResetSort()
+{
+    taskList.ClearSort();
+    taskList.DeleteAllItems();
+    AddEveryRecordRow();
+}
+
+void CBackgroundTaskDialog::OnContextMenu(int x, int y)
+{
+    ShowContextMenu(x, y, false);
+}
+
+void CBackgroundTaskDialog::ShowContextMenu(int x, int y, bool fromTaskList)
+{
+    if (!taskList.GetHeaderWidget())
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no header control"));
+    const QRect header = taskList.GetHeaderScreenRect();
+    if (header.contains(x, y)) {
+        taskList.SetFocus();
+        Gadra::TrackPopupMenu(QStringLiteral("IDR_ZOL_COLUMNS_POPUP_MENU"), Gadra::TPM_RIGHTBUTTON, x, y, *this);
+        return;
+    }
+    if (mode != RM_User || !fromTaskList || taskList.GetSelectedCount() == 0)
+        return;
+    if (x == -1 && y == -1) {
+        // From the keyboard: at the list's top left corner.
+        const QPoint at = taskList.GetWidget()->mapToGlobal(QPoint(0, 0));
+        x = at.x();
+        y = at.y();
+    }
+    SetFocus();
+    Gadra::CMenu menu;
+    if (!menu.LoadMenu(QStringLiteral("IDR_ZOL_TASK_LOCAL_MENU")))
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no menu IDR_ZOL_TASK_LOCAL_MENU"));
+    const Gadra::CMenu* popup = menu.GetSubMenu(0);
+    if (!popup)
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("IDR_ZOL_TASK_LOCAL_MENU has no submenu"));
+    Gadra::TrackPopupMenu(*popup, Gadra::TPM_RIGHTBUTTON, x, y, *this);
+}

@@ -1,0 +1,3 @@
+#include "ViewFrame.h"
+
+IViewFrame::~IViewFrame() = default;
