@@ -293,7 +293,7 @@ TEST_F(HelpTest, HelpWindowOpensAtTheTopicWithContentsIndexAndHistory)
     // The German file: the same topics, in German.
     help.SetHelpFile(KObj::GetEXEDir() + QStringLiteral("DocuvaneDistributed1031.chm"));
     ASSERT_TRUE(help.ShowTopic(nullptr, QStringLiteral("Views/Stations")));
-    EXPECT_TRUE(help.GetWindow()->GetBrowser()->toPlainText().contains(QStringLiteral("Zulässige Executoren")));
+    EXPECT_TRUE(help.GetWindow()->GetBrowser()->toPlainText().contains(QStringLiteral("Zulässige Ausführungseinheiten")));
     EXPECT_FALSE(help.GetWindow()->GetBrowser()->toPlainText().contains(QLatin1String("Allowed executors")));
 }
 
