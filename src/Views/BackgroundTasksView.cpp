@@ -12,6 +12,10 @@
 
 #include <QTreeView>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 using namespace KObj;
 
 namespace {
@@ -153,13 +157,20 @@ void CBackgroundTasksView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater* 
         if (row >= 0 && !FindRowTask(row))
             gone.append(row);
     }
+    std::vector<std::pair<int, const TaskData*>> changed;
+    changed.reserve(size_t(tasksUpdater->changedIds.size()));
     for (const CGuid& id : std::as_const(tasksUpdater->changedIds)) {
         const TaskData* record = tasksUpdater->tasks.Get(id);
         if (!record || !(record->changes & TCH_Changed))
             continue;
         const int row = FindItemData(record->sequence);
-        if (row < 0 || FindRowTask(row) != record)
-            continue; // removed by the user, kept by the updater
+        if (row >= 0 && FindRowTask(row) == record) // else removed by the user, kept by the updater
+            changed.emplace_back(row, record);
+    }
+    // From the top down: the list view finds each changed row from the one
+    // before, which costs the distance between them.
+    std::sort(changed.begin(), changed.end());
+    for (const auto& [row, record] : changed) {
         const CUnicodeString key = sortTag >= 0 && !orderMayChange ? GetCellText(row, sortTag) : CUnicodeString();
         FillTaskRow(*record, row);
         if (sortTag >= 0 && !orderMayChange && GetCellText(row, sortTag) != key)
