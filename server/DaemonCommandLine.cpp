@@ -40,6 +40,7 @@ QString DaemonCommandLine::Usage()
         "                   [--station-ca FILE] [--station-cert FILE --station-key FILE]\n"
         "  docuvaned station [--listen HOST:PORT] [--name NAME] [--executors N] [--port-file FILE] [--insecure]\n"
         "  server and station: [--tls-cert FILE --tls-key FILE [--tls-client-ca FILE]] (PEM; the key mode 0600)\n"
+        "                   [--max-watch-streams N] (open Watch streams at once, default 1024)\n"
         "  docuvaned user-service [--socket PATH] [--executors N]\n"
         "  docuvaned workload (--server ADDR | --user-socket PATH) --count N [--pages P] [--page-millis MS]\n"
         "                   [--error-rate R] [--warning-rate R] [--info-rate R] [--outcome succeed|fail|warnings]\n"
@@ -216,6 +217,10 @@ bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& optio
             options.tls.stationCertFile = value;
         } else if (option == QLatin1String("--station-key") && role == DR_Server) {
             options.tls.stationKeyFile = value;
+        } else if (option == QLatin1String("--max-watch-streams") && listens) {
+            if (!intValue(1, 1000000))
+                return false;
+            options.maxWatchStreams = number;
         } else if (option == QLatin1String("--name") && listens) {
             options.name = value;
         } else if (option == QLatin1String("--executors") && (role == DR_Station || role == DR_UserService)) {

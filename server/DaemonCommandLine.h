@@ -38,8 +38,9 @@ struct DaemonOptions {
     QString socketPath; // user service; empty for the default endpoint
     bool insecure = false;
     TlsOptions tls;
-    int executors = 0;   // station: what "undefined" means; user service: parallel tasks
-    ServerConfig server; // a station reads only the projects of its --config
+    int executors = 0;          // station: what "undefined" means; user service: parallel tasks
+    int maxWatchStreams = 1024; // Watch streams open at once; more are refused
+    ServerConfig server;        // a station reads only the projects of its --config
     WorkloadOptions workload;
     QString samplesFolder; // make-samples
     int sampleBatches = 3;

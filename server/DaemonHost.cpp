@@ -51,6 +51,11 @@ DaemonHost::~DaemonHost()
     Stop();
 }
 
+int DaemonHost::WatcherCount() const
+{
+    return watchHub ? watchHub->WatcherCount() : 0;
+}
+
 QString DaemonHost::Endpoint() const
 {
     if (options.role == DR_UserService)
@@ -151,7 +156,8 @@ bool DaemonHost::Start(QString& error)
             return false;
     }
 
-    watchHub = std::make_unique<WatchHub>(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
+    watchHub = std::make_unique<WatchHub>(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(),
+                                          options.maxWatchStreams);
     grpc::ServerBuilder builder;
     switch (options.role) {
     case DR_Server:

@@ -33,6 +33,8 @@ public:
     const DaemonOptions& Options() const { return options; }
 
     ProcessingServerCore* ServerCore() { return serverCore.get(); }
+    // Watch streams open now.
+    int WatcherCount() const;
     ProcessingStationService* Station() { return stationService.get(); }
 
 private:

@@ -1,5 +1,7 @@
 #include "ProcessingServerService.h"
 
+#include "ClientRole.h"
+
 namespace Daemon {
 
 ProcessingServerService::ProcessingServerService(ProcessingServerCore& serverCore, WatchHub& hub)
@@ -13,10 +15,10 @@ grpc::Status ProcessingServerService::Hello(grpc::ServerContext*, const pb::Hell
     return grpc::Status::OK;
 }
 
-grpc::Status ProcessingServerService::Watch(grpc::ServerContext* context, const pb::WatchRequest* request,
-                                            grpc::ServerWriter<pb::WatchEvent>* writer)
+grpc::ServerWriteReactor<pb::WatchEvent>* ProcessingServerService::Watch(grpc::CallbackServerContext* context,
+                                                                         const pb::WatchRequest* request)
 {
-    return watchHub.Serve(context, request, writer);
+    return watchHub.Serve(context, request);
 }
 
 grpc::Status ProcessingServerService::GetServerSettings(grpc::ServerContext*, const pb::Empty*,
@@ -25,19 +27,26 @@ grpc::Status ProcessingServerService::GetServerSettings(grpc::ServerContext*, co
     return core.GetServerSettings(reply);
 }
 
-grpc::Status ProcessingServerService::SetServerSettings(grpc::ServerContext*, const pb::ServerSettings* request,
+grpc::Status ProcessingServerService::SetServerSettings(grpc::ServerContext* context, const pb::ServerSettings* request,
                                                         pb::Empty*)
 {
+    if (grpc::Status role = ClientRole::MayChange(context, "change the server's settings"); !role.ok())
+        return role;
     return core.SetServerSettings(*request);
 }
 
-grpc::Status ProcessingServerService::StartServer(grpc::ServerContext*, const pb::Empty*, pb::Empty*)
+grpc::Status ProcessingServerService::StartServer(grpc::ServerContext* context, const pb::Empty*, pb::Empty*)
 {
+    if (grpc::Status role = ClientRole::MayChange(context, "start the server"); !role.ok())
+        return role;
     return core.StartServer();
 }
 
-grpc::Status ProcessingServerService::StopServer(grpc::ServerContext*, const pb::StopServerRequest* request, pb::Empty*)
+grpc::Status ProcessingServerService::StopServer(grpc::ServerContext* context, const pb::StopServerRequest* request,
+                                                 pb::Empty*)
 {
+    if (grpc::Status role = ClientRole::MayChange(context, "stop the server"); !role.ok())
+        return role;
     return core.StopServer(request->timeout());
 }
 
@@ -47,25 +56,33 @@ grpc::Status ProcessingServerService::GetServerState(grpc::ServerContext*, const
     return core.GetServerState(reply);
 }
 
-grpc::Status ProcessingServerService::AddStation(grpc::ServerContext*, const pb::AddStationRequest* request,
+grpc::Status ProcessingServerService::AddStation(grpc::ServerContext* context, const pb::AddStationRequest* request,
                                                  pb::Id* reply)
 {
+    if (grpc::Status role = ClientRole::MayChange(context, "add stations"); !role.ok())
+        return role;
     return core.AddStation(*request, reply);
 }
 
-grpc::Status ProcessingServerService::RemoveStation(grpc::ServerContext*, const pb::Id* request, pb::Empty*)
+grpc::Status ProcessingServerService::RemoveStation(grpc::ServerContext* context, const pb::Id* request, pb::Empty*)
 {
+    if (grpc::Status role = ClientRole::MayChange(context, "remove stations"); !role.ok())
+        return role;
     return core.RemoveStation(request->value());
 }
 
-grpc::Status ProcessingServerService::StartStation(grpc::ServerContext*, const pb::Id* request, pb::Empty*)
+grpc::Status ProcessingServerService::StartStation(grpc::ServerContext* context, const pb::Id* request, pb::Empty*)
 {
+    if (grpc::Status role = ClientRole::MayChange(context, "start stations"); !role.ok())
+        return role;
     return core.StartStation(request->value());
 }
 
-grpc::Status ProcessingServerService::StopStation(grpc::ServerContext*, const pb::StopStationRequest* request,
+grpc::Status ProcessingServerService::StopStation(grpc::ServerContext* context, const pb::StopStationRequest* request,
                                                   pb::Empty*)
 {
+    if (grpc::Status role = ClientRole::MayChange(context, "stop stations"); !role.ok())
+        return role;
     return core.StopStation(request->id(), request->timeout());
 }
 
@@ -74,9 +91,11 @@ grpc::Status ProcessingServerService::GetStations(grpc::ServerContext*, const pb
     return core.GetStations(reply);
 }
 
-grpc::Status ProcessingServerService::SetStationSettings(grpc::ServerContext*,
+grpc::Status ProcessingServerService::SetStationSettings(grpc::ServerContext* context,
                                                          const pb::SetStationSettingsRequest* request, pb::Empty*)
 {
+    if (grpc::Status role = ClientRole::MayChange(context, "change stations' settings"); !role.ok())
+        return role;
     return core.SetStationSettings(*request);
 }
 

@@ -5,13 +5,15 @@
 
 namespace Daemon {
 
-class ProcessingServerService : public pb::ProcessingServer::Service {
+// Watch is a callback stream (WatchHub): no thread is held per open stream.
+class ProcessingServerService : public pb::ProcessingServer::WithCallbackMethod_Watch<pb::ProcessingServer::Service> {
 public:
+    using pb::ProcessingServer::WithCallbackMethod_Watch<pb::ProcessingServer::Service>::Watch;
     ProcessingServerService(ProcessingServerCore& core, WatchHub& watchHub);
 
     grpc::Status Hello(grpc::ServerContext*, const pb::HelloRequest*, pb::HelloReply* reply) override;
-    grpc::Status Watch(grpc::ServerContext* context, const pb::WatchRequest* request,
-                       grpc::ServerWriter<pb::WatchEvent>* writer) override;
+    grpc::ServerWriteReactor<pb::WatchEvent>* Watch(grpc::CallbackServerContext* context,
+                                                    const pb::WatchRequest* request) override;
     grpc::Status GetServerSettings(grpc::ServerContext*, const pb::Empty*, pb::ServerSettings* reply) override;
     grpc::Status SetServerSettings(grpc::ServerContext*, const pb::ServerSettings* request, pb::Empty*) override;
     grpc::Status StartServer(grpc::ServerContext*, const pb::Empty*, pb::Empty*) override;

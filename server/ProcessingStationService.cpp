@@ -1,5 +1,6 @@
 #include "ProcessingStationService.h"
 
+#include "ClientRole.h"
 #include "DaemonLog.h"
 #include "DaemonTime.h"
 #include "DocumentJob.h"
@@ -55,10 +56,10 @@ grpc::Status ProcessingStationService::Hello(grpc::ServerContext*, const pb::Hel
     return grpc::Status::OK;
 }
 
-grpc::Status ProcessingStationService::Watch(grpc::ServerContext* context, const pb::WatchRequest* request,
-                                             grpc::ServerWriter<pb::WatchEvent>* writer)
+grpc::ServerWriteReactor<pb::WatchEvent>* ProcessingStationService::Watch(grpc::CallbackServerContext* context,
+                                                                          const pb::WatchRequest* request)
 {
-    return watchHub.Serve(context, request, writer);
+    return watchHub.Serve(context, request);
 }
 
 grpc::Status ProcessingStationService::GetStationInfo(grpc::ServerContext*, const pb::Empty*, pb::StationInfo* reply)
@@ -78,9 +79,11 @@ grpc::Status ProcessingStationService::GetStationInfo(grpc::ServerContext*, cons
     return grpc::Status::OK;
 }
 
-grpc::Status ProcessingStationService::Configure(grpc::ServerContext*, const pb::StationConfig* request,
+grpc::Status ProcessingStationService::Configure(grpc::ServerContext* context, const pb::StationConfig* request,
                                                  pb::StationConfigReply* reply)
 {
+    if (grpc::Status role = ClientRole::MayChange(context, "configure the station"); !role.ok())
+        return role;
     grpc::Status status = RequestRules::CheckId(request->station_id(), "station");
     if (status.ok())
         status = RequestRules::CheckStationSettings(request->settings());
@@ -104,8 +107,10 @@ grpc::Status ProcessingStationService::Configure(grpc::ServerContext*, const pb:
     return grpc::Status::OK;
 }
 
-grpc::Status ProcessingStationService::Release(grpc::ServerContext*, const pb::Empty*, pb::Empty*)
+grpc::Status ProcessingStationService::Release(grpc::ServerContext* context, const pb::Empty*, pb::Empty*)
 {
+    if (grpc::Status role = ClientRole::MayChange(context, "release the station"); !role.ok())
+        return role;
     std::lock_guard lock(mutex);
     if (configured)
         DaemonLog::Info(QStringLiteral("Released by the server \"%1\"").arg(RequestRules::Text(config.server_name())));
@@ -117,6 +122,8 @@ grpc::Status ProcessingStationService::Release(grpc::ServerContext*, const pb::E
 grpc::Status ProcessingStationService::RunTask(grpc::ServerContext* context, const pb::RunTaskRequest* request,
                                                grpc::ServerWriter<pb::TaskEvent>* writer)
 {
+    if (grpc::Status role = ClientRole::MayChange(context, "run tasks"); !role.ok())
+        return role;
     grpc::Status status = RequestRules::CheckId(request->task().id(), "task");
     if (status.ok())
         status = RequestRules::CheckSynthetic(request->synthetic());
@@ -224,9 +231,11 @@ grpc::Status ProcessingStationService::RunTask(grpc::ServerContext* context, con
     return grpc::Status::OK;
 }
 
-grpc::Status ProcessingStationService::CancelTask(grpc::ServerContext*, const pb::StationTaskRequest* request,
+grpc::Status ProcessingStationService::CancelTask(grpc::ServerContext* context, const pb::StationTaskRequest* request,
                                                   pb::Empty*)
 {
+    if (grpc::Status role = ClientRole::MayChange(context, "cancel tasks"); !role.ok())
+        return role;
     return tasks.CancelTask(request->task_id(), std::string());
 }
 

@@ -11,8 +11,11 @@
 
 namespace Daemon {
 
-class ProcessingStationService : public pb::ProcessingStation::Service {
+// Watch is a callback stream (WatchHub): no thread is held per open stream.
+class ProcessingStationService
+    : public pb::ProcessingStation::WithCallbackMethod_Watch<pb::ProcessingStation::Service> {
 public:
+    using pb::ProcessingStation::WithCallbackMethod_Watch<pb::ProcessingStation::Service>::Watch;
     // executors: what an undefined maximum (-1) means, 0 for the processor count.
     ProcessingStationService(const QString& stationName, int executors, WatchHub& watchHub);
 
@@ -22,8 +25,8 @@ public:
     void Shutdown();
 
     grpc::Status Hello(grpc::ServerContext*, const pb::HelloRequest*, pb::HelloReply* reply) override;
-    grpc::Status Watch(grpc::ServerContext* context, const pb::WatchRequest* request,
-                       grpc::ServerWriter<pb::WatchEvent>* writer) override;
+    grpc::ServerWriteReactor<pb::WatchEvent>* Watch(grpc::CallbackServerContext* context,
+                                                    const pb::WatchRequest* request) override;
     grpc::Status GetStationInfo(grpc::ServerContext*, const pb::Empty*, pb::StationInfo* reply) override;
     grpc::Status Configure(grpc::ServerContext*, const pb::StationConfig* request,
                            pb::StationConfigReply* reply) override;

@@ -1,5 +1,6 @@
 #include "TasksManagerService.h"
 
+#include "ClientRole.h"
 #include "RequestRules.h"
 
 namespace Daemon {
@@ -16,10 +17,10 @@ grpc::Status TasksManagerService::Hello(grpc::ServerContext*, const pb::HelloReq
     return grpc::Status::OK;
 }
 
-grpc::Status TasksManagerService::Watch(grpc::ServerContext* context, const pb::WatchRequest* request,
-                                        grpc::ServerWriter<pb::WatchEvent>* writer)
+grpc::ServerWriteReactor<pb::WatchEvent>* TasksManagerService::Watch(grpc::CallbackServerContext* context,
+                                                                     const pb::WatchRequest* request)
 {
-    return watchHub.Serve(context, request, writer);
+    return watchHub.Serve(context, request);
 }
 
 grpc::Status TasksManagerService::GetTasks(grpc::ServerContext*, const pb::Empty*, pb::TaskList* reply)
@@ -38,21 +39,28 @@ grpc::Status TasksManagerService::GetTask(grpc::ServerContext*, const pb::Id* re
     return backend.GetTask(request->value(), reply);
 }
 
-grpc::Status TasksManagerService::SetTaskPriority(grpc::ServerContext*, const pb::SetTaskPriorityRequest* request,
-                                                  pb::Empty*)
+grpc::Status TasksManagerService::SetTaskPriority(grpc::ServerContext* context,
+                                                  const pb::SetTaskPriorityRequest* request, pb::Empty*)
 {
+    if (grpc::Status role = ClientRole::MayChange(context, "change the priority of tasks"); !role.ok())
+        return role;
     return backend.SetTaskPriority(request->id(), request->priority());
 }
 
-grpc::Status TasksManagerService::CancelTask(grpc::ServerContext*, const pb::CancelTaskRequest* request, pb::Empty*)
+grpc::Status TasksManagerService::CancelTask(grpc::ServerContext* context, const pb::CancelTaskRequest* request,
+                                             pb::Empty*)
 {
+    if (grpc::Status role = ClientRole::MayChange(context, "cancel tasks"); !role.ok())
+        return role;
     grpc::Status status =
         RequestRules::CheckText(request->reason(), "cancel reason", RequestRules::MaxTextLength, false);
     return status.ok() ? backend.CancelTask(request->id(), request->reason()) : status;
 }
 
-grpc::Status TasksManagerService::ExecuteTaskCommand(grpc::ServerContext*, const pb::Id* request, pb::Empty*)
+grpc::Status TasksManagerService::ExecuteTaskCommand(grpc::ServerContext* context, const pb::Id* request, pb::Empty*)
 {
+    if (grpc::Status role = ClientRole::MayChange(context, "suspend or resume tasks"); !role.ok())
+        return role;
     return backend.ExecuteTaskCommand(request->value());
 }
 
@@ -67,8 +75,11 @@ grpc::Status TasksManagerService::RefreshLog(grpc::ServerContext*, const pb::Id*
     return backend.RefreshLog(request->value());
 }
 
-grpc::Status TasksManagerService::SubmitTask(grpc::ServerContext*, const pb::SubmitTaskRequest* request, pb::Id* reply)
+grpc::Status TasksManagerService::SubmitTask(grpc::ServerContext* context, const pb::SubmitTaskRequest* request,
+                                             pb::Id* reply)
 {
+    if (grpc::Status role = ClientRole::MayChange(context, "submit tasks"); !role.ok())
+        return role;
     grpc::Status status = RequestRules::CheckSubmit(*request);
     return status.ok() ? backend.SubmitTask(*request, reply) : status;
 }

@@ -10,13 +10,16 @@
 
 namespace Daemon {
 
-class TasksManagerService : public pb::BackgroundTasksManager::Service {
+// Watch is a callback stream (WatchHub): no thread is held per open stream.
+class TasksManagerService
+    : public pb::BackgroundTasksManager::WithCallbackMethod_Watch<pb::BackgroundTasksManager::Service> {
 public:
+    using pb::BackgroundTasksManager::WithCallbackMethod_Watch<pb::BackgroundTasksManager::Service>::Watch;
     TasksManagerService(TasksBackend& backend, WatchHub& watchHub, std::function<pb::HelloReply()> hello);
 
     grpc::Status Hello(grpc::ServerContext*, const pb::HelloRequest*, pb::HelloReply* reply) override;
-    grpc::Status Watch(grpc::ServerContext* context, const pb::WatchRequest* request,
-                       grpc::ServerWriter<pb::WatchEvent>* writer) override;
+    grpc::ServerWriteReactor<pb::WatchEvent>* Watch(grpc::CallbackServerContext* context,
+                                                    const pb::WatchRequest* request) override;
     grpc::Status GetTasks(grpc::ServerContext*, const pb::Empty*, pb::TaskList* reply) override;
     grpc::Status GetTaskChanges(grpc::ServerContext*, const pb::TaskChangesRequest* request,
                                 pb::TaskChanges* reply) override;

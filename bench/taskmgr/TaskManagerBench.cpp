@@ -43,41 +43,37 @@ double ThreadCpuMs()
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
-bool Fill(const DaemonProcess& service, int count, QString& error)
+bool Submit(const DaemonProcess& service, const QStringList& options, QString& error)
 {
     QProcess workload;
     workload.setProcessChannelMode(QProcess::MergedChannels);
     workload.start(QCoreApplication::applicationDirPath() + QStringLiteral("/docuvaned"),
-                   {QStringLiteral("workload"), QStringLiteral("--user-socket"), service.GetAddress(),
-                    QStringLiteral("--count"), QString::number(count), QStringLiteral("--pages"), QStringLiteral("1"),
-                    QStringLiteral("--page-millis"), QStringLiteral("0"), QStringLiteral("--log-level"),
-                    QStringLiteral("error")});
+                   QStringList{QStringLiteral("workload"), QStringLiteral("--user-socket"), service.GetAddress(),
+                               QStringLiteral("--log-level"), QStringLiteral("error")} +
+                       options);
     if (!workload.waitForFinished(300000) || workload.exitCode() != 0) {
         error = QString::fromLocal8Bit(workload.readAll());
         return false;
     }
-    // Until every task has run, so that "nothing changed" holds.
-    auto client = KObj::CreateObjectAs<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
-    client->ConnectLocal({}, service.GetAddress(), 32);
-    for (int round = 0; round < 600; ++round) {
-        CArray<CPtr<Quellar::IBackgroundTask>> tasks;
-        client->GetTasks(tasks);
-        int finished = 0;
-        for (const auto& task : tasks) {
-            CPtr<Quellar::IBackgroundTaskState> taskState;
-            task->GetState(taskState);
-            finished += IsTaskFinished(taskState->GetStatus());
-        }
-        if (finished == count)
-            return true;
-        QThread::msleep(500);
-    }
-    error = QStringLiteral("the tasks did not finish");
-    return false;
+    return true;
 }
 
-// range(0): tasks; range(1): every n-th task gets a new priority before each
-// refresh (0: nothing changes).
+// One task holds the service's only executor for ten minutes without
+// progressing; count tasks wait behind it, so nothing changes by itself.
+bool Fill(const DaemonProcess& service, int count, QString& error)
+{
+    return Submit(service,
+                  {QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--pages"), QStringLiteral("1"),
+                   QStringLiteral("--page-millis"), QStringLiteral("600000"), QStringLiteral("--name"),
+                   QStringLiteral("Blocker")},
+                  error) &&
+           Submit(service,
+                  {QStringLiteral("--count"), QString::number(count), QStringLiteral("--pages"), QStringLiteral("1")},
+                  error);
+}
+
+// range(0): waiting tasks; range(1): every n-th task gets a new priority
+// before each refresh (0: nothing changes).
 void BM_ManagerRefresh(benchmark::State& state)
 {
     TempSettingsHome home;
@@ -102,7 +98,7 @@ void BM_ManagerRefresh(benchmark::State& state)
     const size_t before = HeapInUse();
     {
         CBackgroundTaskDialog dialog(RM_User, {});
-        if (!dialog.Prepare() || dialog.GetTaskList().GetItemCount() != count) {
+        if (!dialog.Prepare() || dialog.GetTaskList().GetItemCount() != count + 1) {
             state.SkipWithError("the window did not list every task");
             return;
         }
@@ -116,8 +112,13 @@ void BM_ManagerRefresh(benchmark::State& state)
             other->ConnectLocal({}, service.GetAddress(), 32);
             other->GetTasks(all);
             for (qsizetype i = 0; i < all.size(); i += step)
-                changing.append(all.at(i));
+                if (all.at(i)->GetName() != QLatin1String("Blocker"))
+                    changing.append(all.at(i));
         }
+        // A finished record reads its log once, on its fifth refresh in a
+        // finished status (it detaches): past that, before measuring.
+        for (int i = 0; i < TaskData::DetachAfterFinishedUpdates; ++i)
+            dialog.Refresh();
         int round = 0;
         KObj::int64 trips = 0;
         double cpu = 0;

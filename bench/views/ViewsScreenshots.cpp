@@ -11,6 +11,7 @@
 #include "BackgroundStationsView.h"
 #include "BackgroundTasksView.h"
 #include "CGadraApplication.h"
+#include "ChooseComputersDlg.h"
 #include "KMessage.h"
 #include "MonitorConnectDlg.h"
 #include "MonitorSettingsDlg.h"
@@ -18,6 +19,7 @@
 #include "RavelinApp.h"
 #include "RavelinCommands.h"
 #include "ServerPropertiesDlg.h"
+#include "SetPriorityDialog.h"
 #include "SizableEnterTextDlg.h"
 #include "StartupSteps.h"
 #include "StationPropertiesDlg.h"
@@ -156,7 +158,18 @@ int main(int argc, char** argv)
                     QStringLiteral("change-application-server"));
         KObj::CArray<KObj::CUnicodeString> names;
         CAddStationsDlg addStations(names);
-        ShootDialog(addStations, CAddStationsDlg::resourceName, &frame, folder, QStringLiteral("add-stations"));
+        if (addStations.Create(QLatin1String(CAddStationsDlg::resourceName), &frame)) {
+            addStations.stationNames.AttachToDlgItem(addStations, CAddStationsDlg::IDC_STATION_NAMES);
+            addStations.ShowWindow(Gadra::SW_SHOW);
+            addStations.GetWidget()->move(300, 120);
+            Shoot(folder, QStringLiteral("add-stations"));
+            CChooseComputersDlg browser(addStations.stationNames);
+            ShootDialog(browser, CChooseComputersDlg::resourceName, &addStations, folder,
+                        QStringLiteral("choose-computers"));
+            addStations.DestroyWindow();
+        }
+        CSetPriorityDialog priority(1);
+        ShootDialog(priority, CSetPriorityDialog::resourceName, &frame, folder, QStringLiteral("set-priority"));
         if (stations) {
             QTimer::singleShot(600, [&folder] {
                 Shoot(folder, QStringLiteral("customize-columns"));

@@ -56,7 +56,7 @@
         <translation>aber behalten, wenn ihr Protokoll Folgendes enthält:</translation>
     </message>
     <message id="MSG_ZOL_SETTINGS_LEAVE_ERRORS">
-        <source>e&amp;rrors</source>
+        <source>err&amp;ors</source>
         <translation>F&amp;ehler</translation>
     </message>
     <message id="MSG_ZOL_SETTINGS_LEAVE_WARNINGS">
@@ -436,7 +436,7 @@
         <translation>&amp;Zurück</translation>
     </message>
     <message id="MSG_ZOL_MENU_FORWARD">
-        <source>&amp;Forward</source>
+        <source>For&amp;ward</source>
         <translation>Vor&amp;wärts</translation>
     </message>
     <message id="MSG_ZOL_MENU_UP">
@@ -488,11 +488,11 @@
         <translation>A&amp;nwendungsserver ändern...</translation>
     </message>
     <message id="MSG_ZOL_MENU_PROPERTIES">
-        <source>P&amp;roperties...</source>
+        <source>Propert&amp;ies...</source>
         <translation>E&amp;igenschaften...</translation>
     </message>
     <message id="MSG_ZOL_MENU_ADD_STATIONS">
-        <source>&amp;Add Stations...</source>
+        <source>A&amp;dd Stations...</source>
         <translation>Stationen &amp;hinzufügen...</translation>
     </message>
     <message id="MSG_ZOL_MENU_REMOVE_STATIONS">
@@ -532,11 +532,11 @@
         <translation>Aufgaben &amp;entfernen</translation>
     </message>
     <message id="MSG_ZOL_MENU_SHOW_TASK_LOG">
-        <source>Show Task &amp;Log...</source>
+        <source>Show Task L&amp;og...</source>
         <translation>Aufgaben&amp;protokoll anzeigen...</translation>
     </message>
     <message id="MSG_ZOL_MENU_ENABLE_HOT_FOLDERS">
-        <source>&amp;Enable Hot Folders</source>
+        <source>E&amp;nable Hot Folders</source>
         <translation>Überwachte Ordner akti&amp;vieren</translation>
     </message>
     <message id="MSG_ZOL_MENU_DISABLE_HOT_FOLDERS">
@@ -1097,7 +1097,7 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
     </message>
     <message id="MSG_ZOL_BUTTON_SHOW_LOG">
         <source>Show &amp;log</source>
-        <translation>&amp;Protokoll anzeigen</translation>
+        <translation>Protoko&amp;ll anzeigen</translation>
     </message>
     <message id="MSG_ZOL_BUTTON_QUIT">
         <source>&amp;Quit</source>
@@ -1116,7 +1116,7 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
         <translation>&amp;Aufgabe</translation>
     </message>
     <message id="MSG_ZOL_MENU_SET_PRIORITY">
-        <source>P&amp;riority...</source>
+        <source>&amp;Priority...</source>
         <translation>P&amp;riorität...</translation>
     </message>
     <message id="MSG_ZOL_MENU_COPY_ROWS">
@@ -1142,6 +1142,18 @@ Der Schalter wird auch als -stationType:MODUS, -stationType=MODUS und --stationT
   --help, -h, /?        diesen Text anzeigen
   --version             die Version anzeigen
 Die Optionen des Toolkits (-style NAME, -platform NAME, ...) werden an jeder Stelle angenommen.</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_COPY">
+        <source>Cop&amp;y</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_EXECUTE_TASK_COMMAND">
+        <source>Run Task &amp;Command</source>
+        <translation>Aufgaben&amp;befehl ausführen</translation>
+    </message>
+    <message id="MSG_ZOL_CSV_FILES">
+        <source>CSV files for spreadsheets</source>
+        <translation>CSV-Dateien für Tabellenkalkulationen</translation>
     </message>
 </context>
 </TS>

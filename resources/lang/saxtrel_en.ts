@@ -56,8 +56,8 @@
         <translation>but keep a completed task when its log contains:</translation>
     </message>
     <message id="MSG_ZOL_SETTINGS_LEAVE_ERRORS">
-        <source>e&amp;rrors</source>
-        <translation>e&amp;rrors</translation>
+        <source>err&amp;ors</source>
+        <translation>err&amp;ors</translation>
     </message>
     <message id="MSG_ZOL_SETTINGS_LEAVE_WARNINGS">
         <source>w&amp;arnings</source>
@@ -436,8 +436,8 @@
         <translation>&amp;Back</translation>
     </message>
     <message id="MSG_ZOL_MENU_FORWARD">
-        <source>&amp;Forward</source>
-        <translation>&amp;Forward</translation>
+        <source>For&amp;ward</source>
+        <translation>For&amp;ward</translation>
     </message>
     <message id="MSG_ZOL_MENU_UP">
         <source>&amp;Up One Level</source>
@@ -488,12 +488,12 @@
         <translation>Change &amp;Application Server...</translation>
     </message>
     <message id="MSG_ZOL_MENU_PROPERTIES">
-        <source>P&amp;roperties...</source>
-        <translation>P&amp;roperties...</translation>
+        <source>Propert&amp;ies...</source>
+        <translation>Propert&amp;ies...</translation>
     </message>
     <message id="MSG_ZOL_MENU_ADD_STATIONS">
-        <source>&amp;Add Stations...</source>
-        <translation>&amp;Add Stations...</translation>
+        <source>A&amp;dd Stations...</source>
+        <translation>A&amp;dd Stations...</translation>
     </message>
     <message id="MSG_ZOL_MENU_REMOVE_STATIONS">
         <source>&amp;Remove Stations</source>
@@ -532,12 +532,12 @@
         <translation>&amp;Remove Tasks</translation>
     </message>
     <message id="MSG_ZOL_MENU_SHOW_TASK_LOG">
-        <source>Show Task &amp;Log...</source>
-        <translation>Show Task &amp;Log...</translation>
+        <source>Show Task L&amp;og...</source>
+        <translation>Show Task L&amp;og...</translation>
     </message>
     <message id="MSG_ZOL_MENU_ENABLE_HOT_FOLDERS">
-        <source>&amp;Enable Hot Folders</source>
-        <translation>&amp;Enable Hot Folders</translation>
+        <source>E&amp;nable Hot Folders</source>
+        <translation>E&amp;nable Hot Folders</translation>
     </message>
     <message id="MSG_ZOL_MENU_DISABLE_HOT_FOLDERS">
         <source>&amp;Disable Hot Folders</source>
@@ -1116,8 +1116,8 @@ Choose %1 → %2 (%3) and enter the address of a processing server, for example 
         <translation>&amp;Task</translation>
     </message>
     <message id="MSG_ZOL_MENU_SET_PRIORITY">
-        <source>P&amp;riority...</source>
-        <translation>P&amp;riority...</translation>
+        <source>&amp;Priority...</source>
+        <translation>&amp;Priority...</translation>
     </message>
     <message id="MSG_ZOL_MENU_COPY_ROWS">
         <source>&amp;Copy</source>
@@ -1142,6 +1142,18 @@ The switch is also accepted as -stationType:MODE, -stationType=MODE and --statio
   --help, -h, /?        show this text
   --version             show the version
 The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_COPY">
+        <source>Cop&amp;y</source>
+        <translation>Cop&amp;y</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_EXECUTE_TASK_COMMAND">
+        <source>Run Task &amp;Command</source>
+        <translation>Run Task &amp;Command</translation>
+    </message>
+    <message id="MSG_ZOL_CSV_FILES">
+        <source>CSV files for spreadsheets</source>
+        <translation>CSV files for spreadsheets</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,7 @@
 #include "MonitorTasksUpdater.h"
 
+#include <atomic>
+
 #include "KException.h"
 #include "MonitorApp.h"
 #include "MonitorSettings.h"
@@ -14,8 +16,16 @@ namespace {
 constexpr const char* Unit = "MonitorTasksUpdater";
 }
 
+namespace {
+KObj::uint64 NextGeneration()
+{
+    static std::atomic<KObj::uint64> last{0};
+    return ++last;
+}
+} // namespace
+
 MonitorTasksUpdater::MonitorTasksUpdater(const CPtr<IBackgroundTasksManagerClient>& tasksManagerClient_)
-    : app(&GetMonitorApp()), tasksManagerClient(tasksManagerClient_)
+    : app(&GetMonitorApp()), generation(NextGeneration()), tasksManagerClient(tasksManagerClient_)
 {
     if (!tasksManagerClient)
         KORVO_INTERNAL_ERROR(Unit, QStringLiteral("no tasks manager client"));

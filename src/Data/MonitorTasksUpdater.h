@@ -40,6 +40,9 @@ public:
     void ExecuteTaskCommand(const KObj::CGuid& id);
 
     IMonitorApp* app = nullptr;
+    // New for every updater of the process: a view tells a new updater from
+    // the one it showed by this, as a reused address would not.
+    const KObj::uint64 generation;
     KObj::CPtr<Quellar::IBackgroundTasksManagerClient> tasksManagerClient;
     TaskRecordMap tasks;
     KObj::CArray<KObj::CGuid> hiddenIds;

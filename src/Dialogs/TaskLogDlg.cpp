@@ -17,6 +17,8 @@
 #include <QScrollBar>
 #include <QTreeView>
 
+#include <algorithm>
+
 using namespace KObj;
 
 namespace {
@@ -122,6 +124,7 @@ bool CTaskLogDlg::OnInitDialog()
     minTrackRect = GetWindowRect();
 
     logList.AttachToDlgItem(this, IDC_ZOL_LOG_LIST);
+    logList.ModifyListStyle(0, Gadra::LVS_SHOWSELALWAYS);
     logList.SetExtendedStyle(Gadra::LVS_EX_FULLROWSELECT | Gadra::LVS_EX_SUBITEMIMAGES | Gadra::LVS_EX_LABELTIP);
     logList.AddColumn(COL_NUMBER, QStringLiteral("#"), CA_Left, 0.1);
     logList.AddColumn(COL_TIME, CMessage("MSG_ZOL_TASK_LOG_LIST_COL_TIME"), CA_Left, 0.2);
@@ -148,9 +151,15 @@ bool CTaskLogDlg::OnInitDialog()
     LoadNewEntries();
     SetTimer(LOG_TIMER_ID, LogTimerMs);
     if (record.detached) {
+        int freedTop = -1;
         for (int id : pagingControls)
-            if (QWidget* control = GetDlgItem(id))
+            if (QWidget* control = GetDlgItem(id)) {
                 control->hide();
+                freedTop = freedTop < 0 ? control->y() : std::min(freedTop, control->y());
+            }
+        // The list takes the row the hidden controls leave; the mover keeps its top from here on.
+        if (QWidget* list = logList.GetListView(); list && freedTop >= 0 && freedTop < list->y())
+            list->setGeometry(list->x(), freedTop, list->width(), list->height() + list->y() - freedTop);
     }
     return CDialog::OnInitDialog();
 }
@@ -391,17 +400,7 @@ CArray<CUnicodeString> CTaskLogDlg::KindTexts() const
 
 void CTaskLogDlg::CopySelected()
 {
-    if (logList.GetSelectedCount() == 0)
-        return;
-    const CArray<CUnicodeString> texts = KindTexts();
-    CUnicodeString text;
-    for (int row = logList.GetNextItem(-1, Gadra::LVNI_SELECTED); row >= 0;
-         row = logList.GetNextItem(row, Gadra::LVNI_SELECTED))
-        text += logList.GetExportLine(row, COL_NUMBER, texts) + QStringLiteral("\r\n");
-    QClipboard* clipboard = QApplication::clipboard();
-    if (!clipboard)
-        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no clipboard"));
-    clipboard->setText(text);
+    logList.CopySelectedRows(COL_NUMBER, KindTexts());
 }
 
 void CTaskLogDlg::Export()

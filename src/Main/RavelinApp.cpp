@@ -48,6 +48,7 @@ bool CRavelinApp::OnAppStart()
 {
     try {
         RunCommonSteps(KObj::ParseCommandLine());
+        startupNotices.reset();
         if (runMode != RM_Server) {
             StartBackgroundTaskManager();
             return false;

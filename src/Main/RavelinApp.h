@@ -5,11 +5,14 @@
 
 #include "CHtmlHelp.h"
 #include "CWinApp.h"
+#include "KSetup.h"
 #include "MonitorApp.h"
 #include "MonitorParser.h"
 #include "MonitorServerData.h"
 #include "MonitorSettings.h"
 #include "RavelinFrame.h"
+
+#include <memory>
 
 class CRavelinApp : public Gadra::CWinApp, public IMonitorApp {
     // First, so that they are built before and destroyed after the rest.
@@ -51,8 +54,16 @@ public:
 
     void LoadServerList();
     void SaveServerList() const;
+    // Notices about the settings found before the window library runs (a
+    // broken file copied aside) wait until the start has chosen the language
+    // and the prompts are on screen.
+    void HoldSetupNoticesUntilStarted(std::unique_ptr<KObj::CSetupNoticeHold> hold)
+    {
+        startupNotices = std::move(hold);
+    }
 
     MonitorSettings settings;
+    std::unique_ptr<KObj::CSetupNoticeHold> startupNotices;
     KObj::int32 runMode = RM_Server;
     // Cleared while a box reporting an exception is on screen.
     bool refreshEnabled = true;

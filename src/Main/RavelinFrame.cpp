@@ -67,6 +67,8 @@ const CMessageMap* CRavelinFrame::GetMessageMap() const
             .Update(ID_ZOL_REFRESH, &CRavelinFrame::OnUpdateAlways)
             .Command(ID_ZOL_SELECT_ALL, &CRavelinFrame::OnSelectAll)
             .Update(ID_ZOL_SELECT_ALL, &CRavelinFrame::OnUpdateHasRows)
+            .Command(ID_ZOL_COPY_ROWS, &CRavelinFrame::OnCopyRows)
+            .Update(ID_ZOL_COPY_ROWS, &CRavelinFrame::OnUpdateHasSelection)
             .Command(ID_ZOL_EXPORT_LIST, &CRavelinFrame::OnExportList)
             .Update(ID_ZOL_EXPORT_LIST, &CRavelinFrame::OnUpdateHasRows)
             .Command(ID_ZOL_REMOVE_SERVER, &CRavelinFrame::OnRemoveServer)
@@ -441,6 +443,7 @@ void CRavelinFrame::UpdateCurrentView()
 {
     if (CUpdateListView* view = GetCurrentView())
         view->Update(settingsUpdater, tasksUpdater, stationsUpdater);
+    UpdateStatusText();
 }
 
 void CRavelinFrame::RefreshViews()

@@ -115,6 +115,8 @@ private:
     // List commands on the current view.
     void OnSelectAll();
     void OnExportList();
+    void OnCopyRows();
+    void OnUpdateHasSelection(Gadra::CCmdUI& ui);
     void OnUpdateHasRows(Gadra::CCmdUI& ui);
 
     // Server commands on the selected server.

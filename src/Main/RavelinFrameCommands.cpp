@@ -63,6 +63,20 @@ void CRavelinFrame::OnExportList()
     view->ExportToTextFile(-1, {}, {});
 }
 
+void CRavelinFrame::OnCopyRows()
+{
+    CUpdateListView* view = GetCurrentView();
+    if (!view)
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no current view"));
+    view->CopySelectedRows(-1, {});
+}
+
+void CRavelinFrame::OnUpdateHasSelection(CCmdUI& ui)
+{
+    const CUpdateListView* view = GetCurrentView();
+    ui.Enable(view && view->GetSelectedCount() > 0);
+}
+
 void CRavelinFrame::OnUpdateHasRows(CCmdUI& ui)
 {
     const CUpdateListView* view = GetCurrentView();
@@ -222,8 +236,10 @@ void CRavelinFrame::GuardStationOperation(const std::function<void(CBackgroundSt
 
 void CRavelinFrame::OnRemoveStations()
 {
-    // The view updates itself after a removal.
+    // The view updates itself after a removal; the frame updates it once
+    // more, so that the server's settled list is shown.
     CheckedStationsView().RemoveSelectedStations();
+    UpdateCurrentView();
 }
 
 void CRavelinFrame::OnStartStations()
@@ -278,25 +294,27 @@ void CRavelinFrame::OnAddStations()
     if (dialog.DoModal() != IDOK)
         return;
     bool failed = false;
-    {
-        CWaitCursor wait;
-        for (const CUnicodeString& name : names) {
-            try {
-                stationToSelect = updater->AddStation(name);
-                selectStationPending = true;
-            } catch (const CInternalError&) {
-                throw;
-            } catch (const CException& e) {
-                app->refreshEnabled = false;
-                Gadra::MessageBox(this, e.GetText(), {}, MB_ICONWARNING);
-                app->refreshEnabled = true;
-                failed = true;
-            }
+    for (const CUnicodeString& name : names) {
+        try {
+            // Only while the server works: a refused name's box is answered with the normal cursor.
+            CWaitCursor wait;
+            stationToSelect = updater->AddStation(name);
+            selectStationPending = true;
+        } catch (const CInternalError&) {
+            throw;
+        } catch (const CException& e) {
+            app->refreshEnabled = false;
+            Gadra::MessageBox(this, e.GetText(), {}, MB_ICONWARNING);
+            app->refreshEnabled = true;
+            failed = true;
         }
+    }
+    {
         // A processing server may list a new station only a moment after
         // AddStation returns (the reference server lists it at once). The
         // stations view takes the pending selection at its next update, the
         // one below: a station not listed by then would stay unselected.
+        CWaitCursor wait;
         KObj::Sleep(addStationsSettleMs);
     }
     if (failed)

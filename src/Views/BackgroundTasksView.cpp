@@ -122,9 +122,11 @@ void CBackgroundTasksView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater* 
                                   MonitorStationsUpdater*)
 {
     const CUnicodeString location = FirstServerLocation();
-    const bool reset = location != serverLocation || newTasksUpdater != tasksUpdater;
+    const KObj::uint64 generation = newTasksUpdater ? newTasksUpdater->generation : 0;
+    const bool reset = location != serverLocation || newTasksUpdater != tasksUpdater || generation != shownGeneration;
     serverLocation = location;
     tasksUpdater = newTasksUpdater;
+    shownGeneration = generation;
     if (!tasksUpdater) {
         DeleteAllItems();
         return;

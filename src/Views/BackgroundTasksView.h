@@ -84,5 +84,7 @@ private:
 
     MonitorTasksUpdater* tasksUpdater = nullptr;
     KObj::CUnicodeString serverLocation;
+    // The generation of the updater whose records the rows show.
+    KObj::uint64 shownGeneration = 0;
     Gadra::CImageList images;
 };

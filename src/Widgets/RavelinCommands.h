@@ -31,6 +31,8 @@ enum : int {
     ID_ZOL_REFRESH = 40031,
     ID_ZOL_HELP = 40033,
     ID_ZOL_MONITOR_SETTINGS = 40034,
+    // The selected rows of a list to the clipboard, as the task log window's copy.
+    ID_ZOL_COPY_ROWS = 40035,
     ID_ZOL_STOP_SERVER = 40044,
     ID_ZOL_STOP_STATIONS = 40045,
 

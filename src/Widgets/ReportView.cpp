@@ -8,6 +8,10 @@
 #include "KSetup.h"
 #include "KString.h"
 
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <algorithm>
@@ -481,39 +485,146 @@ bool CReportView::CustomizeColumns()
     return true;
 }
 
-CUnicodeString CReportView::GetExportLine(int row, int32 imageTag, const CArray<CUnicodeString>& imageTexts) const
+CArray<CUnicodeString> CReportView::GetExportFields(int row, int32 imageTag,
+                                                    const CArray<CUnicodeString>& imageTexts) const
 {
     CheckRow(row);
-    QStringList fields;
+    CArray<CUnicodeString> fields;
+    fields.reserve(GetColumnCount() + 1);
     if (columns.contains(imageTag)) {
         const int image = GetCellImage(row, imageTag);
         fields.append(image >= 0 && image < imageTexts.size() ? imageTexts[image] : QString::number(image));
     }
     for (int i = 0; i < GetColumnCount(); ++i)
         fields.append(GetItemText(row, i));
-    return fields.join(QLatin1Char('\t'));
+    return fields;
+}
+
+CArray<CUnicodeString> CReportView::GetExportHeader(int32 imageTag, const CUnicodeString& imageTitle) const
+{
+    CArray<CUnicodeString> header;
+    if (columns.contains(imageTag))
+        header.append(imageTitle);
+    for (int i = 0; i < GetColumnCount(); ++i)
+        header.append(GetColumnTitle(i));
+    return header;
+}
+
+namespace {
+
+// A field of the tab-separated text: its separators become spaces, so that a
+// cell cannot add fields or lines.
+CUnicodeString TextField(const CUnicodeString& text)
+{
+    if (!text.contains(u'\t') && !text.contains(u'\r') && !text.contains(u'\n'))
+        return text;
+    CUnicodeString field = text;
+    for (QChar& c : field)
+        if (c == u'\t' || c == u'\r' || c == u'\n')
+            c = u' ';
+    return field;
+}
+
+CUnicodeString TextLine(const CArray<CUnicodeString>& fields)
+{
+    CUnicodeString line;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line += u'\t';
+        line += TextField(fields[i]);
+    }
+    return line;
+}
+
+CUnicodeString CsvLine(const CArray<CUnicodeString>& fields)
+{
+    CUnicodeString line;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line += u',';
+        line += CReportView::CsvField(fields[i]);
+    }
+    return line;
+}
+
+// Where the save dialog opens: the folder of the last export, else the documents folder.
+CSetup<CUnicodeString> LastExportFolder()
+{
+    return CSetup<CUnicodeString>(QStringLiteral("Ravelin\\Export"), QStringLiteral("LastFolder"), userStore, {});
+}
+
+} // namespace
+
+CUnicodeString CReportView::CsvField(const CUnicodeString& text)
+{
+    if (!text.contains(u'"') && !text.contains(u',') && !text.contains(u'\r') && !text.contains(u'\n'))
+        return text;
+    CUnicodeString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+CUnicodeString CReportView::GetExportLine(int row, int32 imageTag, const CArray<CUnicodeString>& imageTexts) const
+{
+    return TextLine(GetExportFields(row, imageTag, imageTexts));
+}
+
+CUnicodeString CReportView::GetSelectedRowsText(int32 imageTag, const CArray<CUnicodeString>& imageTexts) const
+{
+    CUnicodeString text;
+    for (int row = GetNextItem(-1, Gadra::LVNI_SELECTED); row >= 0; row = GetNextItem(row, Gadra::LVNI_SELECTED))
+        text += GetExportLine(row, imageTag, imageTexts) + QStringLiteral("\r\n");
+    return text;
+}
+
+void CReportView::CopySelectedRows(int32 imageTag, const CArray<CUnicodeString>& imageTexts) const
+{
+    if (GetSelectedCount() == 0)
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no clipboard"));
+    clipboard->setText(GetSelectedRowsText(imageTag, imageTexts));
+}
+
+void CReportView::WriteExport(const CUnicodeString& path, TExportFormat format, int32 imageTag,
+                              const CUnicodeString& imageTitle, const CArray<CUnicodeString>& imageTexts) const
+{
+    if (format == EF_Text) {
+        CArray<CUnicodeString> lines;
+        lines.reserve(GetItemCount() + 2);
+        lines.append(TextLine(GetExportHeader(imageTag, imageTitle)));
+        lines.append(CUnicodeString());
+        for (int row = 0; row < GetItemCount(); ++row)
+            lines.append(GetExportLine(row, imageTag, imageTexts));
+        CFile::WriteText(path, lines);
+        return;
+    }
+    // A spreadsheet takes the byte-order mark as the sign of UTF-8; no empty
+    // line after the header, which would be a record of its own.
+    const QString lineEnd = QStringLiteral("\r\n");
+    CUnicodeString text(QChar(0xFEFF));
+    text += CsvLine(GetExportHeader(imageTag, imageTitle)) + lineEnd;
+    for (int row = 0; row < GetItemCount(); ++row)
+        text += CsvLine(GetExportFields(row, imageTag, imageTexts)) + lineEnd;
+    CFile::WriteText(path, text);
 }
 
 void CReportView::ExportToTextFile(int32 imageTag, const CUnicodeString& imageTitle,
                                    const CArray<CUnicodeString>& imageTexts)
 {
     Gadra::TSaveFileRequest request;
-    request.filter = CMessage("MSG_ZOL_TEXT_FILES").GetText() + QStringLiteral(" (*.txt)");
+    request.filter = CMessage("MSG_ZOL_TEXT_FILES").GetText() + QStringLiteral(" (*.txt);;") +
+                     CMessage("MSG_ZOL_CSV_FILES").GetText() + QStringLiteral(" (*.csv)");
     request.defaultExtension = QStringLiteral("txt");
+    CUnicodeString folder = LastExportFolder().Get();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    request.initialFolder = folder;
     CUnicodeString path;
     if (!Gadra::GetPromptService().GetSaveFileName(this, request, path))
         return;
-
-    CArray<CUnicodeString> lines;
-    lines.reserve(GetItemCount() + 2);
-    QStringList header;
-    if (columns.contains(imageTag))
-        header.append(imageTitle);
-    for (int i = 0; i < GetColumnCount(); ++i)
-        header.append(GetColumnTitle(i));
-    lines.append(header.join(QLatin1Char('\t')));
-    lines.append(CUnicodeString());
-    for (int row = 0; row < GetItemCount(); ++row)
-        lines.append(GetExportLine(row, imageTag, imageTexts));
-    CFile::WriteText(path, lines);
+    const bool csv = QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
+    WriteExport(path, csv ? EF_Csv : EF_Text, imageTag, imageTitle, imageTexts);
+    LastExportFolder().Set(QFileInfo(path).absolutePath());
 }

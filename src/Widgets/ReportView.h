@@ -78,11 +78,31 @@ public:
     // (deleted by then) must be filled again.
     bool CustomizeColumns();
 
-    // imageTag -1: no image field.
+    // imageTag -1: no image field. A tab, carriage return or line feed in a
+    // cell becomes a space, so that every line has the same fields.
     KObj::CUnicodeString GetExportLine(int row, KObj::int32 imageTag,
                                        const KObj::CArray<KObj::CUnicodeString>& imageTexts) const;
+    // The fields of a row's export line, as they stand in the cells.
+    KObj::CArray<KObj::CUnicodeString> GetExportFields(int row, KObj::int32 imageTag,
+                                                       const KObj::CArray<KObj::CUnicodeString>& imageTexts) const;
+    KObj::CArray<KObj::CUnicodeString> GetExportHeader(KObj::int32 imageTag,
+                                                       const KObj::CUnicodeString& imageTitle) const;
+    // Asks for a file (text or CSV, by the type chosen) and writes the list to it.
     void ExportToTextFile(KObj::int32 imageTag, const KObj::CUnicodeString& imageTitle,
                           const KObj::CArray<KObj::CUnicodeString>& imageTexts);
+    // The whole list as the text export or as CSV (RFC 4180, UTF-8 with a
+    // byte-order mark, CR LF) writes it.
+    enum TExportFormat { EF_Text, EF_Csv };
+    void WriteExport(const KObj::CUnicodeString& path, TExportFormat format, KObj::int32 imageTag,
+                     const KObj::CUnicodeString& imageTitle,
+                     const KObj::CArray<KObj::CUnicodeString>& imageTexts) const;
+    static KObj::CUnicodeString CsvField(const KObj::CUnicodeString& text);
+
+    // The selected rows from the top as export lines, each ended by CR LF.
+    KObj::CUnicodeString GetSelectedRowsText(KObj::int32 imageTag,
+                                             const KObj::CArray<KObj::CUnicodeString>& imageTexts) const;
+    // Puts them on the clipboard; nothing selected leaves it untouched.
+    void CopySelectedRows(KObj::int32 imageTag, const KObj::CArray<KObj::CUnicodeString>& imageTexts) const;
 
     virtual TCompareFunction GetCompareFunction(int column);
     static int CompareItems(int row1, int row2, const TSortParams& params);

@@ -6,6 +6,7 @@
 #include "KCommandLine.h"
 #include "KException.h"
 #include "KMessage.h"
+#include "KSetup.h"
 #include "MonitorParser.h"
 #include "RavelinApp.h"
 #include "StartupSteps.h"
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +91,8 @@ int main(int argc, char** argv)
         QString report;
         QString syntax;
         QString title;
+        // The checks read the settings first; what they find is told once the window library runs.
+        auto setupNotices = std::make_unique<KObj::CSetupNoticeHold>();
         const int early = CheckBeforeWindows(argc, argv, report, syntax, title);
         if (early != GoOn) {
             if (early != 0)
@@ -97,6 +101,7 @@ int main(int argc, char** argv)
         }
         const QString root = QStringLiteral("Software\\Veltrix\\Docuvane\\10.0");
         CRavelinApp app;
+        app.HoldSetupNoticesUntilStarted(std::move(setupNotices));
         return Gadra::GadraMain(argc, argv, root, root);
     } catch (const KObj::CException& e) {
         KObj::Warning(e);

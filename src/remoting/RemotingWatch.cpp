@@ -123,7 +123,12 @@ void RemotingWatch::Run()
                 reader->Read(&event, TagRead);
             }
         } else {
-            endStream(true); // the stream broke: the daemon died or closed it
+            // The stream broke: the daemon died or closed it. Not cancelled
+            // here, so that Finish brings the daemon's own status.
+            if (!ending) {
+                ending = true;
+                closed = !stopping;
+            }
             reader->Finish(&status, TagFinish);
         }
     }
@@ -131,6 +136,10 @@ void RemotingWatch::Run()
         std::lock_guard lock(mutex);
         context = nullptr;
     }
+    // A service at its limit of streams refuses this one but is there: the
+    // console goes on without its watch rather than taking it for gone.
+    if (status.error_code() == grpc::StatusCode::RESOURCE_EXHAUSTED)
+        closed = false;
     {
         std::lock_guard lock(endMutex);
         finished = true;

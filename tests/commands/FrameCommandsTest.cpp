@@ -451,6 +451,7 @@ TEST_F(AddStationsCommandTest, AddsTheNamesInOrderAndReportsEachFailureOverTheFr
     EXPECT_TRUE(prompts.Last().text.contains(taken)) << prompts.Last().text.toStdString();
     EXPECT_EQ(prompts.Last().flags, unsigned(Gadra::MB_ICONWARNING));
     EXPECT_EQ(prompts.Last().owner, &Frame());
+    EXPECT_FALSE(prompts.Last().underWaitCursor) << "the user answers it with the normal cursor";
     EXPECT_TRUE(app->refreshEnabled);
 
     updater.Refresh();

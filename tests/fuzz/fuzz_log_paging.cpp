@@ -11,7 +11,6 @@
 
 #include <QTemporaryDir>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -39,11 +38,12 @@ void Fill(Log& log)
 {
     Daemon::TaskRecord* record = log.table->Submit(Task());
     if (!record)
-        std::abort(); // a memory store always takes a task
+        Fuzz::Fail("the task is stored");
     log.id = record->Id();
     for (int i = 0; i < 300; ++i) {
         const auto kind = static_cast<pb::LogKind>((i * 7 + i / 5) % 3);
-        log.table->AppendLog(*record, kind, QStringLiteral("entry %1").arg(i), 1000 + i);
+        if (!log.table->AppendLog(*record, kind, QStringLiteral("entry %1").arg(i), 1000 + i))
+            Fuzz::Fail("the log entry is stored");
     }
 }
 

@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -73,32 +75,48 @@ void ScanCode(const QString& root, Uses& found)
     }
 }
 
+// The identifiers a dialog template names in its <string> elements.
+QStringList TemplateIds(const QString& path)
+{
+    QStringList ids;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ids;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("string")) {
+            const QString text = xml.readElementText().trimmed();
+            if (IdPattern().match(text).hasMatch())
+                ids << text;
+        }
+    }
+    return ids;
+}
+
+QJsonObject ReadJson(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+QStringList Files(const QString& folder, const QString& pattern)
+{
+    QStringList paths;
+    for (QDirIterator it(folder, {pattern}, QDir::Files); it.hasNext();)
+        paths << it.next();
+    paths.sort();
+    return paths;
+}
+
 // Dialog templates name their texts by identifier in <string> elements;
 // menus, toolbars and accelerators in JSON string values.
 void ScanResources(const QString& root, Uses& found)
 {
-    QDirIterator ui(root + QStringLiteral("/ui"), {QStringLiteral("*.ui")}, QDir::Files);
-    while (ui.hasNext()) {
-        const QString path = ui.next();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        QXmlStreamReader xml(&file);
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("string")) {
-                const QString text = xml.readElementText().trimmed();
-                if (IdPattern().match(text).hasMatch())
-                    found.emplace(text, path.mid(root.size() + 1));
-            }
-        }
-    }
-    QDirIterator menus(root + QStringLiteral("/menus"), {QStringLiteral("*.json")}, QDir::Files);
-    while (menus.hasNext()) {
-        const QString path = menus.next();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
+    for (const QString& path : Files(root + QStringLiteral("/ui"), QStringLiteral("*.ui")))
+        for (const QString& id : TemplateIds(path))
+            found.emplace(id, path.mid(root.size() + 1));
+    for (const QString& path : Files(root + QStringLiteral("/menus"), QStringLiteral("*.json"))) {
         std::function<void(const QJsonValue&)> walk = [&](const QJsonValue& value) {
             if (value.isObject())
                 for (const QJsonValue& member : value.toObject())
@@ -109,8 +127,52 @@ void ScanResources(const QString& root, Uses& found)
             else if (value.isString() && IdPattern().match(value.toString()).hasMatch())
                 found.emplace(value.toString(), path.mid(root.size() + 1));
         };
-        walk(QJsonDocument::fromJson(file.readAll()).object());
+        walk(ReadJson(path));
     }
+}
+
+// Texts shown side by side, whose mnemonics must differ: the controls of one
+// dialog template, the items of one menu, the titles of one menu bar.
+struct MnemonicGroup {
+    QString where;
+    QStringList ids;
+};
+
+std::vector<MnemonicGroup> MnemonicGroups(const QString& root)
+{
+    std::vector<MnemonicGroup> groups;
+    for (const QString& path : Files(root + QStringLiteral("/ui"), QStringLiteral("*.ui")))
+        groups.push_back({path.mid(root.size() + 1), TemplateIds(path)});
+    for (const QString& path : Files(root + QStringLiteral("/menus"), QStringLiteral("*.json"))) {
+        std::function<void(const QJsonValue&, const QString&)> walk = [&](const QJsonValue& value,
+                                                                          const QString& where) {
+            if (value.isObject()) {
+                const QJsonObject object = value.toObject();
+                for (auto it = object.begin(); it != object.end(); ++it) {
+                    const QString inner =
+                        it.value().isObject() && it.value().toObject().contains(QLatin1String("text"))
+                            ? where + u'/' + it.value().toObject().value(QLatin1String("text")).toString()
+                            : where;
+                    if ((it.key() == QLatin1String("items") || it.key() == QLatin1String("menu")) && it->isArray()) {
+                        MnemonicGroup group{where, {}};
+                        for (const QJsonValue& item : it->toArray())
+                            if (const QString text = item.toObject().value(QLatin1String("text")).toString();
+                                IdPattern().match(text).hasMatch())
+                                group.ids << text;
+                        groups.push_back(group);
+                    }
+                    walk(it.value(), inner);
+                }
+            } else if (value.isArray()) {
+                for (const QJsonValue& element : value.toArray())
+                    walk(element, element.isObject() && element.toObject().contains(QLatin1String("text"))
+                                      ? where + u'/' + element.toObject().value(QLatin1String("text")).toString()
+                                      : where);
+            }
+        };
+        walk(ReadJson(path), path.mid(root.size() + 1));
+    }
+    return groups;
 }
 
 const Uses& UsedIdentifiers()
@@ -245,6 +307,29 @@ TEST(MessageCatalogue, CataloguesAreWellFormedAndTheGermanOneIsCompleteAndKeepsP
             << id.toStdString() << ": German translated from an older English text";
         EXPECT_EQ(Placeholders(de.translation), Placeholders(message.translation)) << id.toStdString();
         EXPECT_EQ(Mnemonics(de.translation), Mnemonics(message.translation)) << id.toStdString();
+    }
+}
+
+TEST(MessageCatalogue, MnemonicsDifferWithinEachDialogAndMenuInBothLanguages)
+{
+    const std::vector<MnemonicGroup> groups = MnemonicGroups(QStringLiteral(RAVELIN_RESOURCE_DIR));
+    ASSERT_GT(groups.size(), 10u);
+    for (const auto& [language, catalogue] : {std::pair{"English", &English()}, std::pair{"German", &German()}}) {
+        for (const MnemonicGroup& group : groups) {
+            std::map<QChar, QStringList> byLetter;
+            for (const QString& id : group.ids) {
+                const auto it = catalogue->messages.find(id);
+                if (it == catalogue->messages.end())
+                    continue;
+                const QString text = QString(it->second.translation).remove(QStringLiteral("&&"));
+                const qsizetype mark = text.indexOf(u'&');
+                if (mark >= 0 && mark + 1 < text.size())
+                    byLetter[text[mark + 1].toLower()] << id;
+            }
+            for (const auto& [letter, ids] : byLetter)
+                EXPECT_EQ(ids.size(), 1) << language << " mnemonic '" << QString(letter).toStdString() << "' in "
+                                         << group.where.toStdString() << ": " << ids.join(u' ').toStdString();
+        }
     }
 }
 

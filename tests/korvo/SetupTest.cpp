@@ -480,3 +480,57 @@ TEST_F(Setup, AFileThatDoesNotParseIsCopiedAsideBeforeAnythingIsWrittenAndToldOn
     SetWarningHandler(previous);
     warningsSeen = nullptr;
 }
+
+TEST_F(Setup, AFileThatDoesNotParseAndCannotBeCopiedIsNotWritten)
+{
+    // A folder of its own whose entries cannot change (chattr +i): neither a
+    // copy nor a new file can be made there.
+    QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    const QString location = GetSetupLocation(ST_User);
+    const QString folder = QFileInfo(location).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray broken("[ServerMonitor]\nLogInfoMessages=false\n[Hand edited\nno equals sign\n");
+    {
+        QFile file(location);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(broken);
+    }
+    auto immutable = [&folder](bool on) {
+        return QProcess::execute(QStringLiteral("chattr"),
+                                 {on ? QStringLiteral("+i") : QStringLiteral("-i"), folder}) == 0;
+    };
+    if (!immutable(true)) {
+        qputenv("XDG_CONFIG_HOME", previousHome);
+        GTEST_SKIP() << "chattr +i is not allowed here";
+    }
+    QStringList warnings;
+    warningsSeen = &warnings;
+    const TWarningHandler previous = SetWarningHandler(&RecordWarning);
+    const CSetup<bool> info(QStringLiteral("ServerMonitor"), QStringLiteral("LogInfoMessages"), ST_User, true);
+
+    EXPECT_FALSE(info.Get()); // reading goes on
+    QString refusal;
+    try {
+        info.Set(true);
+    } catch (const CError& e) {
+        refusal = e.GetText();
+        EXPECT_EQ(e.GetId(), QStringLiteral("ERR_ZOL_SETTINGS_FILE_NOT_SET_ASIDE"));
+    }
+    EXPECT_TRUE(refusal.contains(location)) << refusal.toStdString();
+    ASSERT_TRUE(immutable(false));
+    QFile file(location);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), broken);
+    EXPECT_TRUE(warnings.isEmpty());
+
+    // Once a copy can be made, it is, and the write goes through.
+    info.Set(true);
+    EXPECT_EQ(warnings.size(), 1);
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("10.0.ini.bad-*")}).size(), 1);
+    EXPECT_TRUE(info.Get());
+    SetWarningHandler(previous);
+    warningsSeen = nullptr;
+    qputenv("XDG_CONFIG_HOME", previousHome);
+}

@@ -321,6 +321,27 @@ TEST_F(RemotingDaemon, ClosedAfterCleanStopAndAfterKill)
     }
 }
 
+// A daemon at its limit of watch streams refuses the second console's watch;
+// that console is still connected and served, and is not told it closed.
+TEST_F(RemotingDaemon, RefusedWatchIsNotTakenForAServiceThatWentAway)
+{
+    DaemonProcess daemon(DaemonProcess::DR_Server, {QStringLiteral("--max-watch-streams"), QStringLiteral("1")});
+    StartDaemon(daemon);
+    auto first = NewTasksClient();
+    first->Connect(daemon.GetAddress(), 1);
+    auto second = NewTasksClient();
+    second->Connect(daemon.GetAddress(), 1);
+    CountingSink sink;
+    As<Quellar::INotifySource>(second)->Subscribe(&sink, 0);
+    WaitFor([] { return false; }, 500);
+    EXPECT_EQ(sink.calls, 0);
+    Submit(daemon.GetAddress().toStdString(), Work("after", 1, 1));
+    CArray<CPtr<Quellar::IBackgroundTask>> list;
+    second->GetTasks(list);
+    EXPECT_EQ(list.size(), 1);
+    EXPECT_EQ(sink.calls, 0);
+}
+
 TEST_F(RemotingDaemon, ReconnectAfterTheServiceCameBack)
 {
     QTemporaryDir folder;

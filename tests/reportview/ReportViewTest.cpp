@@ -6,8 +6,11 @@
 #include "KException.h"
 #include "KSetup.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -508,6 +511,55 @@ TEST_F(ReportViewTest, ExportWritesHeaderEmptyLineAndRowsSeparatedByTabs)
     // A file that cannot be written leaves by the writer's exception.
     script.answer = dir.filePath("missing/folder/list.txt");
     EXPECT_THROW(view->ExportToTextFile(-1, {}, {}), CException);
+    Gadra::SetPromptService(previous);
+}
+
+TEST_F(ReportViewTest, ExportWritesCsvOrTextByTheChosenTypeAndCellsNeverBreakARow)
+{
+    QTemporaryDir dir;
+    SaveScript script;
+    Gadra::IPromptService* previous = Gadra::SetPromptService(&script);
+    auto bytes = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+    auto view = MakeView();
+    AddRows(*view, {"tab\there", "line\r\nbreak", "plain"});
+    view->SetCellText(0, 1, "say \"hi\", then go");
+    view->SetCellText(1, 1, "caf\u00e9");
+
+    // The text format: separators in a cell become spaces, so every row keeps its five fields.
+    script.answer = dir.filePath("list.txt");
+    view->ExportToTextFile(-1, {}, {});
+    ASSERT_EQ(script.asked.size(), 1);
+    EXPECT_TRUE(script.asked[0].filter.contains("*.txt") && script.asked[0].filter.contains("*.csv"));
+    EXPECT_TRUE(script.asked[0].defaultName.isEmpty());
+    EXPECT_EQ(script.asked[0].initialFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    EXPECT_EQ(QString::fromUtf8(bytes(*script.answer)),
+              "A\tB\tC\tD\tE\n\ntab here\tsay \"hi\", then go\t\t\t\nline  break\tcaf\u00e9\t\t\t\nplain\t\t\t\t\n");
+
+    // CSV: RFC 4180 quoting, UTF-8 with a byte-order mark, CR LF; no empty line after the header.
+    script.answer = dir.filePath("list.CSV");
+    view->ExportToTextFile(1, "Icon", {"error"});
+    EXPECT_EQ(script.asked.last().initialFolder, dir.path()) << "the folder of the last export";
+    const QByteArray expected = QByteArray("\xEF\xBB\xBF") + "Icon,A,B,C,D,E\r\n"
+                                                             "-1,tab\there,\"say \"\"hi\"\", then go\",,,\r\n"
+                                                             "-1,\"line\r\nbreak\",caf\xC3\xA9,,,\r\n"
+                                                             "-1,plain,,,,\r\n";
+    EXPECT_EQ(bytes(*script.answer), expected);
+
+    // Copy: the selected rows from the top, as the text export builds them, each with CR LF.
+    view->SetItemState(2, Gadra::LVIS_SELECTED, Gadra::LVIS_SELECTED);
+    view->SetItemState(0, Gadra::LVIS_SELECTED, Gadra::LVIS_SELECTED);
+    EXPECT_EQ(view->GetSelectedRowsText(-1, {}), "tab here\tsay \"hi\", then go\t\t\t\r\nplain\t\t\t\t\r\n");
+    QGuiApplication::clipboard()->setText("untouched");
+    view->DeselectAll();
+    view->CopySelectedRows(-1, {});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "untouched") << "nothing selected leaves the clipboard alone";
+    view->SelectOnly(2);
+    view->CopySelectedRows(-1, {});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "plain\t\t\t\t\r\n");
     Gadra::SetPromptService(previous);
 }
 

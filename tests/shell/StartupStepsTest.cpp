@@ -166,8 +166,9 @@ TEST(RavelinExecutable, HelpAndVersionAnswerOnStdoutAndExitZero)
 
 TEST(RavelinExecutable, ValidCommandLinesGetPastTheCommandLine)
 {
-    // A valid run mode goes on to open its window (the console, or the box of
-    // a background mode), so the program is still running when we look.
+    // A valid run mode goes on to open its window (the console, or the
+    // background task manager or its connection error box), so the program
+    // is still running when we look.
     const QString invalid = CError(QStringLiteral("ERR_ZOL_INVALID_COMMAND_LINE")).GetText();
     for (const QStringList& args :
          {QStringList{}, QStringList{"/stationType:server"}, QStringList{"--stationtype=USER"},

@@ -14,11 +14,16 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPalette>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 
 using namespace viewstest;
 using KObj::CArray;
@@ -342,6 +347,51 @@ TEST_F(TaskLogDlgTest, CopyAndExportWriteKindNumberTimeAndText)
     EXPECT_EQ(written, QStringList({header, QString()}) + lines);
 }
 
+TEST_F(TaskLogDlgTest, TheListShowsWholeTimesKeepsItsFirstColumnAndEnterFindsNext)
+{
+    Workload(QStringLiteral("look"), {QStringLiteral("--pages"), QStringLiteral("3"), QStringLiteral("--page-millis"),
+                                      QStringLiteral("0"), QStringLiteral("--warning-rate"), QStringLiteral("100")});
+    TaskData* record = Finished(QStringLiteral("look"));
+    ASSERT_NE(record, nullptr);
+    D& d = Open(*record);
+    CReportView& list = d.GetLogList();
+    ASSERT_GT(list.GetItemCount(), 2);
+    QTreeView* view = list.GetListView();
+    d.GetWidget()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.GetWidget()));
+
+    // The whole time text fits its column.
+    const int timeColumn = list.GetColumnIndex(D::COL_TIME);
+    const QString time = list.GetItemText(0, timeColumn);
+    const int needed =
+        view->fontMetrics().horizontalAdvance(time) + 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    EXPECT_GE(list.GetColumnWidth(timeColumn), needed) << time.toStdString();
+
+    // The selection shows as clearly without the focus.
+    const QPalette palette = view->palette();
+    EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight),
+              palette.color(QPalette::Active, QPalette::Highlight));
+
+    // Bringing a wide cell into view never scrolls the first column away.
+    list.SetColumnWidth(list.GetColumnIndex(D::COL_TEXT), 4000);
+    QCoreApplication::processEvents();
+    ASSERT_GT(view->horizontalScrollBar()->maximum(), 0);
+    view->scrollTo(view->model()->index(1, list.GetColumnIndex(D::COL_TEXT)));
+    EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+
+    // Enter in the search box runs Find Next.
+    list.DeselectAll();
+    list.SetSelectionMark(-1);
+    d.SetDlgItemText(D::IDC_ZOL_SEARCH_TEXT, list.GetItemText(1, list.GetColumnIndex(D::COL_TEXT)).left(6));
+    QWidget* search = d.GetDlgItem(D::IDC_ZOL_SEARCH_TEXT);
+    d.GetWidget()->activateWindow();
+    search->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([search] { return search->hasFocus(); }, 2000));
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_GE(list.GetSelectionMark(), 0) << "a row matched";
+    EXPECT_TRUE(d.IsWindow()) << "Enter in the search box does not close the window";
+}
+
 TEST_F(TaskLogDlgTest, ADetachedRecordShowsItsCacheWithoutPagingOrSwitches)
 {
     Workload(QStringLiteral("gone"), {QStringLiteral("--pages"), QStringLiteral("3"), QStringLiteral("--page-millis"),
@@ -359,6 +409,8 @@ TEST_F(TaskLogDlgTest, ADetachedRecordShowsItsCacheWithoutPagingOrSwitches)
                    D::IDC_ZOL_SHOW_INFO})
         EXPECT_TRUE(d.GetDlgItem(id)->isHidden()) << id;
     EXPECT_FALSE(d.GetDlgItem(D::IDC_ZOL_SEARCH_TEXT)->isHidden());
+    EXPECT_EQ(d.GetLogList().GetListView()->y(), d.GetDlgItem(D::IDC_ZOL_SHOW_ERRORS)->y())
+        << "the list takes the row of the hidden controls: no empty band";
     d.OnTimer(D::LOG_TIMER_ID);
     EXPECT_EQ(d.GetLogList().GetItemCount(), 8);
     EXPECT_FALSE(Enabled(d, D::ID_ZOL_REFRESH_LOG));

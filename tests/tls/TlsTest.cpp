@@ -13,7 +13,12 @@
 
 #include <QFile>
 
+#include <map>
+#include <set>
+
+#include <google/protobuf/descriptor.h>
 #include <grpcpp/create_channel.h>
+#include <grpcpp/generic/generic_stub.h>
 #include <grpcpp/security/credentials.h>
 #include <gtest/gtest.h>
 
@@ -42,6 +47,60 @@ std::shared_ptr<grpc::ChannelCredentials> TestCredentials(bool clientCertificate
         options.pem_private_key = ReadAll(TestPki->ClientKey()).toStdString();
     }
     return grpc::SslCredentials(options);
+}
+
+std::shared_ptr<grpc::ChannelCredentials> CredentialsWith(const QString& cert, const QString& key)
+{
+    grpc::SslCredentialsOptions options;
+    options.pem_root_certs = ReadAll(TestPki->CaFile()).toStdString();
+    options.pem_cert_chain = ReadAll(cert).toStdString();
+    options.pem_private_key = ReadAll(key).toStdString();
+    return grpc::SslCredentials(options);
+}
+
+// Every unary method of a service called with an empty request; the status
+// of each by method name.
+std::map<std::string, grpc::Status> CallEveryUnaryMethod(const std::string& target,
+                                                         const std::shared_ptr<grpc::ChannelCredentials>& credentials,
+                                                         const google::protobuf::ServiceDescriptor& service)
+{
+    grpc::ChannelArguments args;
+    args.SetSslTargetNameOverride("localhost");
+    grpc::GenericStub stub(grpc::CreateCustomChannel(target, credentials, args));
+    std::map<std::string, grpc::Status> statuses;
+    for (int i = 0; i < service.method_count(); ++i) {
+        const google::protobuf::MethodDescriptor& method = *service.method(i);
+        if (method.client_streaming() || method.server_streaming())
+            continue;
+        grpc::ClientContext context;
+        context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(5));
+        grpc::CompletionQueue queue;
+        // Only an unknown field (number 1000, value 0): every request type
+        // parses it as its empty message, and gRPC sends no empty buffer.
+        grpc::Slice bytes(std::string("\xC0\x3E\x00", 3));
+        grpc::ByteBuffer request(&bytes, 1);
+        grpc::ByteBuffer reply;
+        grpc::Status status;
+        auto call = stub.PrepareUnaryCall(&context, "/" + service.full_name() + "/" + method.name(), request, &queue);
+        call->StartCall();
+        call->Finish(&reply, &status, reinterpret_cast<void*>(1));
+        void* tag = nullptr;
+        bool ok = false;
+        queue.Next(&tag, &ok);
+        queue.Shutdown();
+        while (queue.Next(&tag, &ok)) {
+        }
+        statuses[method.name()] = status;
+    }
+    return statuses;
+}
+
+const google::protobuf::ServiceDescriptor* Service(const char* name)
+{
+    const google::protobuf::ServiceDescriptor* service =
+        google::protobuf::DescriptorPool::generated_pool()->FindServiceByName(name);
+    EXPECT_NE(service, nullptr) << name;
+    return service;
 }
 
 QStringList ServesWith(const QString& cert, const QString& key)
@@ -226,6 +285,88 @@ TEST_F(Tls, DaemonRequiringClientCertificatesAdmitsOnlyKnownConsoles)
     const Failure half = FailureOf([&] { NewStationClient()->Connect(daemon->GetAddress(), 2); });
     EXPECT_FALSE(half.network);
     EXPECT_TRUE(half.text.contains(QLatin1String("ClientKeyFile"))) << half.text.toStdString();
+}
+
+// With client certificates required, a certificate with OU=viewers reads
+// everything and changes nothing; any other certificate of the CA administers.
+TEST_F(Tls, ViewerCertificatesReadEverythingAndChangeNothing)
+{
+    QStringList args = ServesTls();
+    args << QStringLiteral("--tls-client-ca") << TestPki->CaFile();
+    auto server = StartDaemon(DaemonProcess::DR_Server, args, TestCredentials(true), "localhost");
+    auto station = StartDaemon(DaemonProcess::DR_Station, args, TestCredentials(true), "localhost");
+    ASSERT_TRUE(server->IsRunning() && station->IsRunning());
+    const auto viewer = CredentialsWith(TestPki->ViewerCert(), TestPki->ViewerKey());
+    const auto administrator = CredentialsWith(TestPki->ClientCert(), TestPki->ClientKey());
+
+    // What reads; every other method of the services changes something.
+    const std::set<std::string> reading = {"Hello",      "GetServerSettings", "GetServerState", "GetStations",
+                                           "GetTasks",   "GetTaskChanges",    "GetTask",        "GetLogEntries",
+                                           "RefreshLog", "GetStationInfo"};
+    struct Target {
+        const DaemonProcess& daemon;
+        const google::protobuf::ServiceDescriptor* service;
+    };
+    const Target targets[] = {
+        {*server, Service(pb::ProcessingServer::service_full_name())},
+        {*server, Service(pb::BackgroundTasksManager::service_full_name())},
+        {*station, Service(pb::ProcessingStation::service_full_name())},
+    };
+    int changing = 0;
+    for (const Target& target : targets) {
+        const std::string address = target.daemon.GetAddress().toStdString();
+        for (const auto& [method, status] : CallEveryUnaryMethod(address, viewer, *target.service)) {
+            SCOPED_TRACE(target.service->name() + "." + method);
+            if (reading.count(method)) {
+                EXPECT_NE(status.error_code(), grpc::StatusCode::PERMISSION_DENIED) << status.error_message();
+                continue;
+            }
+            ++changing;
+            EXPECT_EQ(status.error_code(), grpc::StatusCode::PERMISSION_DENIED) << status.error_message();
+            EXPECT_NE(status.error_message().find("\"CN=Anna Viewer,OU=viewers,O=Ravelin test\" is a viewer's"),
+                      std::string::npos)
+                << status.error_message();
+        }
+    }
+    EXPECT_GE(changing, 15);
+
+    // The station's task stream is refused the same way.
+    {
+        grpc::ChannelArguments channelArgs;
+        channelArgs.SetSslTargetNameOverride("localhost");
+        auto stub = pb::ProcessingStation::NewStub(
+            grpc::CreateCustomChannel(station->GetAddress().toStdString(), viewer, channelArgs));
+        grpc::ClientContext context;
+        context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(5));
+        auto reader = stub->RunTask(&context, pb::RunTaskRequest());
+        pb::TaskEvent event;
+        EXPECT_FALSE(reader->Read(&event));
+        EXPECT_EQ(reader->Finish().error_code(), grpc::StatusCode::PERMISSION_DENIED);
+    }
+
+    // Nothing changed: the administrator's certificate may do it all.
+    for (const Target& target : targets) {
+        for (const auto& [method, status] :
+             CallEveryUnaryMethod(target.daemon.GetAddress().toStdString(), administrator, *target.service)) {
+            SCOPED_TRACE(target.service->name() + "." + method);
+            EXPECT_NE(status.error_code(), grpc::StatusCode::PERMISSION_DENIED) << status.error_message();
+        }
+    }
+
+    // The console shows the refusal as it shows any refused command, and reads on.
+    EnvGuard ca("RAVELIN_REMOTING_CA_FILE", TestPki->CaFile().toLocal8Bit());
+    EnvGuard cert("RAVELIN_REMOTING_CLIENT_CERT_FILE", TestPki->ViewerCert().toLocal8Bit());
+    EnvGuard key("RAVELIN_REMOTING_CLIENT_KEY_FILE", TestPki->ViewerKey().toLocal8Bit());
+    auto console = NewServerClient();
+    console->Connect(server->GetAddress(), 2);
+    const int state = console->GetServerState();
+    const Failure refused = FailureOf([&] { console->StopServer(-1); });
+    EXPECT_FALSE(refused.network) << refused.text.toStdString();
+    EXPECT_TRUE(refused.text.contains(QLatin1String("is a viewer's"))) << refused.text.toStdString();
+    EXPECT_TRUE(refused.text.contains(QLatin1String("not stop the server"))) << refused.text.toStdString();
+    EXPECT_EQ(console->GetServerState(), state);
+    CArray<CPtr<Quellar::IStationInfo>> stations;
+    console->GetStations(stations);
 }
 
 TEST_F(Tls, ServerReachesATlsStation)

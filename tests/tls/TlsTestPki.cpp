@@ -34,7 +34,7 @@ bool TlsTestPki::MakeCa(const QString& name, QString& error) const
 }
 
 bool TlsTestPki::MakeLeaf(const QString& name, const QString& ca, const QString& subjectAltName, const QString& usage,
-                          QString& error, int days) const
+                          QString& error, int days, const QString& subject) const
 {
     QFile extensions(dir.filePath(name + QStringLiteral(".ext")));
     if (!extensions.open(QIODevice::WriteOnly))
@@ -45,7 +45,8 @@ bool TlsTestPki::MakeLeaf(const QString& name, const QString& ca, const QString&
     extensions.close();
     if (!Run(QStringList{QStringLiteral("req")} + EcKey +
                  QStringList{QStringLiteral("-keyout"), name + QStringLiteral(".key"), QStringLiteral("-out"),
-                             name + QStringLiteral(".csr"), QStringLiteral("-subj"), QStringLiteral("/CN=") + name},
+                             name + QStringLiteral(".csr"), QStringLiteral("-subj"),
+                             subject.isEmpty() ? QStringLiteral("/CN=") + name : subject},
              error))
         return false;
     if (!Run({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), name + QStringLiteral(".csr"),
@@ -72,6 +73,8 @@ bool TlsTestPki::Create(QString& error)
            MakeLeaf(QStringLiteral("expired"), QStringLiteral("ca"), QStringLiteral("DNS:localhost"),
                     QStringLiteral("serverAuth"), error, 0) &&
            MakeLeaf(QStringLiteral("client"), QStringLiteral("ca"), QString(), QStringLiteral("clientAuth"), error) &&
+           MakeLeaf(QStringLiteral("viewer"), QStringLiteral("ca"), QString(), QStringLiteral("clientAuth"), error, 2,
+                    QStringLiteral("/CN=Anna Viewer/OU=viewers/O=Ravelin test")) &&
            MakeLeaf(QStringLiteral("stranger"), QStringLiteral("strangerca"), QString(), QStringLiteral("clientAuth"),
                     error);
 }

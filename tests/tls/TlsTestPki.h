@@ -24,6 +24,9 @@ public:
     QString ExpiredKey() const { return Path("expired.key"); }
     QString ClientCert() const { return Path("client.pem"); }
     QString ClientKey() const { return Path("client.key"); }
+    // From the daemons' CA, with OU=viewers in its subject: read-only.
+    QString ViewerCert() const { return Path("viewer.pem"); }
+    QString ViewerKey() const { return Path("viewer.key"); }
     // Signed by another CA that no daemon trusts.
     QString StrangerCert() const { return Path("stranger.pem"); }
     QString StrangerKey() const { return Path("stranger.key"); }
@@ -32,7 +35,7 @@ private:
     bool Run(const QStringList& arguments, QString& error) const;
     bool MakeCa(const QString& name, QString& error) const;
     bool MakeLeaf(const QString& name, const QString& ca, const QString& subjectAltName, const QString& usage,
-                  QString& error, int days = 2) const;
+                  QString& error, int days = 2, const QString& subject = QString()) const;
 
     QTemporaryDir dir;
 };

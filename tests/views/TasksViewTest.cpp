@@ -15,9 +15,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
+#include <new>
 
 using namespace viewstest;
 using KObj::CArray;
@@ -100,6 +103,32 @@ TEST_F(TasksViewTest, ARefreshWithoutChangesTouchesNoRowAndDoesNotSortAgain)
     EXPECT_EQ(view.GetCellText(0, V::COL_PROJECT_PATH), QStringLiteral("/projects/test"));
     EXPECT_EQ(view.GetCellText(0, V::COL_STATUS), KObj::CMessage("MSG_ZOL_STATUS_PENDING").GetText());
     EXPECT_EQ(view.GetCellImage(0, V::COL_NAME), 0);
+}
+
+TEST_F(TasksViewTest, AnUpdaterAtTheAddressOfAGoneOneGetsRowsOfItsOwn)
+{
+    Submit(QStringLiteral("old"));
+    Start();
+    V& view = Tasks();
+    const auto client = Updater().tasksManagerClient;
+    // A new updater where the last one lived, as the allocator may place it
+    // after a server is removed and connected again.
+    alignas(MonitorTasksUpdater) unsigned char storage[sizeof(MonitorTasksUpdater)];
+    auto* first = new (storage) MonitorTasksUpdater(client);
+    view.Update(nullptr, first, nullptr);
+    ASSERT_EQ(view.GetItemCount(), 1);
+    first->~MonitorTasksUpdater();
+
+    Submit(QStringLiteral("new"));
+    auto* second = new (storage) MonitorTasksUpdater(client);
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+    view.Update(nullptr, second, nullptr);
+    EXPECT_EQ(view.GetItemCount(), 2);
+    KObj::CArray<QString> names = Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (KObj::CArray<QString>{"new", "old"})) << "every row from the new updater, none left over";
+    view.Update(nullptr, nullptr, nullptr);
+    second->~MonitorTasksUpdater();
 }
 
 TEST_F(TasksViewTest, OnlyAChangedSortKeySortsTheRowsAgain)

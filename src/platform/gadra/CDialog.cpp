@@ -1,5 +1,7 @@
 #include "CDialog.h"
 
+#include <algorithm>
+
 #include "CDataExchange.h"
 #include "GadraGuard.h"
 #include "GadraResource.h"
@@ -12,6 +14,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -38,6 +41,27 @@ public:
 
     void accept() override { Route(IDC_OK); }
     void reject() override { Route(IDC_CANCEL); }
+
+protected:
+    // Enter is the OK command, as in any dialog, also in one without an OK
+    // button (QDialog only clicks a default button); the dialog's OnOK may
+    // give it another meaning where the focus is.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            const QList<QPushButton*> buttons = findChildren<QPushButton*>();
+            const bool hasDefault = std::any_of(buttons.begin(), buttons.end(), [](QPushButton* b) {
+                return b->isVisible() && (b->isDefault() || (b->autoDefault() && b->hasFocus()));
+            });
+            if (!hasDefault) {
+                event->accept();
+                Route(IDC_OK);
+                return;
+            }
+        }
+        QDialog::keyPressEvent(event);
+    }
 
 private:
     void Route(int id)

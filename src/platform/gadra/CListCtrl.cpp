@@ -4,12 +4,14 @@
 #include "KException.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QTimer>
@@ -72,6 +74,15 @@ public:
     }
 
     CListCtrl* owner;
+
+    // Rows are selected whole: bringing a row into view never scrolls
+    // sideways, so a click on a wide cell keeps the first column in sight.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override
+    {
+        const int horizontal = horizontalScrollBar()->value();
+        QTreeView::scrollTo(index, hint);
+        horizontalScrollBar()->setValue(horizontal);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
@@ -277,6 +288,15 @@ void CListCtrl::ApplyStyles()
     view->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                    : QAbstractItemView::ExtendedSelection);
     header->setSectionsMovable(extendedStyle & LVS_EX_HEADERDRAGDROP);
+    // Always showing the selection means showing it as clearly without the
+    // focus: the inactive highlight is the active one.
+    QPalette palette = view->palette();
+    const QPalette standard = QApplication::palette(view);
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role,
+                         (style & LVS_SHOWSELALWAYS) ? standard.color(QPalette::Active, role)
+                                                     : standard.color(QPalette::Inactive, role));
+    view->setPalette(palette);
 }
 
 void CListCtrl::ModifyListStyle(unsigned remove, unsigned add)

@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace Gadra {
 
@@ -94,11 +96,16 @@ int CGuiPromptService::MessageBoxWithCheck(CWnd* owner, const CUnicodeString& te
 
 bool CGuiPromptService::GetSaveFileName(CWnd* owner, const TSaveFileRequest& request, CUnicodeString& path)
 {
+    QString selectedFilter;
+    const QString start = request.initialFolder.isEmpty() ? request.defaultName
+                                                          : QDir(request.initialFolder).filePath(request.defaultName);
     const CUnicodeString chosen =
-        QFileDialog::getSaveFileName(OwnerWidget(owner), request.title, request.defaultName, request.filter);
+        QFileDialog::getSaveFileName(OwnerWidget(owner), request.title, start, request.filter, &selectedFilter);
     if (chosen.isEmpty())
         return false;
-    path = AddDefaultExtension(chosen, request.defaultExtension);
+    // A name without an extension takes the one of the file type chosen ("Name (*.csv)").
+    const QRegularExpressionMatch pattern = QRegularExpression(QStringLiteral("\\(\\*\\.(\\w+)")).match(selectedFilter);
+    path = AddDefaultExtension(chosen, pattern.hasMatch() ? pattern.captured(1) : request.defaultExtension);
     return true;
 }
 

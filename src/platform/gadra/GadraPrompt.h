@@ -5,8 +5,8 @@
 // icons 0x10 error, 0x20 question, 0x30 warning, 0x40 information; buttons
 // 0 OK, 4 Yes/No; results 1 OK, 2 Cancel, 6 Yes, 7 No.
 
-#include "KTypes.h"
 #include "GadraCoreExport.h"
+#include "KTypes.h"
 
 namespace Gadra {
 
@@ -39,7 +39,8 @@ GADRA_CORE_EXPORT unsigned CheckBoxFlagsToMessageFlags(unsigned checkBoxFlags);
 struct TSaveFileRequest {
     CUnicodeString title;
     CUnicodeString defaultName;
-    CUnicodeString filter; // Qt filter text, e.g. "Text files (*.txt)"
+    CUnicodeString initialFolder;    // where the dialog opens; empty: the dialog's own choice
+    CUnicodeString filter;           // Qt filter text, e.g. "Text files (*.txt)"
     CUnicodeString defaultExtension; // added to a chosen name without one, e.g. "txt"
 };
 
@@ -49,8 +50,7 @@ public:
 
     // owner may be null (no owner window); an empty caption means the
     // application title.
-    virtual int MessageBox(CWnd* owner, const CUnicodeString& text, const CUnicodeString& caption,
-                           unsigned flags) = 0;
+    virtual int MessageBox(CWnd* owner, const CUnicodeString& text, const CUnicodeString& caption, unsigned flags) = 0;
     // A message box with a check mark under the text; checked is in/out.
     // Its flags are the library's own check-box flags (MBC_* below), not the
     // message box's.

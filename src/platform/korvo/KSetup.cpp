@@ -30,6 +30,9 @@ struct Stores {
     // The version (size and time) of each file last copied aside, so that
     // re-reading the same broken file does not copy it again.
     QHash<QString, QPair<qint64, QDateTime>> setAside;
+    // Broken versions that could not be copied: a fresh QSettings over the
+    // same unchanged file would not see the error again.
+    QHash<QString, QPair<qint64, QDateTime>> notSetAside;
 };
 
 Stores& GetStores()
@@ -162,15 +165,20 @@ bool CopyAside(const QString& location, QString& copy, QString& why)
 bool SyncStore(const QString& location, std::shared_ptr<QSettings>& settings, QString& why)
 {
     settings->sync();
-    if (settings->status() != QSettings::FormatError)
-        return true;
     Stores& stores = GetStores();
     const QFileInfo file(location);
     const QPair<qint64, QDateTime> version(file.size(), file.lastModified());
+    const auto uncopied = stores.notSetAside.constFind(location);
+    const bool stillUncopied = uncopied != stores.notSetAside.constEnd() && *uncopied == version;
+    if (settings->status() != QSettings::FormatError && !stillUncopied)
+        return true;
     if (stores.setAside.value(location) != version) {
         QString copy;
-        if (!CopyAside(location, copy, why))
+        if (!CopyAside(location, copy, why)) {
+            stores.notSetAside.insert(location, version);
             return false;
+        }
+        stores.notSetAside.remove(location);
         stores.setAside.insert(location, version);
         Notices& notices = GetNotices();
         QMutexLocker lock(&notices.mutex);

@@ -1,5 +1,8 @@
 #include "CScriptedPromptService.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+
 #include "KException.h"
 
 namespace Gadra {
@@ -74,6 +77,14 @@ int DefaultAnswer(unsigned flags)
 }
 } // namespace
 
+namespace {
+bool UnderWaitCursor()
+{
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+}
+} // namespace
+
 int CScriptedPromptService::MessageBox(CWnd* owner, const CUnicodeString& text, const CUnicodeString& caption,
                                        unsigned flags)
 {
@@ -82,6 +93,7 @@ int CScriptedPromptService::MessageBox(CWnd* owner, const CUnicodeString& text, 
     record.caption = caption;
     record.flags = flags;
     record.owner = owner;
+    record.underWaitCursor = UnderWaitCursor();
     records.append(record);
     TAnswer answer;
     return Next(answer) && !answer.isFile ? answer.result : DefaultAnswer(flags);
@@ -98,6 +110,7 @@ int CScriptedPromptService::MessageBoxWithCheck(CWnd* owner, const CUnicodeStrin
     record.checkText = checkText;
     record.checkedBefore = checked;
     record.owner = owner;
+    record.underWaitCursor = UnderWaitCursor();
     records.append(record);
     TAnswer answer;
     if (!Next(answer) || answer.isFile)

@@ -18,6 +18,8 @@ struct TPromptRecord {
     bool checkedBefore = false;
     CWnd* owner = nullptr;
     TSaveFileRequest request;
+    // The wait cursor was on while the question was asked.
+    bool underWaitCursor = false;
 };
 
 class CScriptedPromptService : public IPromptService {
