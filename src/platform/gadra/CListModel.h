@@ -79,6 +79,10 @@ public:
     void SetImage(int row, int column, int image);
     void SetTextAndImage(int row, int column, const CUnicodeString& text, int image);
 
+    // A row a filter hides; the mark follows the row through sorts and deletes.
+    bool IsFilteredOut(int row) const { return rows[static_cast<size_t>(row)].filteredOut; }
+    void SetFilteredOut(int row, bool out) { rows[static_cast<size_t>(row)].filteredOut = out; }
+
     int32 GetItemData(int row) const;
     void SetItemData(int row, int32 itemData);
     // The first row with this item data, -1 when none. The index behind it is
@@ -133,6 +137,7 @@ private:
         CArray<CListCell> cells;
         int32 itemData = 0;
         bool selected = false;
+        bool filteredOut = false;
     };
 
     void CheckRow(int row) const;
