@@ -1175,5 +1175,37 @@ Die Optionen des Toolkits (-style NAME, -platform NAME, ...) werden an jeder Ste
         <source>Stations on the network could not be looked for (the Avahi daemon does not answer: %1). This computer's names and the list of computers from the settings are shown.</source>
         <translation>Stationen im Netzwerk konnten nicht gesucht werden (der Avahi-Dienst antwortet nicht: %1). Die Namen dieses Computers und die Computerliste aus den Einstellungen werden angezeigt.</translation>
     </message>
+    <message id="MSG_GADRA_HELP_FILE_UNREADABLE">
+        <source>The help file %1 could not be read: %2</source>
+        <translation>Die Hilfedatei %1 konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_TITLE">
+        <source>%1 Help</source>
+        <translation>Hilfe zu %1</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_CONTENTS">
+        <source>Contents</source>
+        <translation>Inhalt</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_INDEX">
+        <source>Index</source>
+        <translation>Index</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_LOOK_FOR">
+        <source>Look for a keyword</source>
+        <translation>Stichwort suchen</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_BACK">
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_FORWARD">
+        <source>Forward</source>
+        <translation>Vor</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_HOME">
+        <source>Start page</source>
+        <translation>Startseite</translation>
+    </message>
 </context>
 </TS>

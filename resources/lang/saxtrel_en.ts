@@ -1175,5 +1175,37 @@ The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted a
         <source>Stations on the network could not be looked for (the Avahi daemon does not answer: %1). This computer's names and the list of computers from the settings are shown.</source>
         <translation>Stations on the network could not be looked for (the Avahi daemon does not answer: %1). This computer's names and the list of computers from the settings are shown.</translation>
     </message>
+    <message id="MSG_GADRA_HELP_FILE_UNREADABLE">
+        <source>The help file %1 could not be read: %2</source>
+        <translation>The help file %1 could not be read: %2</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_TITLE">
+        <source>%1 Help</source>
+        <translation>%1 Help</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_CONTENTS">
+        <source>Contents</source>
+        <translation>Contents</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_INDEX">
+        <source>Index</source>
+        <translation>Index</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_LOOK_FOR">
+        <source>Look for a keyword</source>
+        <translation>Look for a keyword</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_BACK">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_FORWARD">
+        <source>Forward</source>
+        <translation>Forward</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_HOME">
+        <source>Start page</source>
+        <translation>Start page</translation>
+    </message>
 </context>
 </TS>

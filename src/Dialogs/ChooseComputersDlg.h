@@ -13,6 +13,8 @@
 
 class CChooseComputersDlg : public Gadra::CDialog {
 public:
+    // The page of the help file that F1 opens.
+    KObj::CUnicodeString GetHelpTopic() const override { return QStringLiteral("Dialogs/ChooseComputers"); }
     enum : int { IDC_PROMPT = 1057, IDC_COMPUTERS = 1058 };
     static constexpr const char* resourceName = "IDD_ZOL_CHOOSE_COMPUTERS";
     // Pixels the browser sits to the right of its parent, so that it does

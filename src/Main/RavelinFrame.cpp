@@ -166,8 +166,9 @@ void CRavelinFrame::CreateFrame()
     stationToolBar.SetButtonControl(IDC_ZOL_EXEC_NUMBER, execNumberCombo);
 
     priorityCombo.Create(*this, QRect(0, 0, 120, 100), kComboStyle, IDC_ZOL_PRIORITY);
-    const std::pair<const char*, int> priorities[] = {
-        {"MSG_ZOL_PRIORITY_HIGH", 0}, {"MSG_ZOL_PRIORITY_NORMAL", 1}, {"MSG_ZOL_PRIORITY_LOW", 2}};
+    const std::pair<const char*, int> priorities[] = {{QT_TRID_NOOP("MSG_ZOL_PRIORITY_HIGH"), 0},
+                                                      {QT_TRID_NOOP("MSG_ZOL_PRIORITY_NORMAL"), 1},
+                                                      {QT_TRID_NOOP("MSG_ZOL_PRIORITY_LOW"), 2}};
     for (const auto& [text, data] : priorities)
         priorityCombo.SetItemData(priorityCombo.AddString(CMessage(text).GetText()), data);
 

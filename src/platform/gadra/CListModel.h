@@ -36,6 +36,13 @@ struct CListCell {
     int image = -1;
 };
 
+// A row to append: a cell per column in column order (cells missing stay
+// empty) and its item data.
+struct CListRowData {
+    CArray<CListCell> cells;
+    int32 itemData = 0;
+};
+
 class CListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -56,6 +63,8 @@ public:
     // Inserts a row before position (clamped to the end) with the first
     // cell's text and image; returns the row's index.
     int InsertRow(int position, const CUnicodeString& text, int image, int32 itemData);
+    // Appends the rows with one insertion; returns the first one's index.
+    int AppendRows(std::vector<CListRowData> newRows);
     void DeleteRow(int row);
     // Deletes the rows (any order, each once or more) at once: a few runs of
     // adjacent rows as that many removals, rows scattered over the list in
