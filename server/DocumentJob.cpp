@@ -13,7 +13,12 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Daemon {
 
@@ -34,6 +39,49 @@ QString Relative(const QString& entry, const QString& file)
     return file == entry ? QFileInfo(file).fileName() : QFileInfo(entry).fileName() + file.mid(entry.size());
 }
 
+// Opens a file to read without following a link in its place.
+bool OpenToRead(QFile& file, const QString& path)
+{
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    return fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+}
+
+// A new file of the output folder: created exclusively (a link or file
+// planted at its name is refused, never followed or replaced).
+bool CreateNew(QFile& file, const QString& path)
+{
+    const int fd =
+        open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    return fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+}
+
+// Moves a finished partial file to its name; an entry there is never replaced.
+bool Publish(const QString& partial, const QString& target)
+{
+    return renameat2(AT_FDCWD, QFile::encodeName(partial).constData(), AT_FDCWD, QFile::encodeName(target).constData(),
+                     RENAME_NOREPLACE) == 0;
+}
+
+// Writes bytes into a new file at target through a partial file beside it.
+bool WriteNew(const QString& target, const QByteArray& bytes, QString& error)
+{
+    const QString partial = QFileInfo(target).absolutePath() + QStringLiteral("/.") + QFileInfo(target).fileName() +
+                            QStringLiteral(".part");
+    QFile file;
+    if (!CreateNew(file, partial)) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    const bool written = file.write(bytes) == bytes.size() && file.flush() && fsync(file.handle()) == 0;
+    file.close();
+    if (!written || !Publish(partial, target)) {
+        error = written ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+        QFile::remove(partial);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool DocumentJob::IsImage(const QString& path)
@@ -46,13 +94,16 @@ bool DocumentJob::IsImage(const QString& path)
 pb::TaskStatus DocumentJob::Run(const ProjectConfig& project, const QString& claim, CancelToken& token,
                                 const SyntheticJob::Sink& sink)
 {
-    const QString entry = HotFolderWatcher::ClaimedEntry(project, claim);
-    if (entry.isEmpty()) {
-        sink.log(pb::LOG_KIND_ERROR, QStringLiteral("The task's files are not in the work area %1 any more")
-                                         .arg(HotFolderWatcher::ClaimFolder(project, claim)));
+    // Held open while the work runs: the files are read through the claim
+    // folder's descriptor, never through a link put in its place.
+    HotFolderWatcher::ClaimAccess access;
+    QString problem;
+    if (!access.Open(project, claim, problem)) {
+        sink.log(pb::LOG_KIND_ERROR, problem);
         return pb::TASK_STATUS_FAILED;
     }
-    const QStringList files = HotFolderWatcher::ClaimedFiles(project, claim);
+    const QString entry = access.Entry();
+    const QStringList files = access.Files();
     if (!QDir().mkpath(project.outputFolder)) {
         sink.log(pb::LOG_KIND_ERROR, QStringLiteral("Cannot create the output folder %1").arg(project.outputFolder));
         return pb::TASK_STATUS_FAILED;
@@ -62,8 +113,17 @@ pb::TaskStatus DocumentJob::Run(const ProjectConfig& project, const QString& cla
     switch (project.processor) {
     case PK_Text:
         return NormalizeText(project, entry, files, token, sink);
-    case PK_Command:
-        return RunCommand(project, entry, files, token, sink);
+    case PK_Command: {
+        // Another program cannot use this process's descriptors: it gets the
+        // paths, checked for links right before.
+        const QString claimed = HotFolderWatcher::ClaimedEntry(project, claim);
+        if (claimed.isEmpty()) {
+            sink.log(pb::LOG_KIND_ERROR, QStringLiteral("The task's files are not in the work area %1 any more")
+                                             .arg(HotFolderWatcher::ClaimFolder(project, claim)));
+            return pb::TASK_STATUS_FAILED;
+        }
+        return RunCommand(project, claimed, HotFolderWatcher::ClaimedFiles(project, claim), token, sink);
+    }
     default:
         return MakePdf(project, entry, files, token, sink);
     }
@@ -91,8 +151,14 @@ pb::TaskStatus DocumentJob::MakePdf(const ProjectConfig& project, const QString&
         project.outputFolder + QStringLiteral("/.") + QFileInfo(target).fileName() + QStringLiteral(".part");
     Progress(sink, 0, static_cast<int>(pages.size()));
     bool failed = false;
+    QFile partialFile;
+    if (!CreateNew(partialFile, partial)) {
+        sink.log(pb::LOG_KIND_ERROR,
+                 QStringLiteral("Cannot write %1: %2").arg(partial, QString::fromLocal8Bit(std::strerror(errno))));
+        return pb::TASK_STATUS_FAILED;
+    }
     {
-        QPdfWriter writer(partial);
+        QPdfWriter writer(&partialFile);
         writer.setResolution(PdfResolution);
         writer.setCreator(QStringLiteral("Docuvane processing station"));
         writer.setTitle(baseName);
@@ -108,7 +174,10 @@ pb::TaskStatus DocumentJob::MakePdf(const ProjectConfig& project, const QString&
                 return pb::TASK_STATUS_CANCELED;
             }
             const qint64 started = QDateTime::currentMSecsSinceEpoch();
-            QImageReader reader(page);
+            QFile pageFile;
+            QImageReader reader;
+            if (OpenToRead(pageFile, page))
+                reader.setDevice(&pageFile);
             reader.setAutoTransform(true);
             const QImage image = reader.read();
             const QString name = Relative(entry, page);
@@ -170,7 +239,8 @@ pb::TaskStatus DocumentJob::MakePdf(const ProjectConfig& project, const QString&
         sink.log(pb::LOG_KIND_ERROR, QStringLiteral("No PDF written: some pages could not be read"));
         return pb::TASK_STATUS_FAILED;
     }
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+    partialFile.close();
+    if (!Publish(partial, target)) {
         QFile::remove(partial);
         sink.log(pb::LOG_KIND_ERROR, QStringLiteral("Cannot write %1").arg(target));
         return pb::TASK_STATUS_FAILED;
@@ -185,6 +255,12 @@ pb::TaskStatus DocumentJob::NormalizeText(const ProjectConfig& project, const QS
     const bool batch = QFileInfo(entry).isDir();
     const QString targetRoot =
         batch ? HotFolderWatcher::FreeName(project.outputFolder, QFileInfo(entry).fileName()) : project.outputFolder;
+    // A batch's folder is new: made here, so that nothing planted is written through.
+    if (batch && mkdir(QFile::encodeName(targetRoot).constData(), 0755) != 0) {
+        sink.log(pb::LOG_KIND_ERROR, QStringLiteral("Cannot create the folder %1: %2")
+                                         .arg(targetRoot, QString::fromLocal8Bit(std::strerror(errno))));
+        return pb::TASK_STATUS_FAILED;
+    }
     int done = 0;
     bool failed = false;
     const int total = static_cast<int>(files.size());
@@ -198,7 +274,7 @@ pb::TaskStatus DocumentJob::NormalizeText(const ProjectConfig& project, const QS
         const QString name = Relative(entry, file);
         ++done;
         QFile input(file);
-        if (input.size() > MaxTextFileBytes || !input.open(QIODevice::ReadOnly)) {
+        if (input.size() > MaxTextFileBytes || !OpenToRead(input, file)) {
             sink.log(pb::LOG_KIND_ERROR, QStringLiteral("%1: cannot read it: %2")
                                              .arg(name, input.size() > MaxTextFileBytes ? QStringLiteral("too large")
                                                                                         : input.errorString()));
@@ -234,9 +310,9 @@ pb::TaskStatus DocumentJob::NormalizeText(const ProjectConfig& project, const QS
         const QString target = batch ? targetRoot + file.mid(entry.size())
                                      : HotFolderWatcher::FreeName(project.outputFolder, QFileInfo(file).fileName());
         QDir().mkpath(QFileInfo(target).absolutePath());
-        QSaveFile output(target);
-        if (!output.open(QIODevice::WriteOnly) || output.write(text.toUtf8()) < 0 || !output.commit()) {
-            sink.log(pb::LOG_KIND_ERROR, QStringLiteral("Cannot write %1: %2").arg(target, output.errorString()));
+        QString writeError;
+        if (!WriteNew(target, text.toUtf8(), writeError)) {
+            sink.log(pb::LOG_KIND_ERROR, QStringLiteral("Cannot write %1: %2").arg(target, writeError));
             failed = true;
         } else {
             sink.log(pb::LOG_KIND_INFO, QStringLiteral("File %1 of %2: %3 written as UTF-8 (%4 characters)")

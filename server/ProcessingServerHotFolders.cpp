@@ -51,7 +51,12 @@ void ProcessingServerCore::Recover()
             DaemonLog::Warning(QStringLiteral("Cannot create the hot folder %1").arg(project.hotFolder));
         // A claim without a task: the server stopped between the move and the
         // task's row. Its files go back and are taken again.
-        for (const QString& claim : HotFolderWatcher::Claims(project)) {
+        QStringList links;
+        const QStringList claims = HotFolderWatcher::Claims(project, &links);
+        for (const QString& link : links)
+            DaemonLog::Warning(
+                QStringLiteral("%1 is a symbolic link, not a claim of this server; it is left alone").arg(link));
+        for (const QString& claim : claims) {
             if (known.count({project.name.toStdString(), claim.toStdString()}))
                 continue;
             QString error;

@@ -58,8 +58,10 @@ public:
             if (failed || shutdownSent || cancelled)
                 action = Next(Clock::now());
         }
+        // After a Finish this reactor may be gone at once: only the hub is used.
+        WatchHub& owner = hub;
         Act(action);
-        hub.changed.notify_all();
+        owner.changed.notify_all();
     }
     void OnCancel() override
     {

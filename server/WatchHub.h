@@ -20,9 +20,8 @@ namespace pb = docuvane::remoting::v1;
 
 class WatchHub {
 public:
-    static constexpr int DefaultMaxStreams = 1024;
-
-    explicit WatchHub(std::string instanceId, int maxStreams = DefaultMaxStreams);
+    // maxStreams: DaemonOptions::maxWatchStreams (--max-watch-streams).
+    WatchHub(std::string instanceId, int maxStreams);
     ~WatchHub();
     WatchHub(const WatchHub&) = delete;
     WatchHub& operator=(const WatchHub&) = delete;

@@ -1037,7 +1037,7 @@ Die Optionen des Toolkits (-style NAME, -platform NAME, ...) werden an jeder Ste
     </message>
     <message id="MSG_ZOL_ACC_TASK_LOG_LIST">
         <source>Log entries</source>
-        <translation type="vanished">Protokolleinträge</translation>
+        <translation>Protokolleinträge</translation>
     </message>
     <message id="MSG_ZOL_CONNECT_HINT">
         <source>No server is connected.
@@ -1186,6 +1186,18 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
     <message id="MSG_ZOL_CSV_FILES">
         <source>CSV files for spreadsheets</source>
         <translation>CSV-Dateien für Tabellenkalkulationen</translation>
+    </message>
+    <message id="MSG_ZOL_FILTER_PLACEHOLDER">
+        <source>Filter</source>
+        <translation>Filtern</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_LIST_FILTER">
+        <source>List filter</source>
+        <translation>Listenfilter</translation>
+    </message>
+    <message id="MSG_ZOL_FILTER_COUNT">
+        <source>%1 of %2 shown</source>
+        <translation>%1 von %2 angezeigt</translation>
     </message>
 </context>
 </TS>

@@ -1037,7 +1037,7 @@ The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted a
     </message>
     <message id="MSG_ZOL_ACC_TASK_LOG_LIST">
         <source>Log entries</source>
-        <translation type="vanished">Log entries</translation>
+        <translation>Log entries</translation>
     </message>
     <message id="MSG_ZOL_CONNECT_HINT">
         <source>No server is connected.
@@ -1186,6 +1186,18 @@ Choose %1 → %2 (%3) and enter the address of a processing server, for example 
     <message id="MSG_ZOL_CSV_FILES">
         <source>CSV files for spreadsheets</source>
         <translation>CSV files for spreadsheets</translation>
+    </message>
+    <message id="MSG_ZOL_FILTER_PLACEHOLDER">
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_LIST_FILTER">
+        <source>List filter</source>
+        <translation>List filter</translation>
+    </message>
+    <message id="MSG_ZOL_FILTER_COUNT">
+        <source>%1 of %2 shown</source>
+        <translation>%1 of %2 shown</translation>
     </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 #include "CDialog.h"
 #include "CListBox.h"
 #include "CTreeCtrl.h"
+#include "KSetup.h"
 
 #include <functional>
 
@@ -20,9 +21,11 @@ public:
     static constexpr int offsetRight = 150;
 
     using TComputerSource = std::function<KObj::CArray<KObj::CUnicodeString>()>;
-    // This computer's names, then the names of the "Computers" settings list;
+    // This computer's names, then the names of the "Computers" settings list
+    // (per user, "Ravelin\AddStations", names separated by ";", "," or blanks);
     // nothing is looked for on the network.
     static KObj::CArray<KObj::CUnicodeString> LocalComputers();
+    static KObj::CSetup<KObj::CUnicodeString> ComputersSetting();
     // Replaces the discovery source (tests); an empty function restores it.
     static void SetComputerSource(TComputerSource source);
 
