@@ -15,6 +15,8 @@ packages=(
   trayer python3
   clang-14 libclang-rt-14-dev
   iproute2 nftables vde2
+  qt6-documentation-tools
+  dpkg-dev lintian desktop-file-utils appstream systemd
 )
 
 missing=()

@@ -15,8 +15,9 @@ but not built into the resource module).
 Stops without writing anything when an identifier literal in the sources is
 not seen by lupdate (it would vanish): mark it with QT_TRID_NOOP.
 
-usage: update-translations.py [--lupdate PATH] [--check]
-  --check  changes nothing; exits 1 when the catalogues are not up to date
+usage: update-translations.py [--lupdate PATH] [--check | --check-marks]
+  --check        changes nothing; exits 1 when the catalogues are not up to date
+  --check-marks  changes nothing; exits 1 when lupdate misses an identifier literal
 """
 import argparse
 import filecmp
@@ -135,7 +136,9 @@ def c_string(text):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--lupdate')
-    parser.add_argument('--check', action='store_true')
+    mode = parser.add_mutually_exclusive_group()
+    mode.add_argument('--check', action='store_true')
+    mode.add_argument('--check-marks', action='store_true')
     args = parser.parse_args()
     lupdate = find_lupdate(args.lupdate)
 
@@ -147,6 +150,8 @@ def main():
             for mid, where in sorted(unseen.items(), key=lambda item: item[1]):
                 print('  %s (%s)' % (mid, where), file=sys.stderr)
             return 1
+        if args.check_marks:
+            return 0
 
         english = read_messages(os.path.join(LANG, ENGLISH))
         # Catalogue order first, so that lupdate keeps the order of the files.

@@ -6,6 +6,7 @@
 #include "ReportView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -253,6 +255,34 @@ void BM_Memory(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Typing into the filter box over 50,000 rows: each step is one keystroke
+// (narrowing, widening again with backspace, clearing), the filter applied
+// and the view settled.
+void BM_FilterKeystroke(benchmark::State& state)
+{
+    List list;
+    list.Fill(Texts());
+    Settle();
+    const QStringList keystrokes = {QStringLiteral("t"),          QStringLiteral("ta"),
+                                    QStringLiteral("tas"),        QStringLiteral("task 1"),
+                                    QStringLiteral("task 12"),    QStringLiteral("task 123"),
+                                    QStringLiteral("task 12"),    QStringLiteral("value 4-"),
+                                    QStringLiteral("value 4-97"), QString()};
+    qsizetype step = 0;
+    double slowest = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        list.view.SetFilter(keystrokes[step % keystrokes.size()]);
+        Settle();
+        slowest = std::max(slowest, timer.nsecsElapsed() / 1e6);
+        ++step;
+    }
+    state.counters["rows"] = rowCount;
+    state.counters["slowestMs"] = slowest;
+}
+BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

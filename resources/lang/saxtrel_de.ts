@@ -7,6 +7,72 @@
         <source>Docuvane Monitor</source>
         <translation>Docuvane Monitor</translation>
     </message>
+    <message id="ERR_ZOL_INVALID_COMMAND_LINE">
+        <source>The command line is not valid. Start the program without arguments or with /stationType:server, /stationType:proc or /stationType:user as its first argument.</source>
+        <translation>Die Befehlszeile ist ungültig. Starten Sie das Programm ohne Argumente oder mit /stationType:server, /stationType:proc oder /stationType:user als erstem Argument.</translation>
+    </message>
+    <message id="MSG_ZOL_CONFIRM_QUIT">
+        <source>Do you want to quit?</source>
+        <translation>Möchten Sie das Programm beenden?</translation>
+    </message>
+    <message id="MSG_ZOL_CONNECTION_LOST">
+        <source>The connection to server %1 has been lost.
+</source>
+        <translation>Die Verbindung zum Server %1 ist unterbrochen.
+</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_FILE_UNREADABLE">
+        <source>The help file %1 could not be read: %2</source>
+        <translation>Die Hilfedatei %1 konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_TITLE">
+        <source>%1 Help</source>
+        <translation>Hilfe zu %1</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_CONTENTS">
+        <source>Contents</source>
+        <translation>Inhalt</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_INDEX">
+        <source>Index</source>
+        <translation>Index</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_LOOK_FOR">
+        <source>Look for a keyword</source>
+        <translation>Stichwort suchen</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_BACK">
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_FORWARD">
+        <source>Forward</source>
+        <translation>Vor</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_HOME">
+        <source>Start page</source>
+        <translation>Startseite</translation>
+    </message>
+    <message id="MSG_ZOL_COMMAND_LINE_SYNTAX">
+        <source>Usage: ravelin [/stationType:server|proc|user]
+  (no argument)         the monitor console of a processing server
+  /stationType:server   the same
+  /stationType:proc     the background task manager of a processing station (asks for its address)
+  /stationType:user     the background task manager of this computer, in the notification area
+The switch is also accepted as -stationType:MODE, -stationType=MODE and --stationType=MODE.
+  --help, -h, /?        show this text
+  --version             show the version
+The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</source>
+        <translation>Aufruf: ravelin [/stationType:server|proc|user]
+  (ohne Argument)       die Überwachungskonsole eines Verarbeitungsservers
+  /stationType:server   ebenso
+  /stationType:proc     der Hintergrundaufgaben-Manager einer Verarbeitungsstation (fragt nach ihrer Adresse)
+  /stationType:user     der Hintergrundaufgaben-Manager dieses Computers, im Infobereich
+Der Schalter wird auch als -stationType:MODUS, -stationType=MODUS und --stationType=MODUS angenommen.
+  --help, -h, /?        diesen Text anzeigen
+  --version             die Version anzeigen
+Die Optionen des Toolkits (-style NAME, -platform NAME, ...) werden an jeder Stelle angenommen.</translation>
+    </message>
     <message id="MSG_ZOL_BUTTON_OK">
         <source>OK</source>
         <translation>OK</translation>
@@ -146,20 +212,6 @@
     <message id="MSG_GADRA_HELP_VIEWER_FAILED">
         <source>No program could open the help file %1.</source>
         <translation>Kein Programm konnte die Hilfedatei %1 öffnen.</translation>
-    </message>
-    <message id="ERR_ZOL_INVALID_COMMAND_LINE">
-        <source>The command line is not valid. Start the program without arguments or with /stationType:server, /stationType:proc or /stationType:user as its first argument.</source>
-        <translation>Die Befehlszeile ist ungültig. Starten Sie das Programm ohne Argumente oder mit /stationType:server, /stationType:proc oder /stationType:user als erstem Argument.</translation>
-    </message>
-    <message id="MSG_ZOL_CONFIRM_QUIT">
-        <source>Do you want to quit?</source>
-        <translation>Möchten Sie das Programm beenden?</translation>
-    </message>
-    <message id="MSG_ZOL_CONNECTION_LOST">
-        <source>The connection to server %1 has been lost.
-</source>
-        <translation>Die Verbindung zum Server %1 ist unterbrochen.
-</translation>
     </message>
     <message id="MSG_ZOL_ADD_SERVER_TITLE">
         <source>Connect to Server</source>
@@ -985,7 +1037,7 @@
     </message>
     <message id="MSG_ZOL_ACC_TASK_LOG_LIST">
         <source>Log entries</source>
-        <translation type="vanished">Protokolleinträge</translation>
+        <translation>Protokolleinträge</translation>
     </message>
     <message id="MSG_ZOL_CONNECT_HINT">
         <source>No server is connected.
@@ -1123,26 +1175,6 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
         <source>&amp;Copy</source>
         <translation>&amp;Kopieren</translation>
     </message>
-    <message id="MSG_ZOL_COMMAND_LINE_SYNTAX">
-        <source>Usage: ravelin [/stationType:server|proc|user]
-  (no argument)         the monitor console of a processing server
-  /stationType:server   the same
-  /stationType:proc     the background task manager of a processing station (asks for its address)
-  /stationType:user     the background task manager of this computer, in the notification area
-The switch is also accepted as -stationType:MODE, -stationType=MODE and --stationType=MODE.
-  --help, -h, /?        show this text
-  --version             show the version
-The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</source>
-        <translation>Aufruf: ravelin [/stationType:server|proc|user]
-  (ohne Argument)       die Überwachungskonsole eines Verarbeitungsservers
-  /stationType:server   ebenso
-  /stationType:proc     der Hintergrundaufgaben-Manager einer Verarbeitungsstation (fragt nach ihrer Adresse)
-  /stationType:user     der Hintergrundaufgaben-Manager dieses Computers, im Infobereich
-Der Schalter wird auch als -stationType:MODUS, -stationType=MODUS und --stationType=MODUS angenommen.
-  --help, -h, /?        diesen Text anzeigen
-  --version             die Version anzeigen
-Die Optionen des Toolkits (-style NAME, -platform NAME, ...) werden an jeder Stelle angenommen.</translation>
-    </message>
     <message id="MSG_ZOL_MENU_COPY">
         <source>Cop&amp;y</source>
         <translation>&amp;Kopieren</translation>
@@ -1154,6 +1186,18 @@ Die Optionen des Toolkits (-style NAME, -platform NAME, ...) werden an jeder Ste
     <message id="MSG_ZOL_CSV_FILES">
         <source>CSV files for spreadsheets</source>
         <translation>CSV-Dateien für Tabellenkalkulationen</translation>
+    </message>
+    <message id="MSG_ZOL_FILTER_PLACEHOLDER">
+        <source>Filter</source>
+        <translation>Filtern</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_LIST_FILTER">
+        <source>List filter</source>
+        <translation>Listenfilter</translation>
+    </message>
+    <message id="MSG_ZOL_FILTER_COUNT">
+        <source>%1 of %2 shown</source>
+        <translation>%1 von %2 angezeigt</translation>
     </message>
 </context>
 </TS>

@@ -931,6 +931,58 @@
         <source>Re&amp;fresh</source>
         <translation>Re&amp;fresh</translation>
     </message>
+    <message id="MSG_GADRA_HELP_FILE_UNREADABLE">
+        <source>The help file %1 could not be read: %2</source>
+        <translation>The help file %1 could not be read: %2</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_TITLE">
+        <source>%1 Help</source>
+        <translation>%1 Help</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_CONTENTS">
+        <source>Contents</source>
+        <translation>Contents</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_INDEX">
+        <source>Index</source>
+        <translation>Index</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_LOOK_FOR">
+        <source>Look for a keyword</source>
+        <translation>Look for a keyword</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_BACK">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_FORWARD">
+        <source>Forward</source>
+        <translation>Forward</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_HOME">
+        <source>Start page</source>
+        <translation>Start page</translation>
+    </message>
+    <message id="MSG_ZOL_COMMAND_LINE_SYNTAX">
+        <source>Usage: ravelin [/stationType:server|proc|user]
+  (no argument)         the monitor console of a processing server
+  /stationType:server   the same
+  /stationType:proc     the background task manager of a processing station (asks for its address)
+  /stationType:user     the background task manager of this computer, in the notification area
+The switch is also accepted as -stationType:MODE, -stationType=MODE and --stationType=MODE.
+  --help, -h, /?        show this text
+  --version             show the version
+The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</source>
+        <translation>Usage: ravelin [/stationType:server|proc|user]
+  (no argument)         the monitor console of a processing server
+  /stationType:server   the same
+  /stationType:proc     the background task manager of a processing station (asks for its address)
+  /stationType:user     the background task manager of this computer, in the notification area
+The switch is also accepted as -stationType:MODE, -stationType=MODE and --stationType=MODE.
+  --help, -h, /?        show this text
+  --version             show the version
+The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</translation>
+    </message>
     <message id="MSG_ZOL_SETTINGS_FILE_SET_ASIDE">
         <source>The settings file %1 could not be read. It has been copied to %2; the console goes on with the settings it could read and the defaults for the rest.</source>
         <translation>The settings file %1 could not be read. It has been copied to %2; the console goes on with the settings it could read and the defaults for the rest.</translation>
@@ -985,7 +1037,7 @@
     </message>
     <message id="MSG_ZOL_ACC_TASK_LOG_LIST">
         <source>Log entries</source>
-        <translation type="vanished">Log entries</translation>
+        <translation>Log entries</translation>
     </message>
     <message id="MSG_ZOL_CONNECT_HINT">
         <source>No server is connected.
@@ -1123,26 +1175,6 @@ Choose %1 → %2 (%3) and enter the address of a processing server, for example 
         <source>&amp;Copy</source>
         <translation>&amp;Copy</translation>
     </message>
-    <message id="MSG_ZOL_COMMAND_LINE_SYNTAX">
-        <source>Usage: ravelin [/stationType:server|proc|user]
-  (no argument)         the monitor console of a processing server
-  /stationType:server   the same
-  /stationType:proc     the background task manager of a processing station (asks for its address)
-  /stationType:user     the background task manager of this computer, in the notification area
-The switch is also accepted as -stationType:MODE, -stationType=MODE and --stationType=MODE.
-  --help, -h, /?        show this text
-  --version             show the version
-The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</source>
-        <translation>Usage: ravelin [/stationType:server|proc|user]
-  (no argument)         the monitor console of a processing server
-  /stationType:server   the same
-  /stationType:proc     the background task manager of a processing station (asks for its address)
-  /stationType:user     the background task manager of this computer, in the notification area
-The switch is also accepted as -stationType:MODE, -stationType=MODE and --stationType=MODE.
-  --help, -h, /?        show this text
-  --version             show the version
-The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</translation>
-    </message>
     <message id="MSG_ZOL_MENU_COPY">
         <source>Cop&amp;y</source>
         <translation>Cop&amp;y</translation>
@@ -1154,6 +1186,18 @@ The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted a
     <message id="MSG_ZOL_CSV_FILES">
         <source>CSV files for spreadsheets</source>
         <translation>CSV files for spreadsheets</translation>
+    </message>
+    <message id="MSG_ZOL_FILTER_PLACEHOLDER">
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_LIST_FILTER">
+        <source>List filter</source>
+        <translation>List filter</translation>
+    </message>
+    <message id="MSG_ZOL_FILTER_COUNT">
+        <source>%1 of %2 shown</source>
+        <translation>%1 of %2 shown</translation>
     </message>
 </context>
 </TS>

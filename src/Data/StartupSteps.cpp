@@ -8,6 +8,9 @@
 #include "KMessage.h"
 #include "KResource.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 using namespace KObj;
 
 TStartupState StartupSteps::Run(const CArray<CUnicodeString>& args)
@@ -28,7 +31,7 @@ TStartupState StartupSteps::Run(const CArray<CUnicodeString>& args)
 
 void StartupSteps::RegisterResources()
 {
-    AddResourcePrefix(QStringLiteral("Saxtrel"), GetDriveAndFolder(GetEXEFileName()));
+    AddResourcePrefix(QStringLiteral("Saxtrel"), FindModuleFolder(QStringLiteral("Saxtrel.rcc")));
 }
 
 int32 StartupSteps::SelectInterfaceLanguage()
@@ -80,7 +83,23 @@ void StartupSteps::ChooseHelp(TRunMode runMode, CUnicodeString& helpFile, CUnico
         helpTopic = QStringLiteral("Architecture/ProcServer");
         break;
     }
-    helpFile = MergePath(GetEXEDir(), baseName + QString::number(GetCurrentLanguageCode()) + QStringLiteral(".chm"));
+    const CUnicodeString name = baseName + QString::number(GetCurrentLanguageCode());
+    helpFile = MergePath(GetHelpFolder(name + QStringLiteral(".qch")), name + QStringLiteral(".chm"));
+}
+
+CUnicodeString StartupSteps::GetHelpFolder(const CUnicodeString& compiledName)
+{
+#ifndef RAVELIN_HELP_FROM_BIN
+#define RAVELIN_HELP_FROM_BIN "../share/ravelin/help"
+#endif
+    // Beside the executable in a build; an installed program keeps its help
+    // under the installation's data folder.
+    const CUnicodeString exeDir = GetEXEDir();
+    const CUnicodeString installed =
+        QDir::toNativeSeparators(QDir::cleanPath(exeDir + QStringLiteral(RAVELIN_HELP_FROM_BIN))) + QDir::separator();
+    if (!QFileInfo::exists(exeDir + compiledName) && QFileInfo::exists(installed + compiledName))
+        return installed;
+    return exeDir;
 }
 
 CUnicodeString StartupSteps::GetCommandLineSyntax()

@@ -31,8 +31,13 @@ public:
     // object, so the result is not checked.
     static void LoadRemotingModule();
     // The help topic of the run mode and the help file for the current
-    // language, beside the executable.
+    // language, beside the executable (or in an installation's help folder,
+    // when that is where its compiled form is).
     static void ChooseHelp(TRunMode runMode, KObj::CUnicodeString& helpFile, KObj::CUnicodeString& helpTopic);
+
+    // The folder of the compiled help file: the executable's, or an
+    // installation's help folder when only that holds it.
+    static KObj::CUnicodeString GetHelpFolder(const KObj::CUnicodeString& compiledName);
 
     // The syntax ravelin accepts, in the interface language: for --help and
     // the report of a bad command line.

@@ -58,8 +58,9 @@ template <size_t N> const CUnicodeString& TableText(const char* const (&ids)[N],
     return texts[static_cast<size_t>(value)];
 }
 
-const char* const statusIds[] = {"MSG_ZOL_STATUS_SUSPENDED", "MSG_ZOL_STATUS_PENDING", "MSG_ZOL_STATUS_RUNNING",
-                                 "MSG_ZOL_STATUS_SUCCEEDED", "MSG_ZOL_STATUS_FAILED",  "MSG_ZOL_STATUS_CANCELED"};
+const char* const statusIds[] = {QT_TRID_NOOP("MSG_ZOL_STATUS_SUSPENDED"), QT_TRID_NOOP("MSG_ZOL_STATUS_PENDING"),
+                                 QT_TRID_NOOP("MSG_ZOL_STATUS_RUNNING"),   QT_TRID_NOOP("MSG_ZOL_STATUS_SUCCEEDED"),
+                                 QT_TRID_NOOP("MSG_ZOL_STATUS_FAILED"),    QT_TRID_NOOP("MSG_ZOL_STATUS_CANCELED")};
 const char* const priorityIds[] = {"MSG_ZOL_PRIORITY_HIGH", "MSG_ZOL_PRIORITY_NORMAL", "MSG_ZOL_PRIORITY_LOW"};
 
 } // namespace

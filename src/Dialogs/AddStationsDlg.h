@@ -7,6 +7,8 @@
 
 class CAddStationsDlg : public Gadra::CDialog {
 public:
+    // The page of the help file that F1 opens.
+    KObj::CUnicodeString GetHelpTopic() const override { return QStringLiteral("Dialogs/AddStations"); }
     enum : int {
         IDC_STATION_NAMES = 1013,
         ID_ZOL_BROWSE_COMPUTERS = 1014,

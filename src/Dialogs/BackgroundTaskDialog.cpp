@@ -203,6 +203,9 @@ bool CBackgroundTaskDialog::OnInitDialog()
         quit->move(logAt);
     }
     QWidget* window = GetWidget();
+    // The program's main window: it can be minimised (and must, without a tray host).
+    window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                           Qt::WindowCloseButtonHint);
     window->resize(window->width(), window->height() - 40);
     initialRect = GetWindowRect();
 
@@ -628,11 +631,19 @@ void CBackgroundTaskDialog::OnUpdateShowLog(CCmdUI& ui)
 
 void CBackgroundTaskDialog::ApplyPriority(int32 priority)
 {
-    const CArray<int> rows = SelectedRows();
-    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
-        TaskData& record = RowRecord(rows.at(i));
-        if (!record.detached)
-            record.task->SetPriority(priority);
+    CArray<CGuid> ids;
+    for (int row : SelectedRows())
+        ids.append(RowRecord(row).id);
+    ApplyPriorityTo(ids, priority);
+}
+
+void CBackgroundTaskDialog::ApplyPriorityTo(const CArray<CGuid>& ids, int32 priority)
+{
+    // From the bottom row up; a record gone meanwhile or detached is skipped.
+    for (qsizetype i = ids.size() - 1; i >= 0; --i) {
+        TaskData* record = FindRecord(ids.at(i));
+        if (record && !record->detached)
+            record->task->SetPriority(priority);
     }
     Refresh();
 }
@@ -648,17 +659,16 @@ void CBackgroundTaskDialog::OnSetPriority()
     const CArray<int> rows = SelectedRows();
     if (rows.isEmpty())
         return;
+    // The tasks chosen before the dialog opened, whatever refreshes under it
+    // do to the rows.
+    CArray<CGuid> ids;
+    for (int row : rows)
+        ids.append(RowRecord(row).id);
     CSetPriorityDialog dialog(RowRecord(rows.first()).priority);
     dialog.Create(QLatin1String(CSetPriorityDialog::resourceName), this);
     if (dialog.DoModal() != Gadra::IDC_OK)
         return;
-    // The rows chosen before the dialog opened, even if a refresh under it
-    // moved the selection.
-    taskList.DeselectAll();
-    for (int row : rows)
-        if (row < taskList.GetItemCount())
-            taskList.SetItemState(row, Gadra::LVIS_SELECTED, Gadra::LVIS_SELECTED);
-    ApplyPriority(dialog.priorityValue);
+    ApplyPriorityTo(ids, dialog.priorityValue);
 }
 
 void CBackgroundTaskDialog::RemoveSelected()

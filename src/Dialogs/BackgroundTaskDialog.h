@@ -171,6 +171,7 @@ private:
     void OnPriorityNormal() { ApplyPriorityToSelection(TP_Normal); }
     void OnPriorityLow() { ApplyPriorityToSelection(TP_Low); }
     void ApplyPriorityToSelection(KObj::int32 priority);
+    void ApplyPriorityTo(const KObj::CArray<KObj::CGuid>& ids, KObj::int32 priority);
     void OnIgnored() {}
     void OnUpdateAlways(Gadra::CCmdUI& ui);
     void OnUpdateAnySelected(Gadra::CCmdUI& ui);

@@ -4,8 +4,9 @@
 #include "GadraPrompt.h"
 #include "KException.h"
 #include "KMessage.h"
+#include "KSetup.h"
 
-#include <QSettings>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTreeWidget>
 
@@ -23,6 +24,12 @@ CChooseComputersDlg::TComputerSource& Source()
 
 } // namespace
 
+KObj::CSetup<CUnicodeString> CChooseComputersDlg::ComputersSetting()
+{
+    return KObj::CSetup<CUnicodeString>(QStringLiteral("Ravelin\\AddStations"), QStringLiteral("Computers"),
+                                        KObj::ST_User, {});
+}
+
 CArray<CUnicodeString> CChooseComputersDlg::LocalComputers()
 {
     CArray<CUnicodeString> names;
@@ -34,8 +41,9 @@ CArray<CUnicodeString> CChooseComputersDlg::LocalComputers()
     add(QSysInfo::machineHostName());
     add(QStringLiteral("localhost"));
     add(QStringLiteral("127.0.0.1"));
-    const QSettings settings;
-    for (const QString& name : settings.value(QStringLiteral("Computers")).toStringList())
+    // The administrator's list of station computers, in the program's own per-user store.
+    const CUnicodeString list = ComputersSetting().Get();
+    for (const QString& name : list.split(QRegularExpression(QStringLiteral("[;,\\s]+")), Qt::SkipEmptyParts))
         add(name);
     return names;
 }

@@ -6,11 +6,14 @@
 #include "CDialog.h"
 #include "CListBox.h"
 #include "CTreeCtrl.h"
+#include "KSetup.h"
 
 #include <functional>
 
 class CChooseComputersDlg : public Gadra::CDialog {
 public:
+    // The page of the help file that F1 opens.
+    KObj::CUnicodeString GetHelpTopic() const override { return QStringLiteral("Dialogs/ChooseComputers"); }
     enum : int { IDC_PROMPT = 1057, IDC_COMPUTERS = 1058 };
     static constexpr const char* resourceName = "IDD_ZOL_CHOOSE_COMPUTERS";
     // Pixels the browser sits to the right of its parent, so that it does
@@ -18,9 +21,11 @@ public:
     static constexpr int offsetRight = 150;
 
     using TComputerSource = std::function<KObj::CArray<KObj::CUnicodeString>()>;
-    // This computer's names, then the names of the "Computers" settings list;
+    // This computer's names, then the names of the "Computers" settings list
+    // (per user, "Ravelin\AddStations", names separated by ";", "," or blanks);
     // nothing is looked for on the network.
     static KObj::CArray<KObj::CUnicodeString> LocalComputers();
+    static KObj::CSetup<KObj::CUnicodeString> ComputersSetting();
     // Replaces the discovery source (tests); an empty function restores it.
     static void SetComputerSource(TComputerSource source);
 

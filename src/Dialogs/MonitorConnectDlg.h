@@ -11,6 +11,8 @@
 
 class CMonitorConnectDlg : public Gadra::CDialog {
 public:
+    // The page of the help file that F1 opens.
+    KObj::CUnicodeString GetHelpTopic() const override { return QStringLiteral("Dialogs/Connect"); }
     enum : int {
         IDC_COMMENT = 1047,
         IDC_LOCAL_COMPUTER = 1044,

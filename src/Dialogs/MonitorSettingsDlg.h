@@ -11,6 +11,8 @@ class MonitorSettings;
 
 class CMonitorSettingsDlg : public Gadra::CDialog {
 public:
+    // The page of the help file that F1 opens.
+    KObj::CUnicodeString GetHelpTopic() const override { return QStringLiteral("Dialogs/MonitorSettings"); }
     enum : int {
         IDC_LOG_ERRORS = 1035,
         IDC_LOG_WARNINGS = 1036,

@@ -8,6 +8,8 @@
 
 class CServerPropertiesDlg : public Gadra::CDialog {
 public:
+    // The page of the help file that F1 opens.
+    KObj::CUnicodeString GetHelpTopic() const override { return QStringLiteral("Dialogs/ServerProperties"); }
     enum : int {
         IDC_NAME = 1017,
         IDC_DESCRIPTION = 1031,

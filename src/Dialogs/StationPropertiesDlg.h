@@ -12,6 +12,8 @@ class MonitorStationsUpdater;
 
 class CStationPropertiesDlg : public Gadra::CDialog {
 public:
+    // The page of the help file that F1 opens.
+    KObj::CUnicodeString GetHelpTopic() const override { return QStringLiteral("Dialogs/StationProperties"); }
     // Controls of "IDD_ZOL_STATION_PROPERTIES".
     enum : int {
         IDC_NAME = 1018,

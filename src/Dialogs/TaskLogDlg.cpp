@@ -3,6 +3,7 @@
 #include "CCmdUI.h"
 #include "CMenu.h"
 #include "ControlsMover.h"
+#include "GadraLineEdit.h"
 #include "GadraPrompt.h"
 #include "KException.h"
 #include "KMessage.h"
@@ -11,9 +12,11 @@
 #include "MonitorParser.h"
 #include "MonitorSettings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTreeView>
 
@@ -37,6 +40,7 @@ const TAnchorEntry moverTable[] = {
     {CTaskLogDlg::ID_ZOL_LOG_FIND_NEXT, AF_Left | AF_Bottom},
     {CTaskLogDlg::IDC_ZOL_SEARCH_LABEL, AF_Left | AF_Bottom},
     {CTaskLogDlg::IDC_ZOL_SEARCH_DOWN, AF_Left | AF_Bottom},
+    {CTaskLogDlg::IDC_ZOL_LOG_FILTER, AF_Left | AF_Bottom},
     {CTaskLogDlg::ID_ZOL_LOG_EXPORT, AF_Right | AF_Bottom},
     {Gadra::IDC_CANCEL, AF_Right | AF_Bottom},
     {CTaskLogDlg::IDC_ZOL_SIZE_GRIP, AF_Right | AF_Bottom},
@@ -125,6 +129,16 @@ bool CTaskLogDlg::OnInitDialog()
 
     logList.AttachToDlgItem(this, IDC_ZOL_LOG_LIST);
     logList.ModifyListStyle(0, Gadra::LVS_SHOWSELALWAYS);
+    logList.GetListView()->setAccessibleName(CMessage("MSG_ZOL_ACC_TASK_LOG_LIST").GetText());
+    // The filter box narrows the entries shown; Esc there clears it instead of closing the window.
+    if (auto* filterBox = qobject_cast<QLineEdit*>(GetDlgItem(IDC_ZOL_LOG_FILTER))) {
+        filterBox->setPlaceholderText(CMessage("MSG_ZOL_FILTER_PLACEHOLDER").GetText());
+        filterBox->setAccessibleName(CMessage("MSG_ZOL_ACC_LIST_FILTER").GetText());
+        filterBox->setClearButtonEnabled(true);
+        Gadra::ClearOnEscape(*filterBox);
+        QObject::connect(filterBox, &QLineEdit::textChanged, filterBox,
+                         [this](const QString& text) { logList.SetFilter(text); });
+    }
     logList.SetExtendedStyle(Gadra::LVS_EX_FULLROWSELECT | Gadra::LVS_EX_SUBITEMIMAGES | Gadra::LVS_EX_LABELTIP);
     logList.AddColumn(COL_NUMBER, QStringLiteral("#"), CA_Left, 0.1);
     logList.AddColumn(COL_TIME, CMessage("MSG_ZOL_TASK_LOG_LIST_COL_TIME"), CA_Left, 0.2);
@@ -248,6 +262,7 @@ void CTaskLogDlg::LoadNewEntries()
         logList.SetCellTextAndImage(row, COL_NUMBER, UnicodeStr(int64(page) * TaskData::LogPageSize + int64(i) + 1),
                                     KindImage(entry->GetKind()));
     }
+    logList.ApplyFilter();
     if (atBottom && logList.GetItemCount() > 0)
         logList.EnsureVisible(logList.GetItemCount() - 1);
 }

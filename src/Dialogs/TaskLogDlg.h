@@ -18,8 +18,11 @@ class MonitorSettings;
 
 class CTaskLogDlg : public Gadra::CDialog {
 public:
+    // The page of the help file that F1 opens.
+    KObj::CUnicodeString GetHelpTopic() const override { return QStringLiteral("Dialogs/TaskLog"); }
     enum : int {
         IDC_ZOL_SEARCH_TEXT = 1019,
+        IDC_ZOL_LOG_FILTER = 1102,
         IDC_ZOL_LOG_LIST = 1021,
         IDC_ZOL_SEARCH_LABEL = 1043,
         IDC_ZOL_SEARCH_DOWN = 1045,

@@ -6,6 +6,8 @@
 #include "CCmdUI.h"
 #include "CMenu.h"
 #include "CWinApp.h"
+#include "GadraGuard.h"
+#include "GadraLineEdit.h"
 #include "HotFoldersView.h"
 #include "KException.h"
 #include "KMessage.h"
@@ -17,9 +19,11 @@
 #include "RavelinCommands.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -162,8 +166,9 @@ void CRavelinFrame::CreateFrame()
     stationToolBar.SetButtonControl(IDC_ZOL_EXEC_NUMBER, execNumberCombo);
 
     priorityCombo.Create(*this, QRect(0, 0, 120, 100), kComboStyle, IDC_ZOL_PRIORITY);
-    const std::pair<const char*, int> priorities[] = {
-        {"MSG_ZOL_PRIORITY_HIGH", 0}, {"MSG_ZOL_PRIORITY_NORMAL", 1}, {"MSG_ZOL_PRIORITY_LOW", 2}};
+    const std::pair<const char*, int> priorities[] = {{QT_TRID_NOOP("MSG_ZOL_PRIORITY_HIGH"), 0},
+                                                      {QT_TRID_NOOP("MSG_ZOL_PRIORITY_NORMAL"), 1},
+                                                      {QT_TRID_NOOP("MSG_ZOL_PRIORITY_LOW"), 2}};
     for (const auto& [text, data] : priorities)
         priorityCombo.SetItemData(priorityCombo.AddString(CMessage(text).GetText()), data);
 
@@ -180,6 +185,26 @@ void CRavelinFrame::CreateFrame()
                                                    {&priorityCombo, QT_TRID_NOOP("MSG_ZOL_ACC_PRIORITY")}};
     for (const auto& [wnd, name] : named)
         wnd->GetWidget()->setAccessibleName(CMessage(name).GetText());
+
+    // The filter box: typing narrows the list shown, Esc clears it.
+    filterBox = new QLineEdit(GetWidget());
+    filterBox->setObjectName(QStringLiteral("listFilter"));
+    filterBox->setPlaceholderText(CMessage("MSG_ZOL_FILTER_PLACEHOLDER").GetText());
+    filterBox->setAccessibleName(CMessage("MSG_ZOL_ACC_LIST_FILTER").GetText());
+    filterBox->setClearButtonEnabled(true);
+    filterBox->setMinimumWidth(200);
+    CWnd::SetControlId(filterBox, IDC_ZOL_LIST_FILTER);
+    filterBoxWnd.Attach(filterBox, false);
+    Gadra::ClearOnEscape(*filterBox);
+    QObject::connect(filterBox, &QLineEdit::textChanged, filterBox, [this](const QString& text) {
+        Gadra::GadraGuard(this, WM_COMMAND, [this, &text] {
+            if (CUpdateListView* view = GetCurrentView())
+                view->SetFilter(text);
+            ApplyListFilter();
+        });
+    });
+    mainToolBar.AddButton(IDC_ZOL_LIST_FILTER, -2, {});
+    mainToolBar.SetButtonControl(IDC_ZOL_LIST_FILTER, filterBoxWnd);
 
     reBar.AddBand(BAND_MAIN, mainToolBar, {}, RBBS_USECHEVRON | RBBS_GRIPPERALWAYS | RBBS_BREAK, true);
     reBar.AddBand(BAND_SERVER, serverToolBar, {}, kBandStyle, true);
@@ -261,6 +286,10 @@ void CRavelinFrame::OnTreeSelectionChanged()
         KORVO_CHECK(view != nullptr, "RavelinFrame");
         SetPane(1, *view);
         SwitchActions(item.kind);
+        if (filterBox) {
+            const QSignalBlocker quiet(filterBox);
+            filterBox->setText(view->GetFilter());
+        }
     }
 
     CUnicodeString title = CMessage("MSG_ZOL_FRAME_MONITOR_TITLE").GetText();
@@ -443,6 +472,20 @@ void CRavelinFrame::UpdateCurrentView()
 {
     if (CUpdateListView* view = GetCurrentView())
         view->Update(settingsUpdater, tasksUpdater, stationsUpdater);
+    ApplyListFilter();
+}
+
+void CRavelinFrame::ApplyListFilter()
+{
+    CUpdateListView* view = GetCurrentView();
+    if (view)
+        view->ApplyFilter();
+    // UpdateStatusText follows from here, changed or not.
+    const bool filtered = view && !view->GetFilter().isEmpty();
+    listStatusText = filtered ? CMessage("MSG_ZOL_FILTER_COUNT", QString::number(view->GetShownCount()),
+                                         QString::number(view->GetItemCount()))
+                                    .GetText()
+                              : CUnicodeString();
     UpdateStatusText();
 }
 
@@ -451,10 +494,13 @@ void CRavelinFrame::RefreshViews()
     CUpdateListView* current = GetCurrentView();
     CUpdateListView* tasksView = GetView(MOK_Tasks);
     if (tasksView && tasksView != current && tasksView->IsWindow() && app->GetServerCount() > 0 &&
-        app->GetServerTasks(0))
+        app->GetServerTasks(0)) {
         tasksView->Update(nullptr, app->GetServerTasks(0), nullptr);
+        tasksView->ApplyFilter();
+    }
     if (current && current->IsAutoRefresh())
         current->Update(settingsUpdater, tasksUpdater, stationsUpdater);
+    ApplyListFilter();
 }
 
 int CRavelinFrame::GetSelectedServerIndex() const

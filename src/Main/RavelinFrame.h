@@ -18,6 +18,8 @@
 
 #include <QDateTime>
 
+class QLineEdit;
+
 #include <functional>
 
 class CRavelinApp;
@@ -59,6 +61,10 @@ public:
     void UpdateStatusText();
     // The list's part of the status text (a filter's "12 of 3,400"), empty for none.
     void SetListStatusText(const KObj::CUnicodeString& text);
+    // The filter box over the lists: its text narrows the view shown.
+    QLineEdit* GetFilterBox() const { return filterBox; }
+    // Applies the current view's filter after its rows changed and says how many it shows.
+    void ApplyListFilter();
     // The hint how to connect, shown over the servers list while no server is connected.
     QWidget* GetConnectHint() const { return connectHint; }
 
@@ -205,6 +211,8 @@ private:
     Gadra::CComboBox execNumberCombo;
     CRavelinApp* app = nullptr;
     QWidget* connectHint = nullptr;
+    QLineEdit* filterBox = nullptr;
+    Gadra::CWnd filterBoxWnd;
     QDateTime lastRefresh;
     KObj::CUnicodeString lastRefreshError;
     KObj::CUnicodeString listStatusText;

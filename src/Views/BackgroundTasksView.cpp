@@ -12,6 +12,10 @@
 
 #include <QTreeView>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 using namespace KObj;
 
 namespace {
@@ -155,13 +159,20 @@ void CBackgroundTasksView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater* 
         if (row >= 0 && !FindRowTask(row))
             gone.append(row);
     }
+    std::vector<std::pair<int, const TaskData*>> changed;
+    changed.reserve(size_t(tasksUpdater->changedIds.size()));
     for (const CGuid& id : std::as_const(tasksUpdater->changedIds)) {
         const TaskData* record = tasksUpdater->tasks.Get(id);
         if (!record || !(record->changes & TCH_Changed))
             continue;
         const int row = FindItemData(record->sequence);
-        if (row < 0 || FindRowTask(row) != record)
-            continue; // removed by the user, kept by the updater
+        if (row >= 0 && FindRowTask(row) == record) // else removed by the user, kept by the updater
+            changed.emplace_back(row, record);
+    }
+    // From the top down: the list view finds each changed row from the one
+    // before, which costs the distance between them.
+    std::sort(changed.begin(), changed.end());
+    for (const auto& [row, record] : changed) {
         const CUnicodeString key = sortTag >= 0 && !orderMayChange ? GetCellText(row, sortTag) : CUnicodeString();
         FillTaskRow(*record, row);
         if (sortTag >= 0 && !orderMayChange && GetCellText(row, sortTag) != key)
@@ -169,8 +180,11 @@ void CBackgroundTasksView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater* 
     }
     DeleteItems(gone);
 
+    std::vector<Gadra::CListRowData> newRows;
+    newRows.reserve(size_t(added.size()));
     for (qsizetype i = added.size() - 1; i >= 0; --i)
-        AddTaskRow(tasksUpdater->GetTask(added.at(i)));
+        newRows.push_back(TaskRow(tasksUpdater->GetTask(added.at(i))));
+    AppendItems(std::move(newRows));
     if (orderMayChange)
         SortAgain();
 }
@@ -199,11 +213,14 @@ void CBackgroundTasksView::AddEveryTaskRow()
     // own order would shuffle the rows on every reload.
     DeleteAllItems();
     const CArray<CGuid>& ids = tasksUpdater->taskIds;
+    std::vector<Gadra::CListRowData> newRows;
+    newRows.reserve(size_t(tasksUpdater->tasks.size()));
     for (qsizetype i = ids.size() - 1; i >= 0; --i) {
-        auto it = tasksUpdater->tasks.constFind(ids.at(i));
-        if (it != tasksUpdater->tasks.cend() && it->sequence == i)
-            AddTaskRow(*it);
+        const TaskData* record = tasksUpdater->tasks.Get(ids.at(i));
+        if (record && record->sequence == i)
+            newRows.push_back(TaskRow(*record));
     }
+    AppendItems(std::move(newRows));
     SortAgain();
 }
 
@@ -213,13 +230,31 @@ void CBackgroundTasksView::SortAgain()
         Sort(sortColumn, sortDescending, false);
 }
 
-void CBackgroundTasksView::AddTaskRow(const TaskData& record)
+Gadra::CListRowData CBackgroundTasksView::TaskRow(const TaskData& record) const
 {
-    const int row = InsertItem(GetItemCount(), {}, -1, record.sequence);
-    SetCellText(row, COL_NAME, record.name);
-    SetCellText(row, COL_CREATOR, record.creator);
-    SetCellText(row, COL_PROJECT_PATH, record.projectPath);
-    FillTaskRow(record, row);
+    // A new row's cells: name, creator and project path as it arrives, the
+    // rest as FillTaskRow writes them; made before the row joins the list, so
+    // that many rows join it in one insertion.
+    Gadra::CListRowData row;
+    row.cells.resize(GetColumnCount());
+    row.itemData = record.sequence;
+    auto put = [&](int32 tag, const CUnicodeString& text) {
+        if (const int column = GetColumnIndex(tag); column >= 0)
+            row.cells[column].text = text;
+    };
+    put(COL_NAME, record.name);
+    put(COL_CREATOR, record.creator);
+    put(COL_PROJECT_PATH, record.projectPath);
+    put(COL_BATCH_NAME, record.batchName);
+    put(COL_STATION_NAME, record.stationName);
+    put(COL_PROGRESS, record.GetProgressText());
+    put(COL_STATUS, record.GetStatusText());
+    put(COL_PRIORITY, record.GetPriorityText());
+    put(COL_START_TIME, record.GetStartTimeText());
+    put(COL_FINISH_TIME, record.GetFinishTimeText());
+    if (const int column = GetColumnIndex(COL_NAME); column >= 0)
+        row.cells[column].image = record.imageIndex;
+    return row;
 }
 
 void CBackgroundTasksView::FillTaskRow(const TaskData& record, int row)

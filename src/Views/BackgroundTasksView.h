@@ -70,7 +70,7 @@ private:
     void OnUpdateExecuteTaskCommand(Gadra::CCmdUI& ui);
 
     KObj::CArray<KObj::int32> CollectSelectedSequences() const;
-    void AddTaskRow(const TaskData& record);
+    Gadra::CListRowData TaskRow(const TaskData& record) const;
     void FillTaskRow(const TaskData& record, int row);
     void SortAgain();
     // Every record gets a row (the rows are deleted first), then the sort.

@@ -15,6 +15,8 @@ class ControlsMover;
 
 class CCustomizeColumnsDlg : public Gadra::CDialog {
 public:
+    // The page of the help file that F1 opens.
+    KObj::CUnicodeString GetHelpTopic() const override { return QStringLiteral("Dialogs/CustomizeColumns"); }
     CCustomizeColumnsDlg();
     ~CCustomizeColumnsDlg() override;
 

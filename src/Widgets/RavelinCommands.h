@@ -33,6 +33,8 @@ enum : int {
     ID_ZOL_MONITOR_SETTINGS = 40034,
     // The selected rows of a list to the clipboard, as the task log window's copy.
     ID_ZOL_COPY_ROWS = 40035,
+    // The filter box of the main toolbar.
+    IDC_ZOL_LIST_FILTER = 1101,
     ID_ZOL_STOP_SERVER = 40044,
     ID_ZOL_STOP_STATIONS = 40045,
 

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <QStringMatcher>
+#include <QTreeView>
 #include <QWidget>
 
 #include <algorithm>
@@ -360,8 +362,19 @@ void CReportView::SelectAll()
 {
     if (GetItemCount() == 0)
         return;
-    SetItemState(-1, Gadra::LVIS_SELECTED, Gadra::LVIS_SELECTED);
-    SetSelectionMark(0);
+    if (hiddenCount == 0) {
+        SetItemState(-1, Gadra::LVIS_SELECTED, Gadra::LVIS_SELECTED);
+        SetSelectionMark(0);
+        return;
+    }
+    // Under a filter only the rows shown: a command must not act on rows nobody sees.
+    int first = -1;
+    for (int row = GetItemCount() - 1; row >= 0; --row)
+        if (!GetModel().IsFilteredOut(row)) {
+            SetItemState(row, Gadra::LVIS_SELECTED, Gadra::LVIS_SELECTED);
+            first = row;
+        }
+    SetSelectionMark(first);
 }
 
 void CReportView::DeselectAll()
@@ -554,6 +567,61 @@ CSetup<CUnicodeString> LastExportFolder()
 }
 
 } // namespace
+
+void CReportView::SetFilter(const CUnicodeString& text)
+{
+    if (text == filter)
+        return;
+    const bool narrowing = !filter.isEmpty() && text.contains(filter, Qt::CaseInsensitive) && appliedFilter == filter &&
+                           rowsAtApply == GetItemCount();
+    filter = text;
+    ApplyFilter(narrowing);
+}
+
+void CReportView::ApplyFilter(bool narrowing)
+{
+    QTreeView* view = GetListView();
+    if (!view || (filter.isEmpty() && hiddenCount == 0))
+        return;
+    Gadra::CListModel& model = GetModel();
+    const QStringMatcher matcher(filter, Qt::CaseInsensitive);
+    const int rows = GetItemCount();
+    const int columnCount = GetColumnCount();
+    int hidden = 0;
+    for (int row = 0; row < rows; ++row) {
+        const bool wasOut = model.IsFilteredOut(row);
+        bool match = filter.isEmpty();
+        if (narrowing && wasOut)
+            match = false;
+        else
+            for (int column = 0; column < columnCount && !match; ++column)
+                match = matcher.indexIn(model.GetText(row, column)) >= 0;
+        if (wasOut == match) {
+            model.SetFilteredOut(row, !match);
+            view->setRowHidden(row, {}, !match);
+        }
+        if (!match) {
+            ++hidden;
+            if (model.IsSelected(row))
+                SetItemState(row, 0, Gadra::LVIS_SELECTED);
+        }
+    }
+    hiddenCount = hidden;
+    appliedFilter = filter;
+    rowsAtApply = rows;
+}
+
+bool CReportView::IsRowShown(int row) const
+{
+    CheckRow(row);
+    const QTreeView* view = GetListView();
+    return hiddenCount == 0 || !view || !GetModel().IsFilteredOut(row);
+}
+
+int CReportView::GetShownCount() const
+{
+    return GetItemCount() - hiddenCount;
+}
 
 CUnicodeString CReportView::CsvField(const CUnicodeString& text)
 {

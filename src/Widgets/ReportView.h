@@ -104,6 +104,17 @@ public:
     // Puts them on the clipboard; nothing selected leaves it untouched.
     void CopySelectedRows(KObj::int32 imageTag, const KObj::CArray<KObj::CUnicodeString>& imageTexts) const;
 
+    // The filter: only rows with a visible cell that contains the text
+    // (ignoring case) are shown; an empty text shows every row. Rows it hides
+    // are deselected, so that no command acts on a row nobody sees. Owners
+    // call ApplyFilter after they changed rows or cells.
+    void SetFilter(const KObj::CUnicodeString& text);
+    const KObj::CUnicodeString& GetFilter() const { return filter; }
+    void ApplyFilter() { ApplyFilter(false); }
+    bool IsRowShown(int row) const;
+    // The rows the filter lets through (every row without a filter).
+    int GetShownCount() const;
+
     virtual TCompareFunction GetCompareFunction(int column);
     static int CompareItems(int row1, int row2, const TSortParams& params);
 
@@ -122,11 +133,20 @@ protected:
 
     void CheckRow(int row) const;
     void CheckColumn(int column) const;
+    // narrowing: the text only grew since the last apply and no cell changed,
+    // so rows hidden then stay hidden without a look at their cells.
+    void ApplyFilter(bool narrowing);
 
     KObj::int32 sortColumn = -1;
     bool sortDescending = false;
     KObj::CMap<KObj::int32, CColumnInfo> columns;
     KObj::CUnicodeString registryKey;
+    KObj::CUnicodeString filter;
+    // Rows the last ApplyFilter hid; kept so that a list without a filter costs nothing.
+    int hiddenCount = 0;
+    // What the last ApplyFilter applied, over how many rows.
+    KObj::CUnicodeString appliedFilter;
+    int rowsAtApply = -1;
 
 private:
     KObj::CArray<CColumnInfo*> VisibleColumnsInOrder();

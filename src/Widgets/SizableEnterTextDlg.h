@@ -10,6 +10,8 @@
 
 class CSizableEnterTextDlg : public Gadra::CDialog {
 public:
+    // The page of the help file that F1 opens.
+    KObj::CUnicodeString GetHelpTopic() const override { return QStringLiteral("Dialogs/EnterText"); }
     enum : int { IDC_PROMPT = 1022, IDC_TEXT = 1023, IDC_SIZE_GRIP = 1055 };
     static constexpr const char* resourceName = "IDD_ZOL_ENTER_TEXT";
 

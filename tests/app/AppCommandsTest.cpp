@@ -3,6 +3,7 @@
 
 #include "AppFixture.h"
 #include "AppSettings.h"
+#include "CHelpWindow.h"
 #include "CHtmlHelp.h"
 #include "GadraGuard.h"
 #include "KMessage.h"
@@ -198,16 +199,23 @@ TEST_F(AppFixture, F1OpensTheServerModeTopicOfTheHelpFileBesideTheProgram)
     EXPECT_EQ(Frame().GetHelpTopic(), QStringLiteral("Architecture/ProcServer"));
     Activate(Frame().GetMainWindow());
 
-    // Missing beside the test program: the user is told which file.
+    // The help file beside the program, in the help window at the topic.
     QTest::keyClick(Frame().GetMainWindow(), Qt::Key_F1);
-    ASSERT_EQ(prompts.GetCount(), 1);
-    EXPECT_TRUE(prompts.Last().text.contains(QStringLiteral("DocuvaneDistributed1033.chm")))
-        << prompts.Last().text.toStdString();
+    EXPECT_EQ(prompts.GetCount(), 0);
+    ASSERT_NE(Gadra::CHtmlHelp::GetCurrent()->GetWindow(), nullptr);
+    EXPECT_TRUE(Gadra::CHtmlHelp::GetCurrent()->GetWindow()->GetCurrentPage().path().endsWith(
+        QLatin1String("/Architecture/ProcServer.html")));
 
+    // Missing: the user is told which file.
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("DocuvaneDistributed1033.chm"));
-    QFile(file).open(QIODevice::WriteOnly);
     Gadra::CHtmlHelp::GetCurrent()->SetHelpFile(file);
+    QTest::keyClick(Frame().GetMainWindow(), Qt::Key_F1);
+    ASSERT_EQ(prompts.GetCount(), 1);
+    EXPECT_TRUE(prompts.Last().text.contains(folder.filePath(QStringLiteral("DocuvaneDistributed1033.qch"))))
+        << prompts.Last().text.toStdString();
+
+    QFile(folder.filePath(QStringLiteral("DocuvaneDistributed1033.qch"))).open(QIODevice::WriteOnly);
     QString shownTopic;
     const auto previous = Gadra::CHtmlHelp::SetLauncher([&shownTopic](const QUrl&, const QString& topic) {
         shownTopic = topic;

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QSplitter>
@@ -232,4 +233,36 @@ TEST_F(AppFixture, FirstStartWithoutServerShowsHowToConnectAndTheTitleOnce)
     Frame().GetMainWindow()->show();
     QCoreApplication::processEvents();
     EXPECT_FALSE(Frame().GetConnectHint()->isVisible());
+}
+
+TEST_F(AppFixture, FilterBoxNarrowsTheListShownSaysHowManyAndEscClearsIt)
+{
+    StartConsole();
+    Select(ROOT);
+    CUpdateListView* servers = Frame().GetCurrentView();
+    ASSERT_EQ(servers->GetItemCount(), 1);
+    QLineEdit* box = Frame().GetFilterBox();
+    ASSERT_NE(box, nullptr);
+    const QString none = KObj::CMessage("MSG_ZOL_FILTER_COUNT", QStringLiteral("0"), QStringLiteral("1")).GetText();
+    const QString one = KObj::CMessage("MSG_ZOL_FILTER_COUNT", QStringLiteral("1"), QStringLiteral("1")).GetText();
+
+    box->setText(QStringLiteral("no such server"));
+    EXPECT_EQ(servers->GetShownCount(), 0);
+    EXPECT_TRUE(Frame().GetStatusBar().GetShownText(0).contains(none))
+        << Frame().GetStatusBar().GetShownText(0).toStdString();
+    Frame().OnTimer(REFRESH_TIMER_ID);
+    EXPECT_EQ(servers->GetShownCount(), 0) << "a refresh keeps the filter";
+
+    box->setText(QStringLiteral("demo OFF"));
+    EXPECT_EQ(servers->GetShownCount(), 1);
+    EXPECT_TRUE(Frame().GetStatusBar().GetShownText(0).contains(one));
+
+    box->setText(QStringLiteral("nothing"));
+    Frame().GetMainWindow()->show();
+    Frame().GetMainWindow()->activateWindow();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_EQ(servers->GetShownCount(), 1);
+    EXPECT_FALSE(Frame().GetStatusBar().GetShownText(0).contains(none));
 }

@@ -7,6 +7,7 @@
 #include "AddStationsDlg.h"
 #include "ChooseComputersDlg.h"
 #include "KMessage.h"
+#include "KSetup.h"
 #include "SizableEnterTextDlg.h"
 
 #include <QApplication>
@@ -171,9 +172,15 @@ TEST_F(AddStationsDlgTest, BrowserAddsComputersInARowAndWarnsAboutARepeat)
 
 TEST_F(AddStationsDlgTest, LocalComputersNameThisComputerAndTheSettingsList)
 {
+    // The list lives in the program's own settings file, not in one of Qt's defaults.
+    CChooseComputersDlg::ComputersSetting().Set(QStringLiteral("scan-01; scan-02,localhost  scan-03"));
     const CArray<CUnicodeString> names = CChooseComputersDlg::LocalComputers();
     EXPECT_TRUE(names.contains(QStringLiteral("localhost")));
     EXPECT_EQ(QSet<CUnicodeString>(names.begin(), names.end()).size(), names.size()) << "no repeats";
+    for (const char* name : {"scan-01", "scan-02", "scan-03"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
+    EXPECT_TRUE(KObj::GetSetupSubKeys(QStringLiteral("Ravelin")).contains(QStringLiteral("AddStations")));
+    CChooseComputersDlg::ComputersSetting().Set({});
 }
 
 } // namespace

@@ -161,8 +161,10 @@ TEST_F(ControlsTest, HelpSaysWhenTheFileIsMissingAndOpensItOtherwise)
         return true;
     });
     CHtmlHelp help;
-    const QString path = dir.filePath(QStringLiteral("Help1033.chm"));
-    help.SetHelpFile(path);
+    // The program names the .chm; its compiled Qt help file is what is read.
+    help.SetHelpFile(dir.filePath(QStringLiteral("Help1033.chm")));
+    const QString path = dir.filePath(QStringLiteral("Help1033.qch"));
+    EXPECT_EQ(help.GetViewerFile(), path);
     EXPECT_EQ(CHtmlHelp::GetCurrent(), &help);
     EXPECT_FALSE(help.ShowTopic(&parent, QStringLiteral("Architecture/ProcServer")));
     ASSERT_EQ(prompts.GetCount(), 1);

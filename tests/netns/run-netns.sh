@@ -157,6 +157,11 @@ start_station() { # host
         --tls-key "$pki/$1.key" --tls-client-ca "$pki/ca.pem" >"$work/$1.log" 2>&1 &
 }
 for station in st1 st2 st3; do start_station "$station"; done
+# The server tries its stations at once: let them listen first.
+for station in st1 st2 st3; do
+    listening() { in_ns "$station" ss -ltn | grep -q ':47101 '; }
+    wait_for 15 listening || { fail "station $station does not listen"; exit 1; }
+done
 ip netns exec "$id"srv "$bin/docuvaned" server --listen 0.0.0.0:47100 --name Across --config "$work/office.json" \
     --data "$work/data" --tls-cert "$pki/server.pem" --tls-key "$pki/server.key" --station-ca "$pki/ca.pem" \
     --station-cert "$pki/server.pem" --station-key "$pki/server.key" \
@@ -177,8 +182,9 @@ if ! wait_for 20 started st1 || ! wait_for 10 started st2; then
 fi
 
 # --- (c) the station whose certificate names another computer.
-st3_stopped() { station_line st3 | grep -q ' stopped '; }
-wait_for 10 st3_stopped
+# Stopped, with the cause of the refusal (an automatic-start station is tried again and again).
+st3_refused() { station_line st3 | grep -q ' stopped .*certificate'; }
+wait_for 15 st3_refused
 st3=$(station_line st3)
 echo "(c) station 3: $st3"
 if ! echo "$st3" | grep -q ' stopped '; then

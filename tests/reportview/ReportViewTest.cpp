@@ -563,6 +563,57 @@ TEST_F(ReportViewTest, ExportWritesCsvOrTextByTheChosenTypeAndCellsNeverBreakARo
     Gadra::SetPromptService(previous);
 }
 
+TEST_F(ReportViewTest, FilterShowsRowsWithAMatchingCellThroughSortsRefreshesAndSelection)
+{
+    auto view = MakeView();
+    AddRows(*view, {"Alpha", "beta", "Gamma", "delta"});
+    view->SetCellText(1, 2, "ALPINE");
+    auto shown = [&] {
+        QStringList names;
+        for (int row = 0; row < view->GetItemCount(); ++row) {
+            EXPECT_EQ(view->IsRowShown(row), !view->GetListView()->isRowHidden(row, {})) << row;
+            if (view->IsRowShown(row))
+                names.append(view->GetCellText(row, 0));
+        }
+        return names;
+    };
+    view->SelectAll();
+    const struct {
+        const char* filter;
+        QStringList expected;
+    } steps[] = {
+        {"al", {"Alpha", "beta"}}, // "ALPINE" in another column, case ignored
+        {"alp", {"Alpha", "beta"}}, {"alph", {"Alpha"}}, {"", {"Alpha", "beta", "Gamma", "delta"}},
+        {"ta", {"beta", "delta"}},  {"zz", {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.filter);
+        view->SetFilter(step.filter);
+        EXPECT_EQ(shown(), step.expected);
+        EXPECT_EQ(view->GetShownCount(), step.expected.size());
+        for (int row = 0; row < view->GetItemCount(); ++row)
+            if (view->GetItemState(row, Gadra::LVIS_SELECTED)) {
+                EXPECT_TRUE(view->IsRowShown(row)) << "a hidden row never stays selected";
+            }
+    }
+
+    view->SetFilter("a");
+    EXPECT_EQ(shown(), (QStringList{"Alpha", "beta", "Gamma", "delta"}));
+    view->SetFilter("am");
+    EXPECT_EQ(shown(), (QStringList{"Gamma"}));
+    // Sorting keeps each row's state with the row.
+    view->Sort(0, true, true);
+    EXPECT_EQ(shown(), (QStringList{"Gamma"}));
+    // A refresh changed a cell: the filter is applied again, hidden rows included.
+    view->SetCellText(view->GetItemCount() - 1, 3, "camera");
+    view->ApplyFilter();
+    EXPECT_EQ(shown().size(), 2);
+    view->SelectAll();
+    EXPECT_EQ(view->GetSelectedCount(), 2) << "select all takes the rows shown";
+    view->SetFilter({});
+    EXPECT_EQ(view->GetShownCount(), 4);
+}
+
 TEST_F(ReportViewTest, AttachToADialogsListAndRefuseWhatIsNotOne)
 {
     QWidget dialogWidget;

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPalette>
 #include <QProcess>
 #include <QRegularExpression>
@@ -390,6 +391,20 @@ TEST_F(TaskLogDlgTest, TheListShowsWholeTimesKeepsItsFirstColumnAndEnterFindsNex
     QTest::keyClick(search, Qt::Key_Return);
     EXPECT_GE(list.GetSelectionMark(), 0) << "a row matched";
     EXPECT_TRUE(d.IsWindow()) << "Enter in the search box does not close the window";
+
+    // The filter box narrows the entries; Esc in it clears it and leaves the window open.
+    auto* filterBox = qobject_cast<QLineEdit*>(d.GetDlgItem(D::IDC_ZOL_LOG_FILTER));
+    ASSERT_NE(filterBox, nullptr);
+    filterBox->setText(QStringLiteral("NO ENTRY SAYS THIS"));
+    EXPECT_EQ(list.GetShownCount(), 0);
+    filterBox->setText(list.GetItemText(0, list.GetColumnIndex(D::COL_TEXT)).toUpper());
+    EXPECT_GE(list.GetShownCount(), 1);
+    EXPECT_LT(list.GetShownCount(), list.GetItemCount());
+    filterBox->setFocus();
+    QTest::keyClick(filterBox, Qt::Key_Escape);
+    EXPECT_TRUE(filterBox->text().isEmpty());
+    EXPECT_EQ(list.GetShownCount(), list.GetItemCount());
+    EXPECT_TRUE(d.IsWindow());
 }
 
 TEST_F(TaskLogDlgTest, ADetachedRecordShowsItsCacheWithoutPagingOrSwitches)

@@ -636,3 +636,16 @@ TEST_F(ProcModeTest, TheApplicationRunsTheWindowOfTheModeToItsEnd)
     EXPECT_FALSE(Frame().IsWindow());
     EXPECT_EQ(prompts.GetCount(), 0);
 }
+
+TEST_F(ProcModeTest, AFailedRefreshWarnsOnceAndStopsRefreshingByItself)
+{
+    StartStation();
+    D& d = Open(RM_Proc, station->GetAddress());
+    EXPECT_TRUE(d.HasTimer(D::REFRESH_TIMER_ID));
+    station->Kill();
+    d.Refresh();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().contains(station->GetAddress())) << warnings.first().toStdString();
+    EXPECT_FALSE(d.HasTimer(D::REFRESH_TIMER_ID)) << "no automatic refresh after a failure";
+    EXPECT_TRUE(d.IsWindow());
+}

@@ -7,6 +7,7 @@
 
 #include "KMessage.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -78,6 +79,14 @@ QColor Average(const QRect& at)
     return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
 }
 
+bool BalloonShown()
+{
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && qstrcmp(top->metaObject()->className(), "QBalloonTip") == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 class TrayHostTest : public TaskManagerFixture {
@@ -135,6 +144,12 @@ TEST_F(TrayHostTest, IconInsideTheTrayHost)
         return c.blue() > c.red() + 40;
     })) << "the working icon is blue";
     EXPECT_FALSE(d.IsWindowVisible()) << "user mode stays in the tray";
+
+    // The start balloon is Qt's own window here; its five seconds over, it goes.
+    ASSERT_TRUE(Wait([] { return BalloonShown(); })) << "no balloon on screen";
+    clock.now = clock.now + KObj::CTimeSpan(D::BalloonLifetime);
+    d.Refresh();
+    EXPECT_TRUE(Wait([] { return !BalloonShown(); })) << "the balloon stayed";
 
     Workload(QStringLiteral("failing"), 1,
              {QStringLiteral("--pages"), QStringLiteral("2"), QStringLiteral("--outcome"), QStringLiteral("fail")});

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CDataExchange.h"
+#include "CHtmlHelp.h"
 #include "GadraGuard.h"
 #include "GadraResource.h"
 #include "KException.h"
@@ -220,6 +221,26 @@ void CDialog::ControlNotify(QWidget* control, int code)
         return;
     const int id = GetControlId(control);
     GadraGuard(this, WM_COMMAND, [this, id, code] { ExecuteCommand(id, code); });
+}
+
+bool CDialog::PreTranslateMessage(TMsg& msg)
+{
+    // Before the owner's accelerators: F1 in a dialog is the dialog's help.
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1 &&
+        !(msg.modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        OnHelp();
+        return true;
+    }
+    return CWnd::PreTranslateMessage(msg);
+}
+
+void CDialog::OnHelp()
+{
+    CUnicodeString topic = GetHelpTopic();
+    for (CWnd* owner = GetParentWnd(); topic.isEmpty() && owner; owner = owner->GetParentWnd())
+        topic = owner->GetHelpTopic();
+    if (CHtmlHelp* help = CHtmlHelp::GetCurrent())
+        help->ShowTopic(this, topic);
 }
 
 int CDialog::DoModal()

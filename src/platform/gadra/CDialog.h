@@ -44,6 +44,10 @@ public:
     // Idle time: enable and disable controls from the data.
     virtual void DoUpdateUI();
     virtual void OnGetMinMaxInfo(TMinMaxInfo& info);
+    // F1: the help window at GetHelpTopic(), or at the topic of the window
+    // the dialog belongs to when it has none of its own.
+    virtual void OnHelp();
+    bool PreTranslateMessage(TMsg& msg) override;
     // Applies OnGetMinMaxInfo to the window.
     void UpdateSizeLimits();
 

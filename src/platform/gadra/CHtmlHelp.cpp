@@ -1,9 +1,11 @@
 #include "CHtmlHelp.h"
 
+#include "CHelpWindow.h"
+#include "CWnd.h"
 #include "GadraPrompt.h"
 #include "KMessage.h"
 
-#include <QDesktopServices>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -28,6 +30,7 @@ CHtmlHelp::~CHtmlHelp()
 {
     if (current == this)
         current = nullptr;
+    delete window.data();
 }
 
 void CHtmlHelp::SetHelpFile(const CUnicodeString& path)
@@ -36,20 +39,52 @@ void CHtmlHelp::SetHelpFile(const CUnicodeString& path)
     current = this;
 }
 
+CUnicodeString CHtmlHelp::GetViewerFile() const
+{
+    if (helpFile.endsWith(QLatin1String(".chm"), Qt::CaseInsensitive))
+        return helpFile.left(helpFile.size() - 4) + QStringLiteral(".qch");
+    return helpFile;
+}
+
 bool CHtmlHelp::ShowTopic(CWnd* owner, const CUnicodeString& topic)
 {
-    const QFileInfo file(helpFile);
-    if (helpFile.isEmpty() || !file.isFile()) {
-        MessageBox(owner, KObj::CMessage("MSG_GADRA_HELP_FILE_MISSING", QDir::toNativeSeparators(helpFile)), {},
+    const CUnicodeString viewerFile = GetViewerFile();
+    const QFileInfo file(viewerFile);
+    if (viewerFile.isEmpty() || !file.isFile()) {
+        MessageBox(owner, KObj::CMessage("MSG_GADRA_HELP_FILE_MISSING", QDir::toNativeSeparators(viewerFile)), {},
                    MB_OK | MB_ICONERROR);
         return false;
     }
-    const QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
-    const bool opened = Launcher() ? Launcher()(url, topic) : QDesktopServices::openUrl(url);
-    if (!opened)
-        MessageBox(owner, KObj::CMessage("MSG_GADRA_HELP_VIEWER_FAILED", QDir::toNativeSeparators(helpFile)), {},
-                   MB_OK | MB_ICONERROR);
-    return opened;
+    if (Launcher())
+        return Launcher()(QUrl::fromLocalFile(file.absoluteFilePath()), topic);
+
+    // A modal dialog blocks every window but its own children: help asked
+    // for from one opens over it (and closes with it).
+    QWidget* modal = QApplication::activeModalWidget();
+    if (window && (window->parentWidget() != modal || window->GetFile() != viewerFile))
+        delete window.data();
+    if (!window) {
+        auto* opened = new CHelpWindow(modal);
+        CUnicodeString error;
+        if (!opened->Open(viewerFile, error)) {
+            delete opened;
+            MessageBox(owner,
+                       KObj::CMessage("MSG_GADRA_HELP_FILE_UNREADABLE", QDir::toNativeSeparators(viewerFile), error),
+                       {}, MB_OK | MB_ICONERROR);
+            return false;
+        }
+        window = opened;
+    }
+    window->ShowTopic(topic);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return true;
+}
+
+CHelpWindow* CHtmlHelp::GetWindow() const
+{
+    return window.data();
 }
 
 CHtmlHelp* CHtmlHelp::GetCurrent()

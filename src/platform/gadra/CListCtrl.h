@@ -95,6 +95,7 @@ public:
     int InsertItem(int row, const CUnicodeString& text, int image = -1, int32 itemData = 0);
     void DeleteItem(int row) { model.DeleteRow(row); }
     void DeleteItems(const CArray<int>& rows) { model.DeleteRows(rows); }
+    int AppendItems(std::vector<CListRowData> rows) { return model.AppendRows(std::move(rows)); }
     void DeleteAllItems() { model.DeleteAllRows(); }
     const CUnicodeString& GetItemText(int row, int column) const { return model.GetText(row, column); }
     void SetItemText(int row, int column, const CUnicodeString& text) { model.SetText(row, column, text); }

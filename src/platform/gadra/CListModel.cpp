@@ -151,6 +151,26 @@ int CListModel::InsertRow(int position, const CUnicodeString& text, int image, i
     return position;
 }
 
+int CListModel::AppendRows(std::vector<CListRowData> newRows)
+{
+    const int first = GetRowCount();
+    if (newRows.empty())
+        return first;
+    beginInsertRows({}, first, first + static_cast<int>(newRows.size()) - 1);
+    rows.reserve(rows.size() + newRows.size());
+    for (CListRowData& data : newRows) {
+        Row r;
+        r.cells = std::move(data.cells);
+        r.cells.resize(GetColumnCount());
+        r.itemData = data.itemData;
+        if (rowByItemDataValid && !rowByItemData.contains(r.itemData))
+            rowByItemData.insert(r.itemData, static_cast<int>(rows.size()));
+        rows.push_back(std::move(r));
+    }
+    endInsertRows();
+    return first;
+}
+
 void CListModel::DeleteRow(int row)
 {
     CheckRow(row);

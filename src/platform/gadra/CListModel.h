@@ -36,6 +36,13 @@ struct CListCell {
     int image = -1;
 };
 
+// A row to append: a cell per column in column order (cells missing stay
+// empty) and its item data.
+struct CListRowData {
+    CArray<CListCell> cells;
+    int32 itemData = 0;
+};
+
 class CListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -56,6 +63,8 @@ public:
     // Inserts a row before position (clamped to the end) with the first
     // cell's text and image; returns the row's index.
     int InsertRow(int position, const CUnicodeString& text, int image, int32 itemData);
+    // Appends the rows with one insertion; returns the first one's index.
+    int AppendRows(std::vector<CListRowData> newRows);
     void DeleteRow(int row);
     // Deletes the rows (any order, each once or more) at once: a few runs of
     // adjacent rows as that many removals, rows scattered over the list in
@@ -69,6 +78,10 @@ public:
     void SetText(int row, int column, const CUnicodeString& text);
     void SetImage(int row, int column, int image);
     void SetTextAndImage(int row, int column, const CUnicodeString& text, int image);
+
+    // A row a filter hides; the mark follows the row through sorts and deletes.
+    bool IsFilteredOut(int row) const { return rows[static_cast<size_t>(row)].filteredOut; }
+    void SetFilteredOut(int row, bool out) { rows[static_cast<size_t>(row)].filteredOut = out; }
 
     int32 GetItemData(int row) const;
     void SetItemData(int row, int32 itemData);
@@ -124,6 +137,7 @@ private:
         CArray<CListCell> cells;
         int32 itemData = 0;
         bool selected = false;
+        bool filteredOut = false;
     };
 
     void CheckRow(int row) const;

@@ -88,7 +88,8 @@ bool LoadModule(const CUnicodeString& moduleName)
         GetRegistry().lastModuleError = QStringLiteral("no module name");
         return false;
     }
-    const QString path = GetEXEDir() + PlatformModuleFileName(moduleName);
+    const QString fileName = PlatformModuleFileName(moduleName);
+    const QString path = FindModuleFolder(fileName) + fileName;
     using TInit = void (*)();
     TInit init = nullptr;
     {
@@ -137,6 +138,25 @@ CUnicodeString GetEXEDir()
     if (dir.isEmpty())
         dir = QDir::toNativeSeparators(QDir::currentPath()) + QDir::separator();
     return dir;
+}
+
+CArray<CUnicodeString> GetModuleFolders()
+{
+#ifndef RAVELIN_MODULES_FROM_BIN
+#define RAVELIN_MODULES_FROM_BIN "../lib/ravelin"
+#endif
+    const CUnicodeString exeDir = GetEXEDir();
+    const QString installed = QDir::cleanPath(exeDir + QStringLiteral(RAVELIN_MODULES_FROM_BIN));
+    return {exeDir, QDir::toNativeSeparators(installed) + QDir::separator()};
+}
+
+CUnicodeString FindModuleFolder(const CUnicodeString& fileName)
+{
+    const CArray<CUnicodeString> folders = GetModuleFolders();
+    for (const CUnicodeString& folder : folders)
+        if (QFileInfo(folder + fileName).isFile())
+            return folder;
+    return folders.first();
 }
 
 } // namespace KObj

@@ -29,7 +29,7 @@ template <class I> CPtr<I> CreateObjectAs(const CUnicodeString& className)
     return typed;
 }
 
-// Loads a module from the executable's folder. "X.dll" is mapped to the
+// Loads a module from the first of GetModuleFolders() that holds it. "X.dll" is mapped to the
 // platform's library file name ("libX.so" here). After loading, the module's
 // exported C function "KorvoModuleInit" (if any) is called; it registers the
 // module's classes. Returns false when the module cannot be loaded.
@@ -39,6 +39,14 @@ KORVO_EXPORT CUnicodeString GetModuleLoadError();
 
 // The folder of the running executable, with a trailing separator.
 KORVO_EXPORT CUnicodeString GetEXEDir();
+// Where the program's modules and resource module are: the executable's
+// folder, then the program's folder under the installation's lib folder
+// (an installed program keeps them there, its executable in bin). Each ends
+// with a separator.
+KORVO_EXPORT CArray<CUnicodeString> GetModuleFolders();
+// The first of GetModuleFolders() that holds the file, or the executable's
+// folder when none does (so that a report names the usual place).
+KORVO_EXPORT CUnicodeString FindModuleFolder(const CUnicodeString& fileName);
 // The full path of the running executable.
 KORVO_EXPORT CUnicodeString GetEXEFileName();
 

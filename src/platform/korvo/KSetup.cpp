@@ -166,12 +166,15 @@ bool SyncStore(const QString& location, std::shared_ptr<QSettings>& settings, QS
 {
     settings->sync();
     Stores& stores = GetStores();
+    const auto uncopied = stores.notSetAside.constFind(location);
+    if (settings->status() != QSettings::FormatError && uncopied == stores.notSetAside.constEnd())
+        return true;
     const QFileInfo file(location);
     const QPair<qint64, QDateTime> version(file.size(), file.lastModified());
-    const auto uncopied = stores.notSetAside.constFind(location);
-    const bool stillUncopied = uncopied != stores.notSetAside.constEnd() && *uncopied == version;
-    if (settings->status() != QSettings::FormatError && !stillUncopied)
+    if (settings->status() != QSettings::FormatError && *uncopied != version) {
+        stores.notSetAside.erase(uncopied); // mended or replaced meanwhile
         return true;
+    }
     if (stores.setAside.value(location) != version) {
         QString copy;
         if (!CopyAside(location, copy, why)) {

@@ -138,7 +138,8 @@ int Run(const QStringList& args)
             address = arg;
     }
     if (!KObj::LoadModule(QStringLiteral("RPCClientWrappers.dll"))) {
-        Print(QStringLiteral("cannot load the remoting module from %1").arg(KObj::GetEXEDir()));
+        Print(QStringLiteral("cannot load the remoting module from %1")
+                  .arg(KObj::FindModuleFolder(QStringLiteral("libRPCClientWrappers.so"))));
         return 1;
     }
     auto protocols = Create<Quellar::IStationRemotingProtocolSettings>(Quellar::ProtocolSettingsClass);
