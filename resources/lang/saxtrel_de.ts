@@ -211,7 +211,7 @@ Die Optionen des Toolkits (-style NAME, -platform NAME, ...) werden an jeder Ste
     </message>
     <message id="MSG_GADRA_HELP_VIEWER_FAILED">
         <source>No program could open the help file %1.</source>
-        <translation>Kein Programm konnte die Hilfedatei %1 öffnen.</translation>
+        <translation type="vanished">Kein Programm konnte die Hilfedatei %1 öffnen.</translation>
     </message>
     <message id="MSG_ZOL_ADD_SERVER_TITLE">
         <source>Connect to Server</source>
