@@ -63,7 +63,9 @@ QString DaemonCommandLine::Usage(TDaemonRole role)
         "  --dns-sd, --no-dns-sd   announce the service with DNS-SD (Avahi), or not (default: beyond loopback)\n"
         "  --tls-cert FILE         certificate chain (PEM) of this daemon; needs --tls-key\n"
         "  --tls-key FILE          its private key (PEM, mode 0600)\n"
-        "  --tls-client-ca FILE    admit only clients with a certificate from this CA\n");
+        "  --tls-client-ca FILE    admit only clients with a certificate from this CA; one with OU=viewers\n"
+        "                          may read but not change anything\n"
+        "  --max-watch-streams N   Watch streams open at once (default 1024); more are refused\n");
     const QString common = QStringLiteral("  --log-level LEVEL       debug, info, warning or error (default info)\n"
                                           "  -h, --help              show these options\n");
     switch (role) {
@@ -74,6 +76,7 @@ QString DaemonCommandLine::Usage(TDaemonRole role)
                QStringLiteral(
                    "  --config FILE           projects and stations from a JSON file (see ServerConfig.h)\n"
                    "  --data FOLDER           keep the server's state (tasks, logs, settings) in FOLDER\n"
+                   "  --test-db-max-pages N   for tests only: the database may not grow beyond N pages (a full disk)\n"
                    "  --project NAME[:test][:off]  a project (repeatable); test: a test project, off: hot folder off\n"
                    "  --station LOCATION      a station the server knows and starts (repeatable)\n"
                    "  --stopped               start with the server stopped\n"

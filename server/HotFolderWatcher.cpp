@@ -197,7 +197,7 @@ bool HotFolderWatcher::OpenWorkArea(const ProjectConfig& project, bool create, F
         return false;
     }
     const QString workName = QFileInfo(project.WorkFolder()).fileName();
-    if (create && mkdirat(hot.Get(), Encoded(workName).constData(), 0700) != 0 && errno != EEXIST) {
+    if (create && mkdirat(hot.Get(), Encoded(workName).constData(), 0755) != 0 && errno != EEXIST) {
         error = QStringLiteral("Cannot create the work folder %1: %2").arg(project.WorkFolder(), ErrnoText());
         return false;
     }
@@ -332,7 +332,7 @@ bool HotFolderWatcher::Claim(const ProjectConfig& project, const QString& name, 
     }
     claim = QUuid::createUuid().toString(QUuid::Id128);
     const QString folderPath = ClaimFolder(project, claim);
-    if (mkdirat(work.Get(), Encoded(claim).constData(), 0700) != 0) {
+    if (mkdirat(work.Get(), Encoded(claim).constData(), 0755) != 0) {
         error = QStringLiteral("Cannot create the work folder %1: %2").arg(folderPath, ErrnoText());
         return false;
     }

@@ -203,11 +203,12 @@ void ServerDatabase::NoteWrite(bool ok, int code)
 {
     if (ok) {
         if (!writeProblem.isEmpty())
-            DaemonLog::Info(QStringLiteral("The database in %1 can be written again").arg(folder));
+            DaemonLog::Info(QStringLiteral("Changes can be stored again (data folder %1)").arg(folder));
         writeProblem.clear();
         return;
     }
-    const QString problem = QStringLiteral("The database in %1 cannot be written: %2").arg(folder, Cause(code));
+    // The cause first: a console shows it in a narrow column.
+    const QString problem = QStringLiteral("Changes cannot be stored: %1 (data folder %2)").arg(Cause(code), folder);
     if (problem != writeProblem)
         DaemonLog::Error(problem);
     writeProblem = problem;

@@ -21,113 +21,57 @@
         <translation>Die Verbindung zum Server %1 ist unterbrochen.
 </translation>
     </message>
-    <message id="MSG_ZOL_ACC_MAIN_TOOLBAR">
-        <source>Main toolbar</source>
-        <translation>Hauptsymbolleiste</translation>
+    <message id="MSG_GADRA_HELP_FILE_UNREADABLE">
+        <source>The help file %1 could not be read: %2</source>
+        <translation>Die Hilfedatei %1 konnte nicht gelesen werden: %2</translation>
     </message>
-    <message id="MSG_ZOL_ACC_SERVER_TOOLBAR">
-        <source>Server toolbar</source>
-        <translation>Symbolleiste Server</translation>
+    <message id="MSG_GADRA_HELP_TITLE">
+        <source>%1 Help</source>
+        <translation>Hilfe zu %1</translation>
     </message>
-    <message id="MSG_ZOL_ACC_STATION_TOOLBAR">
-        <source>Station toolbar</source>
-        <translation>Symbolleiste Stationen</translation>
+    <message id="MSG_GADRA_HELP_CONTENTS">
+        <source>Contents</source>
+        <translation>Inhalt</translation>
     </message>
-    <message id="MSG_ZOL_ACC_TASK_TOOLBAR">
-        <source>Task toolbar</source>
-        <translation>Symbolleiste Aufgaben</translation>
+    <message id="MSG_GADRA_HELP_INDEX">
+        <source>Index</source>
+        <translation>Index</translation>
     </message>
-    <message id="MSG_ZOL_ACC_PRIORITY">
-        <source>Task priority</source>
-        <translation>Aufgabenpriorität</translation>
+    <message id="MSG_GADRA_HELP_LOOK_FOR">
+        <source>Look for a keyword</source>
+        <translation>Stichwort suchen</translation>
     </message>
-    <message id="MSG_ZOL_ACC_MONITOR_TREE">
-        <source>Servers and their objects</source>
-        <translation>Server und ihre Objekte</translation>
+    <message id="MSG_GADRA_HELP_BACK">
+        <source>Back</source>
+        <translation>Zurück</translation>
     </message>
-    <message id="MSG_ZOL_ACC_SERVER_LIST">
-        <source>Server</source>
-        <translation>Server</translation>
+    <message id="MSG_GADRA_HELP_FORWARD">
+        <source>Forward</source>
+        <translation>Vorwärts</translation>
     </message>
-    <message id="MSG_ZOL_ACC_SERVERS_LIST">
-        <source>Servers</source>
-        <translation>Server</translation>
+    <message id="MSG_GADRA_HELP_HOME">
+        <source>Start page</source>
+        <translation>Startseite</translation>
     </message>
-    <message id="MSG_ZOL_ACC_STATIONS_LIST">
-        <source>Stations</source>
-        <translation>Stationen</translation>
-    </message>
-    <message id="MSG_ZOL_ACC_TASKS_LIST">
-        <source>Tasks</source>
-        <translation>Aufgaben</translation>
-    </message>
-    <message id="MSG_ZOL_ACC_HOT_FOLDERS_LIST">
-        <source>Hot folders</source>
-        <translation>Überwachte Ordner</translation>
-    </message>
-    <message id="MSG_ZOL_ACC_TASK_LOG_LIST">
-        <source>Log entries</source>
-        <translation>Protokolleinträge</translation>
-    </message>
-    <message id="MSG_ZOL_CONNECT_HINT">
-        <source>No server is connected.
-
-Choose %1 → %2 (%3) and enter the address of a processing server, for example 127.0.0.1:47100.</source>
-        <translation>Es ist kein Server verbunden.
-
-Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers ein, zum Beispiel 127.0.0.1:47100.</translation>
-    </message>
-    <message id="MSG_ZOL_STATUS_SERVER">
-        <source>Connected to %1 (%2)</source>
-        <translation>Verbunden mit %1 (%2)</translation>
-    </message>
-    <message id="MSG_ZOL_STATUS_TASKS">
-        <source>%1 running, %2 failed</source>
-        <translation>%1 laufen, %2 fehlgeschlagen</translation>
-    </message>
-    <message id="MSG_ZOL_STATUS_REFRESHED">
-        <source>last refresh %1</source>
-        <translation>zuletzt aktualisiert %1</translation>
-    </message>
-    <message id="MSG_ZOL_STATUS_REFRESH_FAILED">
-        <source>refresh at %1 failed: %2</source>
-        <translation>Aktualisierung um %1 fehlgeschlagen: %2</translation>
-    </message>
-    <message id="MSG_ZOL_CAUSE_NAME_NOT_FOUND">
-        <source>Name not found</source>
-        <translation>Name nicht gefunden</translation>
-    </message>
-    <message id="MSG_ZOL_CAUSE_REFUSED">
-        <source>Connection refused</source>
-        <translation>Verbindung abgelehnt</translation>
-    </message>
-    <message id="MSG_ZOL_CAUSE_NO_ANSWER">
-        <source>No answer within the deadline</source>
-        <translation>Keine Antwort innerhalb der Frist</translation>
-    </message>
-    <message id="MSG_ZOL_CAUSE_TLS_UNTRUSTED">
-        <source>TLS: untrusted certificate</source>
-        <translation>TLS: nicht vertrauenswürdiges Zertifikat</translation>
-    </message>
-    <message id="MSG_ZOL_CAUSE_TLS_NAME_MISMATCH">
-        <source>TLS: the certificate does not match the name</source>
-        <translation>TLS: Das Zertifikat passt nicht zum Namen</translation>
-    </message>
-    <message id="MSG_ZOL_CAUSE_TLS_CLIENT_CERT">
-        <source>TLS: a client certificate is required</source>
-        <translation>TLS: Ein Client-Zertifikat ist erforderlich</translation>
-    </message>
-    <message id="MSG_ZOL_MENU_COPY">
-        <source>Cop&amp;y</source>
-        <translation>&amp;Kopieren</translation>
-    </message>
-    <message id="MSG_ZOL_MENU_EXECUTE_TASK_COMMAND">
-        <source>Run Task &amp;Command</source>
-        <translation>Aufgaben&amp;befehl ausführen</translation>
-    </message>
-    <message id="MSG_ZOL_CSV_FILES">
-        <source>CSV files for spreadsheets</source>
-        <translation>CSV-Dateien für Tabellenkalkulationen</translation>
+    <message id="MSG_ZOL_COMMAND_LINE_SYNTAX">
+        <source>Usage: ravelin [/stationType:server|proc|user]
+  (no argument)         the monitor console of a processing server
+  /stationType:server   the same
+  /stationType:proc     the background task manager of a processing station (asks for its address)
+  /stationType:user     the background task manager of this computer, in the notification area
+The switch is also accepted as -stationType:MODE, -stationType=MODE and --stationType=MODE.
+  --help, -h, /?        show this text
+  --version             show the version
+The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</source>
+        <translation>Aufruf: ravelin [/stationType:server|proc|user]
+  (ohne Argument)       die Überwachungskonsole eines Verarbeitungsservers
+  /stationType:server   ebenso
+  /stationType:proc     der Hintergrundaufgaben-Manager einer Verarbeitungsstation (fragt nach ihrer Adresse)
+  /stationType:user     der Hintergrundaufgaben-Manager dieses Computers, im Infobereich
+Der Schalter wird auch als -stationType:MODUS, -stationType=MODUS und --stationType=MODUS angenommen.
+  --help, -h, /?        diesen Text anzeigen
+  --version             die Version anzeigen
+Die Optionen des Toolkits (-style NAME, -platform NAME, ...) werden an jeder Stelle angenommen.</translation>
     </message>
     <message id="MSG_ZOL_BUTTON_OK">
         <source>OK</source>
@@ -267,7 +211,7 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
     </message>
     <message id="MSG_GADRA_HELP_VIEWER_FAILED">
         <source>No program could open the help file %1.</source>
-        <translation>Kein Programm konnte die Hilfedatei %1 öffnen.</translation>
+        <translation type="vanished">Kein Programm konnte die Hilfedatei %1 öffnen.</translation>
     </message>
     <message id="MSG_ZOL_ADD_SERVER_TITLE">
         <source>Connect to Server</source>
@@ -1047,6 +991,102 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
         <source>The settings file %1 could not be read, and no copy of it could be made (%2). It is left as it is, and the settings are not saved.</source>
         <translation>Die Einstellungsdatei %1 konnte nicht gelesen werden, und es ließ sich keine Kopie davon anlegen (%2). Sie bleibt unverändert, und die Einstellungen werden nicht gespeichert.</translation>
     </message>
+    <message id="MSG_ZOL_ACC_MAIN_TOOLBAR">
+        <source>Main toolbar</source>
+        <translation>Hauptsymbolleiste</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_SERVER_TOOLBAR">
+        <source>Server toolbar</source>
+        <translation>Symbolleiste Server</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_STATION_TOOLBAR">
+        <source>Station toolbar</source>
+        <translation>Symbolleiste Stationen</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_TASK_TOOLBAR">
+        <source>Task toolbar</source>
+        <translation>Symbolleiste Aufgaben</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_PRIORITY">
+        <source>Task priority</source>
+        <translation>Aufgabenpriorität</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_MONITOR_TREE">
+        <source>Servers and their objects</source>
+        <translation>Server und ihre Objekte</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_SERVER_LIST">
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_SERVERS_LIST">
+        <source>Servers</source>
+        <translation>Server</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_STATIONS_LIST">
+        <source>Stations</source>
+        <translation>Stationen</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_TASKS_LIST">
+        <source>Tasks</source>
+        <translation>Aufgaben</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_HOT_FOLDERS_LIST">
+        <source>Hot folders</source>
+        <translation>Überwachte Ordner</translation>
+    </message>
+    <message id="MSG_ZOL_ACC_TASK_LOG_LIST">
+        <source>Log entries</source>
+        <translation>Protokolleinträge</translation>
+    </message>
+    <message id="MSG_ZOL_CONNECT_HINT">
+        <source>No server is connected.
+
+Choose %1 → %2 (%3) and enter the address of a processing server, for example 127.0.0.1:47100.</source>
+        <translation>Es ist kein Server verbunden.
+
+Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers ein, zum Beispiel 127.0.0.1:47100.</translation>
+    </message>
+    <message id="MSG_ZOL_STATUS_SERVER">
+        <source>Connected to %1 (%2)</source>
+        <translation>Verbunden mit %1 (%2)</translation>
+    </message>
+    <message id="MSG_ZOL_STATUS_TASKS">
+        <source>%1 running, %2 failed</source>
+        <translation>%1 laufen, %2 fehlgeschlagen</translation>
+    </message>
+    <message id="MSG_ZOL_STATUS_REFRESHED">
+        <source>last refresh %1</source>
+        <translation>zuletzt aktualisiert %1</translation>
+    </message>
+    <message id="MSG_ZOL_STATUS_REFRESH_FAILED">
+        <source>refresh at %1 failed: %2</source>
+        <translation>Aktualisierung um %1 fehlgeschlagen: %2</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_NAME_NOT_FOUND">
+        <source>Name not found</source>
+        <translation>Name nicht gefunden</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_REFUSED">
+        <source>Connection refused</source>
+        <translation>Verbindung abgelehnt</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_NO_ANSWER">
+        <source>No answer within the deadline</source>
+        <translation>Keine Antwort innerhalb der Frist</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_TLS_UNTRUSTED">
+        <source>TLS: untrusted certificate</source>
+        <translation>TLS: nicht vertrauenswürdiges Zertifikat</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_TLS_NAME_MISMATCH">
+        <source>TLS: the certificate does not match the name</source>
+        <translation>TLS: Das Zertifikat passt nicht zum Namen</translation>
+    </message>
+    <message id="MSG_ZOL_CAUSE_TLS_CLIENT_CERT">
+        <source>TLS: a client certificate is required</source>
+        <translation>TLS: Ein Client-Zertifikat ist erforderlich</translation>
+    </message>
     <message id="MSG_ZOL_ST_TASK_ICON_TIP_USER">
         <source>Docuvane background tasks</source>
         <translation>Docuvane-Hintergrundaufgaben</translation>
@@ -1135,25 +1175,17 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
         <source>&amp;Copy</source>
         <translation>&amp;Kopieren</translation>
     </message>
-    <message id="MSG_ZOL_COMMAND_LINE_SYNTAX">
-        <source>Usage: ravelin [/stationType:server|proc|user]
-  (no argument)         the monitor console of a processing server
-  /stationType:server   the same
-  /stationType:proc     the background task manager of a processing station (asks for its address)
-  /stationType:user     the background task manager of this computer, in the notification area
-The switch is also accepted as -stationType:MODE, -stationType=MODE and --stationType=MODE.
-  --help, -h, /?        show this text
-  --version             show the version
-The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</source>
-        <translation>Aufruf: ravelin [/stationType:server|proc|user]
-  (ohne Argument)       die Überwachungskonsole eines Verarbeitungsservers
-  /stationType:server   ebenso
-  /stationType:proc     der Hintergrundaufgaben-Manager einer Verarbeitungsstation (fragt nach ihrer Adresse)
-  /stationType:user     der Hintergrundaufgaben-Manager dieses Computers, im Infobereich
-Der Schalter wird auch als -stationType:MODUS, -stationType=MODUS und --stationType=MODUS angenommen.
-  --help, -h, /?        diesen Text anzeigen
-  --version             die Version anzeigen
-Die Optionen des Toolkits (-style NAME, -platform NAME, ...) werden an jeder Stelle angenommen.</translation>
+    <message id="MSG_ZOL_MENU_COPY">
+        <source>Cop&amp;y</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_EXECUTE_TASK_COMMAND">
+        <source>Run Task &amp;Command</source>
+        <translation>Aufgaben&amp;befehl ausführen</translation>
+    </message>
+    <message id="MSG_ZOL_CSV_FILES">
+        <source>CSV files for spreadsheets</source>
+        <translation>CSV-Dateien für Tabellenkalkulationen</translation>
     </message>
     <message id="MSG_ZOL_FILTER_PLACEHOLDER">
         <source>Filter</source>
@@ -1174,38 +1206,6 @@ Die Optionen des Toolkits (-style NAME, -platform NAME, ...) werden an jeder Ste
     <message id="MSG_ZOL_NETWORK_BROWSE_FAILED">
         <source>Stations on the network could not be looked for (the Avahi daemon does not answer: %1). This computer's names and the list of computers from the settings are shown.</source>
         <translation>Stationen im Netzwerk konnten nicht gesucht werden (der Avahi-Dienst antwortet nicht: %1). Die Namen dieses Computers und die Computerliste aus den Einstellungen werden angezeigt.</translation>
-    </message>
-    <message id="MSG_GADRA_HELP_FILE_UNREADABLE">
-        <source>The help file %1 could not be read: %2</source>
-        <translation>Die Hilfedatei %1 konnte nicht gelesen werden: %2</translation>
-    </message>
-    <message id="MSG_GADRA_HELP_TITLE">
-        <source>%1 Help</source>
-        <translation>Hilfe zu %1</translation>
-    </message>
-    <message id="MSG_GADRA_HELP_CONTENTS">
-        <source>Contents</source>
-        <translation>Inhalt</translation>
-    </message>
-    <message id="MSG_GADRA_HELP_INDEX">
-        <source>Index</source>
-        <translation>Index</translation>
-    </message>
-    <message id="MSG_GADRA_HELP_LOOK_FOR">
-        <source>Look for a keyword</source>
-        <translation>Stichwort suchen</translation>
-    </message>
-    <message id="MSG_GADRA_HELP_BACK">
-        <source>Back</source>
-        <translation>Zurück</translation>
-    </message>
-    <message id="MSG_GADRA_HELP_FORWARD">
-        <source>Forward</source>
-        <translation>Vor</translation>
-    </message>
-    <message id="MSG_GADRA_HELP_HOME">
-        <source>Start page</source>
-        <translation>Startseite</translation>
     </message>
 </context>
 </TS>

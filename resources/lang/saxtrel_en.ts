@@ -145,7 +145,7 @@
     </message>
     <message id="MSG_GADRA_HELP_VIEWER_FAILED">
         <source>No program could open the help file %1.</source>
-        <translation>No program could open the help file %1.</translation>
+        <translation type="vanished">No program could open the help file %1.</translation>
     </message>
     <message id="ERR_ZOL_INVALID_COMMAND_LINE">
         <source>The command line is not valid. Start the program without arguments or with /stationType:server, /stationType:proc or /stationType:user as its first argument.</source>
@@ -931,6 +931,66 @@
         <source>Re&amp;fresh</source>
         <translation>Re&amp;fresh</translation>
     </message>
+    <message id="MSG_GADRA_HELP_FILE_UNREADABLE">
+        <source>The help file %1 could not be read: %2</source>
+        <translation>The help file %1 could not be read: %2</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_TITLE">
+        <source>%1 Help</source>
+        <translation>%1 Help</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_CONTENTS">
+        <source>Contents</source>
+        <translation>Contents</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_INDEX">
+        <source>Index</source>
+        <translation>Index</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_LOOK_FOR">
+        <source>Look for a keyword</source>
+        <translation>Look for a keyword</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_BACK">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_FORWARD">
+        <source>Forward</source>
+        <translation>Forward</translation>
+    </message>
+    <message id="MSG_GADRA_HELP_HOME">
+        <source>Start page</source>
+        <translation>Start page</translation>
+    </message>
+    <message id="MSG_ZOL_COMMAND_LINE_SYNTAX">
+        <source>Usage: ravelin [/stationType:server|proc|user]
+  (no argument)         the monitor console of a processing server
+  /stationType:server   the same
+  /stationType:proc     the background task manager of a processing station (asks for its address)
+  /stationType:user     the background task manager of this computer, in the notification area
+The switch is also accepted as -stationType:MODE, -stationType=MODE and --stationType=MODE.
+  --help, -h, /?        show this text
+  --version             show the version
+The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</source>
+        <translation>Usage: ravelin [/stationType:server|proc|user]
+  (no argument)         the monitor console of a processing server
+  /stationType:server   the same
+  /stationType:proc     the background task manager of a processing station (asks for its address)
+  /stationType:user     the background task manager of this computer, in the notification area
+The switch is also accepted as -stationType:MODE, -stationType=MODE and --stationType=MODE.
+  --help, -h, /?        show this text
+  --version             show the version
+The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</translation>
+    </message>
+    <message id="MSG_ZOL_SETTINGS_FILE_SET_ASIDE">
+        <source>The settings file %1 could not be read. It has been copied to %2; the console goes on with the settings it could read and the defaults for the rest.</source>
+        <translation>The settings file %1 could not be read. It has been copied to %2; the console goes on with the settings it could read and the defaults for the rest.</translation>
+    </message>
+    <message id="ERR_ZOL_SETTINGS_FILE_NOT_SET_ASIDE">
+        <source>The settings file %1 could not be read, and no copy of it could be made (%2). It is left as it is, and the settings are not saved.</source>
+        <translation>The settings file %1 could not be read, and no copy of it could be made (%2). It is left as it is, and the settings are not saved.</translation>
+    </message>
     <message id="MSG_ZOL_ACC_MAIN_TOOLBAR">
         <source>Main toolbar</source>
         <translation>Main toolbar</translation>
@@ -1027,26 +1087,6 @@ Choose %1 → %2 (%3) and enter the address of a processing server, for example 
         <source>TLS: a client certificate is required</source>
         <translation>TLS: a client certificate is required</translation>
     </message>
-    <message id="MSG_ZOL_MENU_COPY">
-        <source>Cop&amp;y</source>
-        <translation>Cop&amp;y</translation>
-    </message>
-    <message id="MSG_ZOL_MENU_EXECUTE_TASK_COMMAND">
-        <source>Run Task &amp;Command</source>
-        <translation>Run Task &amp;Command</translation>
-    </message>
-    <message id="MSG_ZOL_CSV_FILES">
-        <source>CSV files for spreadsheets</source>
-        <translation>CSV files for spreadsheets</translation>
-    </message>
-    <message id="MSG_ZOL_SETTINGS_FILE_SET_ASIDE">
-        <source>The settings file %1 could not be read. It has been copied to %2; the console goes on with the settings it could read and the defaults for the rest.</source>
-        <translation>The settings file %1 could not be read. It has been copied to %2; the console goes on with the settings it could read and the defaults for the rest.</translation>
-    </message>
-    <message id="ERR_ZOL_SETTINGS_FILE_NOT_SET_ASIDE">
-        <source>The settings file %1 could not be read, and no copy of it could be made (%2). It is left as it is, and the settings are not saved.</source>
-        <translation>The settings file %1 could not be read, and no copy of it could be made (%2). It is left as it is, and the settings are not saved.</translation>
-    </message>
     <message id="MSG_ZOL_ST_TASK_ICON_TIP_USER">
         <source>Docuvane background tasks</source>
         <translation>Docuvane background tasks</translation>
@@ -1135,25 +1175,17 @@ Choose %1 → %2 (%3) and enter the address of a processing server, for example 
         <source>&amp;Copy</source>
         <translation>&amp;Copy</translation>
     </message>
-    <message id="MSG_ZOL_COMMAND_LINE_SYNTAX">
-        <source>Usage: ravelin [/stationType:server|proc|user]
-  (no argument)         the monitor console of a processing server
-  /stationType:server   the same
-  /stationType:proc     the background task manager of a processing station (asks for its address)
-  /stationType:user     the background task manager of this computer, in the notification area
-The switch is also accepted as -stationType:MODE, -stationType=MODE and --stationType=MODE.
-  --help, -h, /?        show this text
-  --version             show the version
-The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</source>
-        <translation>Usage: ravelin [/stationType:server|proc|user]
-  (no argument)         the monitor console of a processing server
-  /stationType:server   the same
-  /stationType:proc     the background task manager of a processing station (asks for its address)
-  /stationType:user     the background task manager of this computer, in the notification area
-The switch is also accepted as -stationType:MODE, -stationType=MODE and --stationType=MODE.
-  --help, -h, /?        show this text
-  --version             show the version
-The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted anywhere.</translation>
+    <message id="MSG_ZOL_MENU_COPY">
+        <source>Cop&amp;y</source>
+        <translation>Cop&amp;y</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_EXECUTE_TASK_COMMAND">
+        <source>Run Task &amp;Command</source>
+        <translation>Run Task &amp;Command</translation>
+    </message>
+    <message id="MSG_ZOL_CSV_FILES">
+        <source>CSV files for spreadsheets</source>
+        <translation>CSV files for spreadsheets</translation>
     </message>
     <message id="MSG_ZOL_FILTER_PLACEHOLDER">
         <source>Filter</source>
@@ -1174,38 +1206,6 @@ The toolkit&apos;s own options (-style NAME, -platform NAME, ...) are accepted a
     <message id="MSG_ZOL_NETWORK_BROWSE_FAILED">
         <source>Stations on the network could not be looked for (the Avahi daemon does not answer: %1). This computer's names and the list of computers from the settings are shown.</source>
         <translation>Stations on the network could not be looked for (the Avahi daemon does not answer: %1). This computer's names and the list of computers from the settings are shown.</translation>
-    </message>
-    <message id="MSG_GADRA_HELP_FILE_UNREADABLE">
-        <source>The help file %1 could not be read: %2</source>
-        <translation>The help file %1 could not be read: %2</translation>
-    </message>
-    <message id="MSG_GADRA_HELP_TITLE">
-        <source>%1 Help</source>
-        <translation>%1 Help</translation>
-    </message>
-    <message id="MSG_GADRA_HELP_CONTENTS">
-        <source>Contents</source>
-        <translation>Contents</translation>
-    </message>
-    <message id="MSG_GADRA_HELP_INDEX">
-        <source>Index</source>
-        <translation>Index</translation>
-    </message>
-    <message id="MSG_GADRA_HELP_LOOK_FOR">
-        <source>Look for a keyword</source>
-        <translation>Look for a keyword</translation>
-    </message>
-    <message id="MSG_GADRA_HELP_BACK">
-        <source>Back</source>
-        <translation>Back</translation>
-    </message>
-    <message id="MSG_GADRA_HELP_FORWARD">
-        <source>Forward</source>
-        <translation>Forward</translation>
-    </message>
-    <message id="MSG_GADRA_HELP_HOME">
-        <source>Start page</source>
-        <translation>Start page</translation>
     </message>
 </context>
 </TS>

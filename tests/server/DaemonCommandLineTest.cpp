@@ -44,6 +44,12 @@ TEST(DaemonCommandLineTest, AcceptsEachSubcommandsOptionsAndRefusesTheRest)
         {{"make-samples", "/tmp/s", "--batches", "2"}, true, ""},
         {{"make-samples"}, false, "folder"},
         {{"make-samples", "/tmp/s", "--batches", "0"}, false, "--batches"},
+        {{"station", "--max-watch-streams", "10"}, true, ""},
+        {{"server", "--max-watch-streams", "0"}, false, "--max-watch-streams"},
+        {{"user-service", "--max-watch-streams", "10"}, false, "--max-watch-streams"},
+        {{"server", "--test-db-max-pages", "5"}, true, ""},
+        {{"station", "--test-db-max-pages", "5"}, false, "--test-db-max-pages"},
+        {{"server", "--test-db-max-pages", "many"}, false, "many"},
     };
     for (const Case& c : cases) {
         DaemonOptions options;
@@ -59,6 +65,10 @@ TEST(DaemonCommandLineTest, AcceptsEachSubcommandsOptionsAndRefusesTheRest)
     DaemonOptions server;
     ASSERT_TRUE(DaemonCommandLine::Parse({"server", "--project", "Letters:test:off"}, server, error));
     EXPECT_EQ(server.listen, QStringLiteral("127.0.0.1:47100"));
+    EXPECT_EQ(server.maxWatchStreams, 1024);
+    DaemonOptions limited;
+    ASSERT_TRUE(DaemonCommandLine::Parse({"station", "--max-watch-streams", "7"}, limited, error));
+    EXPECT_EQ(limited.maxWatchStreams, 7);
     ASSERT_EQ(server.server.hotFolders.size(), 1);
     EXPECT_TRUE(server.server.hotFolders[0].test_project());
     EXPECT_FALSE(server.server.hotFolders[0].enabled());

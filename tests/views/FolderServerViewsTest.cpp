@@ -196,8 +196,10 @@ TEST_F(FolderServerViewsTest, ServersViewShowsWhyTheServerCannotStoreItsState)
         if (!shown.contains(QLatin1String("disk is full")))
             QThread::msleep(100);
     }
-    EXPECT_TRUE(shown.startsWith(started + QStringLiteral(" [The database in "))) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(QStringLiteral("cannot be written: the disk is full]"))) << shown.toStdString();
+    EXPECT_TRUE(
+        shown.startsWith(started + QStringLiteral(" [Changes cannot be stored: the disk is full (data folder ")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(")]"))) << shown.toStdString();
 }
 
 } // namespace
