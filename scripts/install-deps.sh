@@ -9,6 +9,7 @@ packages=(
   qt6-svg-dev libqt6opengl6-dev libgl-dev libvulkan-dev
   libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
   libsqlite3-dev libssl-dev openssl
+  libavahi-client-dev avahi-daemon dbus-daemon
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-image-formats-plugins
   fonts-dejavu-core xvfb xauth xfonts-base imagemagick

@@ -60,6 +60,7 @@ QString DaemonCommandLine::Usage(TDaemonRole role)
         "  --name NAME             the name shown to the console (default: the computer name)\n"
         "  --port-file FILE        write the port actually listened on into FILE\n"
         "  --insecure              listen on a non-loopback address without TLS (trusted networks only)\n"
+        "  --dns-sd, --no-dns-sd   announce the service with DNS-SD (Avahi), or not (default: beyond loopback)\n"
         "  --tls-cert FILE         certificate chain (PEM) of this daemon; needs --tls-key\n"
         "  --tls-key FILE          its private key (PEM, mode 0600)\n"
         "  --tls-client-ca FILE    admit only clients with a certificate from this CA; one with OU=viewers\n"
@@ -174,6 +175,11 @@ bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& optio
         // Every option takes a value except these switches.
         if (option == QLatin1String("--insecure") && listens) {
             options.insecure = true;
+            continue;
+        }
+        if ((option == QLatin1String("--dns-sd") || option == QLatin1String("--no-dns-sd")) && listens &&
+            role != DR_UserService) {
+            options.dnsSd = option == QLatin1String("--dns-sd") ? DaemonOptions::DNSSD_On : DaemonOptions::DNSSD_Off;
             continue;
         }
         if (option == QLatin1String("--stopped") && role == DR_Server) {

@@ -37,6 +37,8 @@ struct DaemonOptions {
     QString portFile;   // receives the port actually listened on
     QString socketPath; // user service; empty for the default endpoint
     bool insecure = false;
+    // DNS-SD announcement: by default only when listening beyond loopback.
+    enum TDnsSd { DNSSD_Auto, DNSSD_On, DNSSD_Off } dnsSd = DNSSD_Auto;
     TlsOptions tls;
     int executors = 0;          // station: what "undefined" means; user service: parallel tasks
     int maxWatchStreams = 1024; // Watch streams open at once; more are refused

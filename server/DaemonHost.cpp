@@ -223,6 +223,7 @@ bool DaemonHost::Start(QString& error)
         listening = QString::fromStdString(target);
         listening = listening.left(listening.lastIndexOf(QLatin1Char(':')) + 1) + QString::number(port);
     }
+    Announce(target, port);
     DaemonLog::Info(QStringLiteral("Listening on %1%2")
                         .arg(listening, options.tls.Listens()
                                             ? options.tls.clientCaFile.isEmpty()
@@ -232,10 +233,33 @@ bool DaemonHost::Start(QString& error)
     return true;
 }
 
+void DaemonHost::Announce(const std::string& target, int port)
+{
+    if (options.role != DR_Server && options.role != DR_Station)
+        return;
+    ListenAddress address;
+    QString unused;
+    const bool beyondLoopback = ListenAddress::Parse(options.listen, address, unused) && !address.IsLoopback();
+    if (options.dnsSd == DaemonOptions::DNSSD_Off || (options.dnsSd == DaemonOptions::DNSSD_Auto && !beyondLoopback))
+        return;
+    Q_UNUSED(target);
+    const QString name = options.role == DR_Server ? options.server.name : options.name;
+    announcer = std::make_unique<DnsSdAnnouncer>();
+    QString error;
+    if (!announcer->Start(
+            QLatin1String(options.role == DR_Server ? DnsSdAnnouncer::serverType : DnsSdAnnouncer::stationType), name,
+            port, options.tls.Listens(), error)) {
+        // Announcing is a convenience: the service runs without it.
+        DaemonLog::Info(QStringLiteral("DNS-SD: not announced (%1)").arg(error));
+        announcer.reset();
+    }
+}
+
 void DaemonHost::Stop()
 {
     if (!server)
         return;
+    announcer.reset();
     DaemonLog::Info(QStringLiteral("Shutting down"));
     // Watchers learn first, so that clients see SHUTDOWN rather than a broken stream.
     watchHub->Shutdown(ShutdownWatchWaitMillis);

@@ -7,6 +7,8 @@
 
 #include <grpcpp/server.h>
 
+#include "DnsSdAnnouncer.h"
+
 #include <memory>
 
 namespace Daemon {
@@ -39,6 +41,8 @@ public:
 
 private:
     bool PrepareSocket(QString& error);
+    // Announces the service on the network when the options ask for it.
+    void Announce(const std::string& target, int port);
     bool WritePortFile(QString& error) const;
 
     DaemonOptions options;
@@ -49,6 +53,7 @@ private:
     std::unique_ptr<LocalTasksManager> userTasks;
     std::unique_ptr<TasksManagerService> tasksService;
     std::unique_ptr<grpc::Server> server;
+    std::unique_ptr<DnsSdAnnouncer> announcer;
     int port = 0;
     int lockFd = -1;
 };

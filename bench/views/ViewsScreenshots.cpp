@@ -11,6 +11,7 @@
 #include "BackgroundStationsView.h"
 #include "BackgroundTasksView.h"
 #include "CGadraApplication.h"
+#include "CHelpWindow.h"
 #include "ChooseComputersDlg.h"
 #include "KMessage.h"
 #include "MonitorConnectDlg.h"
@@ -186,6 +187,15 @@ int main(int argc, char** argv)
             tasks->SelectOnly(0);
             ShootModal(frame, ID_ZOL_SHOW_TASK_LOG, folder, QStringLiteral("task-log"));
         }
+        // The help window, opened at the monitor's topic.
+        frame.ExecuteCommand(ID_ZOL_HELP);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window != frame.GetWidget() && dynamic_cast<Gadra::CHelpWindow*>(window)) {
+                window->resize(1000, 700);
+                window->move(140, 60);
+                Shoot(folder, QStringLiteral("help"));
+                window->close();
+            }
         app.OnAppExit();
     } catch (const KObj::CException& e) {
         QTextStream(stderr) << e.GetText() << Qt::endl;

@@ -47,7 +47,7 @@
     </message>
     <message id="MSG_GADRA_HELP_FORWARD">
         <source>Forward</source>
-        <translation>Vor</translation>
+        <translation>Vorwärts</translation>
     </message>
     <message id="MSG_GADRA_HELP_HOME">
         <source>Start page</source>
@@ -211,7 +211,7 @@ Die Optionen des Toolkits (-style NAME, -platform NAME, ...) werden an jeder Ste
     </message>
     <message id="MSG_GADRA_HELP_VIEWER_FAILED">
         <source>No program could open the help file %1.</source>
-        <translation>Kein Programm konnte die Hilfedatei %1 öffnen.</translation>
+        <translation type="vanished">Kein Programm konnte die Hilfedatei %1 öffnen.</translation>
     </message>
     <message id="MSG_ZOL_ADD_SERVER_TITLE">
         <source>Connect to Server</source>
@@ -1198,6 +1198,14 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
     <message id="MSG_ZOL_FILTER_COUNT">
         <source>%1 of %2 shown</source>
         <translation>%1 von %2 angezeigt</translation>
+    </message>
+    <message id="MSG_ZOL_NETWORK_STATION">
+        <source>%1 — %2</source>
+        <translation>%1 — %2</translation>
+    </message>
+    <message id="MSG_ZOL_NETWORK_BROWSE_FAILED">
+        <source>Stations on the network could not be looked for (the Avahi daemon does not answer: %1). This computer's names and the list of computers from the settings are shown.</source>
+        <translation>Stationen im Netzwerk konnten nicht gesucht werden (der Avahi-Dienst antwortet nicht: %1). Die Namen dieses Computers und die Computerliste aus den Einstellungen werden angezeigt.</translation>
     </message>
 </context>
 </TS>

@@ -145,7 +145,7 @@
     </message>
     <message id="MSG_GADRA_HELP_VIEWER_FAILED">
         <source>No program could open the help file %1.</source>
-        <translation>No program could open the help file %1.</translation>
+        <translation type="vanished">No program could open the help file %1.</translation>
     </message>
     <message id="ERR_ZOL_INVALID_COMMAND_LINE">
         <source>The command line is not valid. Start the program without arguments or with /stationType:server, /stationType:proc or /stationType:user as its first argument.</source>
@@ -1198,6 +1198,14 @@ Choose %1 → %2 (%3) and enter the address of a processing server, for example 
     <message id="MSG_ZOL_FILTER_COUNT">
         <source>%1 of %2 shown</source>
         <translation>%1 of %2 shown</translation>
+    </message>
+    <message id="MSG_ZOL_NETWORK_STATION">
+        <source>%1 — %2</source>
+        <translation>%1 — %2</translation>
+    </message>
+    <message id="MSG_ZOL_NETWORK_BROWSE_FAILED">
+        <source>Stations on the network could not be looked for (the Avahi daemon does not answer: %1). This computer's names and the list of computers from the settings are shown.</source>
+        <translation>Stations on the network could not be looked for (the Avahi daemon does not answer: %1). This computer's names and the list of computers from the settings are shown.</translation>
     </message>
 </context>
 </TS>

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 using namespace KObj;
 using namespace Quellar;
@@ -297,9 +298,31 @@ CUnicodeString TaskData::GetProgressText() const
 {
     if (status == TS_Failed || status == TS_Canceled)
         return {};
-    return CMessage("MSG_ZOL_PERCENTAGE", QString::number(progress), QString::number(doneCount),
-                    QString::number(qint64(doneCount) + leftCount))
-        .GetText();
+    // Tasks at the same point of the same size share one text (a list of
+    // tasks that wait all show the same), which is also quicker to find
+    // than to make.
+    struct TKey {
+        int32 progress;
+        int32 done;
+        qint64 total;
+        int32 language;
+        bool operator==(const TKey&) const = default;
+    };
+    struct THash {
+        size_t operator()(const TKey& k) const { return qHashMulti(0, k.progress, k.done, k.total, k.language); }
+    };
+    thread_local std::unordered_map<TKey, CUnicodeString, THash> texts;
+    const qint64 total = qint64(doneCount) + leftCount;
+    const TKey key{progress, doneCount, total, GetCurrentLanguageCode()};
+    if (const auto it = texts.find(key); it != texts.end())
+        return it->second;
+    if (texts.size() >= 4096)
+        texts.clear();
+    CUnicodeString text =
+        CMessage("MSG_ZOL_PERCENTAGE", QString::number(progress), QString::number(doneCount), QString::number(total))
+            .GetText();
+    texts.emplace(key, text);
+    return text;
 }
 
 CUnicodeString TaskData::GetStatusText() const

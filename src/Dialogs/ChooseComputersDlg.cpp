@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QTimer>
 #include <QTreeWidget>
 
 using KObj::CArray;
@@ -22,7 +23,18 @@ CChooseComputersDlg::TComputerSource& Source()
     return source;
 }
 
+CChooseComputersDlg::TNetworkSource& NetworkSource()
+{
+    static CChooseComputersDlg::TNetworkSource source;
+    return source;
+}
+
 } // namespace
+
+void CChooseComputersDlg::SetNetworkSource(TNetworkSource source)
+{
+    NetworkSource() = std::move(source);
+}
 
 KObj::CSetup<CUnicodeString> CChooseComputersDlg::ComputersSetting()
 {
@@ -77,7 +89,29 @@ bool CChooseComputersDlg::OnInitDialog()
     if (computerTree.AttachToDlgItem(*this, IDC_COMPUTERS)) {
         const CArray<CUnicodeString> names = Source() ? Source()() : LocalComputers();
         for (const CUnicodeString& name : names)
-            computerTree.InsertItem(name, 0, 0);
+            computerTree.SetItemData(computerTree.InsertItem(name, 0, 0), -1);
+        // Then the stations that announce themselves, by name and address.
+        CArray<TNetworkStation> stations;
+        CUnicodeString error;
+        const bool asked = NetworkSource() ? NetworkSource()(stations, error)
+                                           : NetworkStations::Browse(networkBrowseMs, stations, error);
+        for (const TNetworkStation& station : stations) {
+            const CUnicodeString text =
+                station.name.isEmpty() || station.name == station.address
+                    ? station.address
+                    : CMessage("MSG_ZOL_NETWORK_STATION", station.name, station.address).GetText();
+            computerTree.SetItemData(computerTree.InsertItem(text, 0, 0), networkAddresses.size());
+            networkAddresses.append(station.address);
+        }
+        if (!asked) {
+            // Shown once the browser is up, so that it stands over the list it explains.
+            QTimer::singleShot(0, GetWidget(), [this, error] {
+                Gadra::MessageBox(this,
+                                  CMessage("MSG_ZOL_CANT_ADD_STATION_FROM_BROWSE").GetText() + QStringLiteral("\n\n") +
+                                      CMessage("MSG_ZOL_NETWORK_BROWSE_FAILED", error).GetText(),
+                                  {}, Gadra::MB_ICONERROR);
+            });
+        }
         // Nothing is chosen until the user picks a computer.
         computerTree.GetTreeWidget()->setCurrentItem(nullptr);
         computerTree.GetTreeWidget()->clearSelection();
@@ -102,11 +136,19 @@ void CChooseComputersDlg::OnDoubleClick()
         OnOK();
 }
 
+CUnicodeString CChooseComputersDlg::NameToAdd(Gadra::HTREEITEM item) const
+{
+    const std::intptr_t index = computerTree.GetItemData(item);
+    if (index >= 0 && index < networkAddresses.size())
+        return networkAddresses.at(index);
+    return computerTree.GetItemText(item).trimmed();
+}
+
 void CChooseComputersDlg::OnOK()
 {
     // The browser stays open: several computers can be added in a row.
     Gadra::HTREEITEM item = computerTree.GetWidget() ? computerTree.GetSelectedItem() : nullptr;
-    const CUnicodeString name = item ? computerTree.GetItemText(item).trimmed() : CUnicodeString();
+    const CUnicodeString name = item ? NameToAdd(item) : CUnicodeString();
     if (name.isEmpty()) {
         Gadra::MessageBox(this, CMessage("MSG_ZOL_CANT_ADD_STATION_FROM_BROWSE").GetText(), {}, Gadra::MB_ICONERROR);
         return;

@@ -7,6 +7,7 @@
 #include "CListBox.h"
 #include "CTreeCtrl.h"
 #include "KSetup.h"
+#include "NetworkStations.h"
 
 #include <functional>
 
@@ -29,6 +30,13 @@ public:
     // Replaces the discovery source (tests); an empty function restores it.
     static void SetComputerSource(TComputerSource source);
 
+    // The stations found on the network: true with them, false with the
+    // reason when the network cannot be asked. By default a DNS-SD browse of
+    // at most networkBrowseMs; tests replace it.
+    using TNetworkSource = std::function<bool(KObj::CArray<TNetworkStation>&, KObj::CUnicodeString&)>;
+    static constexpr int networkBrowseMs = 1500;
+    static void SetNetworkSource(TNetworkSource source);
+
     explicit CChooseComputersDlg(Gadra::CListBox& targetList);
     ~CChooseComputersDlg() override;
 
@@ -41,6 +49,9 @@ public:
 
 private:
     void OnDoubleClick();
+    // What OK adds for an item: a found station's address, else the item's text.
+    KObj::CUnicodeString NameToAdd(Gadra::HTREEITEM item) const;
+    KObj::CArray<KObj::CUnicodeString> networkAddresses;
 
     Gadra::CListBox& targetList;
 };

@@ -5,6 +5,8 @@
 #include "RemotingConnection.h"
 #include "TaskLogEntry.h"
 
+#include <QHash>
+
 #include <atomic>
 
 namespace Remoting {
@@ -18,6 +20,23 @@ std::string IdBytes(const KObj::CGuid& id)
 
 std::atomic<KObj::uint64> lastSnapshotRevision{0};
 
+// Texts that many tasks carry alike (a project, a creator, a batch) are kept
+// once. Bounded; one pool per thread.
+KObj::CUnicodeString SharedText(const std::string& utf8)
+{
+    if (utf8.empty())
+        return {};
+    thread_local QHash<QByteArray, KObj::CUnicodeString> pool;
+    const QByteArray key = QByteArray::fromRawData(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    if (const auto it = pool.constFind(key); it != pool.cend())
+        return *it;
+    if (pool.size() >= 4096)
+        pool.clear();
+    const KObj::CUnicodeString text = QString::fromStdString(utf8);
+    pool.insert(QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size())), text);
+    return text;
+}
+
 } // namespace
 
 BackgroundTask::BackgroundTask(const KObj::CGuid& taskId, std::shared_ptr<RemotingConnection> taskConnection)
@@ -25,68 +44,75 @@ BackgroundTask::BackgroundTask(const KObj::CGuid& taskId, std::shared_ptr<Remoti
 {
 }
 
-void BackgroundTask::Adopt(std::shared_ptr<const pb::Task> taskMessage, KObj::uint64 apply)
+void BackgroundTask::Adopt(const pb::Task& message, KObj::uint64 apply)
 {
-    message = std::move(taskMessage);
+    Take(message);
     adoptedIn = apply;
     listed = true;
     snapshotRevision = ++lastSnapshotRevision;
 }
 
-void BackgroundTask::Unlist()
+void BackgroundTask::Take(const pb::Task& message)
 {
-    if (message)
-        message = std::make_shared<pb::Task>(*message);
-    listed = false;
+    // A task's name, project and creator do not change; its batch may come later.
+    if (!known) {
+        name = QString::fromStdString(message.name());
+        projectPath = SharedText(message.project_path());
+        userName = SharedText(message.creator().user_name());
+        domain = SharedText(message.creator().domain());
+        known = true;
+    }
+    if (batchName.isEmpty())
+        batchName = SharedText(message.batch_name());
+    snapshot = std::make_shared<BackgroundTaskState>(message.state());
 }
 
 void BackgroundTask::Fetch()
 {
     pb::Id request;
     request.set_value(IdBytes(id));
-    auto reply = std::make_shared<pb::Task>();
-    connection->Call([&](grpc::ClientContext& context) {
-        return connection->TasksManager().GetTask(&context, request, reply.get());
-    });
+    pb::Task reply;
+    connection->Call(
+        [&](grpc::ClientContext& context) { return connection->TasksManager().GetTask(&context, request, &reply); });
     // Not part of any list: the next GetState asks again.
-    message = std::move(reply);
+    Take(reply);
     listed = false;
 }
 
 KObj::CUnicodeString BackgroundTask::GetName()
 {
-    if (!message)
+    if (!known)
         Fetch();
-    return QString::fromStdString(message->name());
+    return name;
 }
 
 KObj::CUnicodeString BackgroundTask::GetProjectPath()
 {
-    if (!message)
+    if (!known)
         Fetch();
-    return QString::fromStdString(message->project_path());
+    return projectPath;
 }
 
 KObj::CUnicodeString BackgroundTask::GetBatchName()
 {
-    if (!message)
+    if (!known)
         Fetch();
-    return QString::fromStdString(message->batch_name());
+    return batchName;
 }
 
 KObj::CPtr<Quellar::IAccountInfo> BackgroundTask::GetCreator()
 {
-    if (!message)
+    if (!known)
         Fetch();
-    return std::make_shared<AccountInfo>(QString::fromStdString(message->creator().user_name()),
-                                         QString::fromStdString(message->creator().domain()));
+    return std::make_shared<AccountInfo>(userName, domain);
 }
 
 void BackgroundTask::GetState(KObj::CPtr<Quellar::IBackgroundTaskState>& state)
 {
-    if (!message || !listed)
+    if (!snapshot || !listed)
         Fetch();
-    state = std::make_shared<BackgroundTaskState>(message->state());
+    // A local value that nobody changes: every reader shares it.
+    state = snapshot;
 }
 
 void BackgroundTask::SetPriority(KObj::int32 priority)

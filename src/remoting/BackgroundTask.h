@@ -19,14 +19,13 @@ class BackgroundTask : public Quellar::IBackgroundTask {
 public:
     BackgroundTask(const KObj::CGuid& id, std::shared_ptr<RemotingConnection> connection);
 
-    // The task came with the latest list;
-    // `message` may point into that list and keep it alive; `apply` numbers
-    // the client's reply it came with.
-    void Adopt(std::shared_ptr<const docuvane::remoting::v1::Task> message, KObj::uint64 apply);
+    // The task came with the latest list; `apply` numbers the client's reply
+    // it came with. The task keeps what it needs of the message, not the
+    // message: a reply is freed once it has been applied.
+    void Adopt(const docuvane::remoting::v1::Task& message, KObj::uint64 apply);
     KObj::uint64 AdoptedIn() const { return adoptedIn; }
-    // The latest list did not have it: keep a copy of its own, so that a
-    // caller holding it does not keep a whole old list alive.
-    void Unlist();
+    // The latest list did not have it.
+    void Unlist() { listed = false; }
 
     const KObj::CGuid& GetId() const override { return id; }
     KObj::CUnicodeString GetName() override;
@@ -44,10 +43,19 @@ public:
 
 private:
     void Fetch();
+    void Take(const docuvane::remoting::v1::Task& message);
 
     KObj::CGuid id;
     std::shared_ptr<RemotingConnection> connection;
-    std::shared_ptr<const docuvane::remoting::v1::Task> message;
+    // What the task last came with; the texts are shared with whoever reads
+    // them, and the snapshot with every GetState until the next one.
+    bool known = false;
+    KObj::CUnicodeString name;
+    KObj::CUnicodeString projectPath;
+    KObj::CUnicodeString batchName;
+    KObj::CUnicodeString userName;
+    KObj::CUnicodeString domain;
+    KObj::CPtr<Quellar::IBackgroundTaskState> snapshot;
     bool listed = false;
     // Unique in the process for every snapshot adopted, so that a reader can
     // tell "the snapshot I read" from any other, of this task or another.

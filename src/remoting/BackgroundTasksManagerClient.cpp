@@ -118,13 +118,9 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
     // leaves the list held as it was.
     std::vector<std::pair<KObj::CGuid, KObj::CPtr<BackgroundTask>>> resolved;
     resolved.reserve(static_cast<size_t>(messages.size()));
-    qsizetype knownHits = 0;
     for (const pb::Task& message : messages) {
         const KObj::CGuid id = CheckedId(message.id());
-        KObj::CPtr<BackgroundTask> task = knownTasks.value(id);
-        if (task)
-            ++knownHits;
-        resolved.emplace_back(id, std::move(task));
+        resolved.emplace_back(id, knownTasks.value(id));
     }
     std::vector<KObj::CGuid> goneIds;
     if (!whole) {
@@ -133,18 +129,10 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
             goneIds.push_back(CheckedId(bytes));
     }
 
-    // A task that points into the reply keeps the whole reply alive. That is
-    // right when every task held comes with it; the few tasks of a small
-    // change get copies of their own instead, or one task that never changes
-    // again would keep each of those replies alive.
-    const bool share = whole || knownHits == knownTasks.size();
+    // Tasks keep what they need of their messages: the reply is freed once
+    // applied.
     const KObj::uint64 apply = ++applies;
-    auto adopt = [&](BackgroundTask& task, const pb::Task& message) {
-        if (share)
-            task.Adopt(std::shared_ptr<const pb::Task>(reply, &message), apply);
-        else
-            task.Adopt(std::make_shared<pb::Task>(message), apply);
-    };
+    auto adopt = [apply](BackgroundTask& task, const pb::Task& message) { task.Adopt(message, apply); };
     lastChanges.whole = whole;
     lastChanges.appended = 0;
     lastChanges.changed.clear();

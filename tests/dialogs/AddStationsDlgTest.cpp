@@ -27,7 +27,17 @@ using KObj::CUnicodeString;
 
 class AddStationsDlgTest : public DialogFixture {
 protected:
-    void TearDown() override { CChooseComputersDlg::SetComputerSource({}); }
+    void SetUp() override
+    {
+        DialogFixture::SetUp();
+        // Nothing from the network unless a test says so.
+        CChooseComputersDlg::SetNetworkSource([](CArray<TNetworkStation>&, CUnicodeString&) { return true; });
+    }
+    void TearDown() override
+    {
+        CChooseComputersDlg::SetComputerSource({});
+        CChooseComputersDlg::SetNetworkSource({});
+    }
     void Open(Dlg& dialog)
     {
         ASSERT_TRUE(dialog.Create(QString::fromLatin1(Dlg::resourceName)));
@@ -168,6 +178,63 @@ TEST_F(AddStationsDlgTest, BrowserAddsComputersInARowAndWarnsAboutARepeat)
     });
     dialog.ExecuteCommand(Dlg::ID_ZOL_BROWSE_COMPUTERS);
     EXPECT_EQ(Names(dialog), (QStringList{QStringLiteral("beta"), QStringLiteral("alpha")}));
+}
+
+TEST_F(AddStationsDlgTest, BrowserListsStationsFoundOnTheNetworkAndSaysWhenItCannotLook)
+{
+    CChooseComputersDlg::SetComputerSource([] { return CArray<CUnicodeString>{QStringLiteral("alpha")}; });
+    const struct {
+        const char* what;
+        bool answers;
+        QStringList expectedItems;
+        int boxes;
+    } cases[] = {
+        {"stations found",
+         true,
+         {QStringLiteral("alpha"),
+          CMessage("MSG_ZOL_NETWORK_STATION", QStringLiteral("Station A"), QStringLiteral("192.0.2.7:47101")).GetText(),
+          QStringLiteral("192.0.2.8:47101")},
+         0},
+        {"no Avahi daemon", false, {QStringLiteral("alpha")}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.Clear();
+        CChooseComputersDlg::SetNetworkSource([&c](CArray<TNetworkStation>& found, CUnicodeString& error) {
+            if (!c.answers) {
+                error = QStringLiteral("Daemon not running");
+                return false;
+            }
+            found = {{QStringLiteral("Station A"), QStringLiteral("192.0.2.7:47101"), false},
+                     {QString(), QStringLiteral("192.0.2.8:47101"), true}};
+            return true;
+        });
+        CArray<CUnicodeString> result;
+        Dlg dialog(result);
+        Open(dialog);
+        OnModal<CChooseComputersDlg>([&](CChooseComputersDlg& browser) {
+            QTreeWidget* tree = browser.computerTree.GetTreeWidget();
+            ASSERT_NE(tree, nullptr);
+            QStringList items;
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                items.append(tree->topLevelItem(i)->text(0));
+            EXPECT_EQ(items, c.expectedItems);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(prompts.GetCount(), c.boxes);
+            if (c.boxes) {
+                EXPECT_TRUE(prompts.Last().text.startsWith(CMessage("MSG_ZOL_CANT_ADD_STATION_FROM_BROWSE").GetText()));
+                EXPECT_TRUE(prompts.Last().text.contains(QStringLiteral("Daemon not running")));
+                EXPECT_EQ(prompts.Last().flags, unsigned(Gadra::MB_ICONERROR));
+            } else {
+                // A found station is added by its address.
+                browser.computerTree.SelectItem(tree->topLevelItem(1));
+                browser.OnOK();
+            }
+            browser.EndDialog(Gadra::IDC_CANCEL);
+        });
+        dialog.ExecuteCommand(Dlg::ID_ZOL_BROWSE_COMPUTERS);
+        EXPECT_EQ(Names(dialog), c.answers ? QStringList{QStringLiteral("192.0.2.7:47101")} : QStringList{});
+    }
 }
 
 TEST_F(AddStationsDlgTest, LocalComputersNameThisComputerAndTheSettingsList)
