@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -271,16 +272,24 @@ void BM_FilterKeystroke(benchmark::State& state)
                                     QStringLiteral("value 4-97"), QString()};
     qsizetype step = 0;
     double slowest = 0;
+    // The slowest time of each keystroke, to show which ones cost.
+    std::vector<double> slowestOfStep(static_cast<size_t>(keystrokes.size()), 0);
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         list.view.SetFilter(keystrokes[step % keystrokes.size()]);
         Settle();
-        slowest = std::max(slowest, timer.nsecsElapsed() / 1e6);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        slowest = std::max(slowest, ms);
+        double& ofStep = slowestOfStep[static_cast<size_t>(step % keystrokes.size())];
+        ofStep = std::max(ofStep, ms);
         ++step;
     }
     state.counters["rows"] = rowCount;
     state.counters["slowestMs"] = slowest;
+    for (qsizetype i = 0; i < keystrokes.size(); ++i)
+        state.counters[QStringLiteral("%1 '%2'").arg(i, 2, 10, QLatin1Char('0')).arg(keystrokes[i]).toStdString()] =
+            slowestOfStep[static_cast<size_t>(i)];
 }
 BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
 

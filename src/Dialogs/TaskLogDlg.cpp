@@ -219,7 +219,8 @@ void CTaskLogDlg::UpdatePageControls()
 
 bool CTaskLogDlg::IsAtBottom() const
 {
-    const int count = logList.GetItemCount();
+    // The rows the view shows: a filter's hidden rows are none of its rows.
+    const int count = logList.GetModel().GetShownCount();
     QTreeView* view = logList.GetListView();
     if (!view || count == 0)
         return true;

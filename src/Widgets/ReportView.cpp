@@ -588,6 +588,7 @@ void CReportView::ApplyFilter(bool narrowing)
     const int rows = GetItemCount();
     const int columnCount = GetColumnCount();
     int hidden = 0;
+    std::vector<bool> out(static_cast<size_t>(rows));
     for (int row = 0; row < rows; ++row) {
         const bool wasOut = model.IsFilteredOut(row);
         bool match = filter.isEmpty();
@@ -596,16 +597,14 @@ void CReportView::ApplyFilter(bool narrowing)
         else
             for (int column = 0; column < columnCount && !match; ++column)
                 match = matcher.indexIn(model.GetText(row, column)) >= 0;
-        if (wasOut == match) {
-            model.SetFilteredOut(row, !match);
-            view->setRowHidden(row, {}, !match);
-        }
+        out[static_cast<size_t>(row)] = !match;
         if (!match) {
             ++hidden;
             if (model.IsSelected(row))
                 SetItemState(row, 0, Gadra::LVIS_SELECTED);
         }
     }
+    SetFilteredOut(out);
     hiddenCount = hidden;
     appliedFilter = filter;
     rowsAtApply = rows;

@@ -18,7 +18,7 @@ int CTaskProgressDelegate::BarPercentage(const QModelIndex& index) const
 {
     if (!index.isValid() || index.column() != view.GetColumnIndex(progressTag))
         return -1;
-    const TaskData* record = rowTask ? rowTask(index.row()) : nullptr;
+    const TaskData* record = rowTask ? rowTask(view.GetModel().FromViewRow(index.row())) : nullptr;
     if (!record)
         return -1;
     // Finished tasks say everything in their status; a task still waiting

@@ -265,6 +265,129 @@ TEST(ListModel, RowsAreFoundByItemDataAfterEveryKindOfChange)
     }
 }
 
+// Rows a filter hides are no rows of the Qt model; every change of the list
+// must keep the two numberings in step, the signals in terms of the shown rows.
+TEST(ListModel, HiddenRowsStayOutOfTheViewThroughEveryKindOfChange)
+{
+    testerWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CollectWarnings);
+    {
+        CListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        QStringList names;
+        for (int i = 0; i < 40; ++i)
+            names.append(QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0')));
+        Fill(model, names);
+        auto rowOf = [&](const QString& text) {
+            for (int row = 0; row < model.GetRowCount(); ++row)
+                if (model.GetText(row, 0) == text)
+                    return row;
+            ADD_FAILURE() << text.toStdString();
+            return -1;
+        };
+        auto hideWhere = [&](const std::function<bool(const QString&)>& hide) {
+            std::vector<bool> out;
+            for (int row = 0; row < model.GetRowCount(); ++row)
+                out.push_back(hide(model.GetText(row, 0)));
+            model.SetFilteredOut(out);
+        };
+        auto notEveryThird = [](const QString& text) { return text.startsWith('r') && text.mid(1).toInt() % 3 != 0; };
+        QPersistentModelIndex held;
+
+        const struct {
+            const char* name;
+            std::function<void()> change;
+            int expectedShown;
+        } steps[] = {
+            {"hide all but every third",
+             [&] {
+                 hideWhere(notEveryThird);
+                 held = model.ViewIndex(rowOf("r12"), 1);
+             },
+             14},
+            {"insert before a hidden row", [&] { model.InsertRow(1, "new", -1, 1); }, 15},
+            {"append",
+             [&] {
+                 model.AppendRows({{{{"tail", -1}}, 2}});
+             },
+             16},
+            {"delete a hidden row", [&] { model.DeleteRow(rowOf("r01")); }, 16},
+            {"delete a shown row", [&] { model.DeleteRow(rowOf("r03")); }, 15},
+            {"delete a run of hidden rows",
+             [&] {
+                 model.DeleteRows({rowOf("r04"), rowOf("r05")});
+             },
+             15},
+            {"delete a run of shown and hidden rows",
+             [&] {
+                 model.DeleteRows({rowOf("r06"), rowOf("r07"), rowOf("r08")});
+             },
+             14},
+            {"delete scattered rows in one pass",
+             [&] {
+                 CArray<int> gone;
+                 for (const char* name : {"r10", "r11", "r13", "r15", "r17", "r19", "r20", "r22", "r25", "r28"})
+                     gone.append(rowOf(name));
+                 model.DeleteRows(gone);
+             },
+             13},
+            {"sort descending",
+             [&] {
+                 model.SortRows(
+                     [&](int a, int b) { return -QString::compare(model.GetText(a, 0), model.GetText(b, 0)); });
+             },
+             13},
+            {"show every row", [&] { hideWhere([](const QString&) { return false; }); }, 25},
+            {"hide again", [&] { hideWhere(notEveryThird); }, 13},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.name);
+            step.change();
+            QStringList shown;
+            for (int row = 0; row < model.GetRowCount(); ++row)
+                if (!model.IsFilteredOut(row)) {
+                    shown.append(model.GetText(row, 0));
+                    EXPECT_EQ(model.FromViewRow(model.ToViewRow(row)), row);
+                } else {
+                    EXPECT_EQ(model.ToViewRow(row), -1);
+                    EXPECT_FALSE(model.ViewIndex(row, 0).isValid());
+                }
+            QStringList seen;
+            for (int viewRow = 0; viewRow < model.rowCount(); ++viewRow)
+                seen.append(model.index(viewRow, 0).data().toString());
+            EXPECT_EQ(seen, shown);
+            EXPECT_EQ(model.rowCount(), step.expectedShown);
+            ASSERT_TRUE(held.isValid());
+            EXPECT_EQ(model.data(model.index(held.row(), 0), Qt::DisplayRole).toString(), "r12");
+            EXPECT_EQ(held.column(), 1);
+        }
+
+        // Cells change on the Qt side only where the view shows them.
+        QSignalSpy data(&model, &QAbstractItemModel::dataChanged);
+        model.SetText(rowOf("r14"), 1, "again");
+        EXPECT_EQ(data.count(), 0);
+        model.SetText(rowOf("r18"), 1, "again");
+        ASSERT_EQ(data.count(), 1);
+        EXPECT_EQ(data[0][0].toModelIndex(), model.ViewIndex(rowOf("r18"), 1));
+
+        // A selection the view reports is in its rows; the hidden rows between stay unselected.
+        const int first = model.FromViewRow(1);
+        const int second = model.FromViewRow(2);
+        ASSERT_LT(first + 1, second);
+        model.MirrorSelected(1, 2, true);
+        for (int row = 0; row < model.GetRowCount(); ++row)
+            EXPECT_EQ(model.IsSelected(row), row == first || row == second) << row;
+
+        model.DeleteAllRows();
+        EXPECT_EQ(model.rowCount(), 0);
+        EXPECT_FALSE(held.isValid());
+        model.InsertRow(0, "fresh", -1, 3);
+        EXPECT_EQ(model.index(0, 0).data().toString(), "fresh");
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(testerWarnings.isEmpty()) << testerWarnings.join('\n').toStdString();
+}
+
 TEST(ListModel, SubItemImagesShowOnlyWhenSwitchedOn)
 {
     CListModel model;

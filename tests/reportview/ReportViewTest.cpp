@@ -570,11 +570,15 @@ TEST_F(ReportViewTest, FilterShowsRowsWithAMatchingCellThroughSortsRefreshesAndS
     view->SetCellText(1, 2, "ALPINE");
     auto shown = [&] {
         QStringList names;
-        for (int row = 0; row < view->GetItemCount(); ++row) {
-            EXPECT_EQ(view->IsRowShown(row), !view->GetListView()->isRowHidden(row, {})) << row;
+        for (int row = 0; row < view->GetItemCount(); ++row)
             if (view->IsRowShown(row))
                 names.append(view->GetCellText(row, 0));
-        }
+        // What the list widget shows is the same rows, in the same order.
+        const QAbstractItemModel* shownModel = view->GetListView()->model();
+        QStringList onScreen;
+        for (int row = 0; row < shownModel->rowCount(); ++row)
+            onScreen.append(shownModel->index(row, 0).data().toString());
+        EXPECT_EQ(onScreen, names);
         return names;
     };
     view->SelectAll();

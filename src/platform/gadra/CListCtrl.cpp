@@ -97,7 +97,7 @@ protected:
         QTreeView::mouseDoubleClickEvent(event);
         if (!owner)
             return;
-        const int row = indexAt(event->position().toPoint()).row();
+        const int row = owner->model.FromViewRow(indexAt(event->position().toPoint()).row());
         CListCtrl* o = owner;
         o->Notify(WM_LBUTTONDBLCLK, [o, row] { o->OnLButtonDblClk(row); });
     }
@@ -412,7 +412,8 @@ unsigned CListCtrl::GetItemState(int row, unsigned mask) const
     unsigned state = 0;
     if ((mask & LVIS_SELECTED) && model.IsSelected(row))
         state |= LVIS_SELECTED;
-    if ((mask & LVIS_FOCUSED) && view && view->currentIndex().isValid() && view->currentIndex().row() == row)
+    if ((mask & LVIS_FOCUSED) && view && view->currentIndex().isValid() &&
+        model.FromViewRow(view->currentIndex().row()) == row)
         state |= LVIS_FOCUSED;
     return state;
 }
@@ -424,9 +425,12 @@ void CListCtrl::SetItemState(int row, unsigned state, unsigned mask)
     if ((mask & LVIS_FOCUSED) && view && row >= 0 && row < GetItemCount()) {
         const bool wasSyncing = syncing;
         syncing = true;
-        if (state & LVIS_FOCUSED)
-            view->selectionModel()->setCurrentIndex(model.index(row, 0), QItemSelectionModel::NoUpdate);
-        else if (view->currentIndex().row() == row)
+        // A row the filter hides cannot be the view's current row.
+        const QModelIndex index = model.ViewIndex(row, 0);
+        if ((state & LVIS_FOCUSED) && index.isValid())
+            view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        else if (!(state & LVIS_FOCUSED) && view->currentIndex().isValid() &&
+                 model.FromViewRow(view->currentIndex().row()) == row)
             view->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
         syncing = wasSyncing;
     }
@@ -442,7 +446,7 @@ int CListCtrl::GetNextItem(int start, unsigned flags) const
         return -1;
     }
     if (flags & LVNI_FOCUSED) {
-        const int current = view && view->currentIndex().isValid() ? view->currentIndex().row() : -1;
+        const int current = view && view->currentIndex().isValid() ? model.FromViewRow(view->currentIndex().row()) : -1;
         return current > start ? current : -1;
     }
     return start + 1 < GetItemCount() ? start + 1 : -1;
@@ -457,8 +461,9 @@ void CListCtrl::SetImageList(const CImageList& images)
 
 void CListCtrl::EnsureVisible(int row)
 {
-    if (view && row >= 0 && row < GetItemCount())
-        view->scrollTo(model.index(row, 0), QAbstractItemView::EnsureVisible);
+    const QModelIndex index = view ? model.ViewIndex(row, 0) : QModelIndex();
+    if (index.isValid())
+        view->scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
 void CListCtrl::ModelSelectionChanged(int, int, bool)
@@ -476,6 +481,24 @@ void CListCtrl::ModelSelectionChanged(int, int, bool)
     });
 }
 
+void CListCtrl::SetFilteredOut(const std::vector<bool>& out)
+{
+    // The view's selection goes first and comes back from the model after:
+    // carried through the layout change it would cost a persistent index per
+    // selected row.
+    if (view && view->selectionModel()->hasSelection()) {
+        const bool wasSyncing = syncing;
+        syncing = true;
+        view->selectionModel()->clearSelection();
+        syncing = wasSyncing;
+    }
+    model.SetFilteredOut(out);
+    if (view) {
+        selectionSyncPending = true;
+        FlushSelection();
+    }
+}
+
 void CListCtrl::FlushSelection()
 {
     if (!selectionSyncPending)
@@ -486,13 +509,23 @@ void CListCtrl::FlushSelection()
     QItemSelection selection;
     const int lastColumn = model.GetColumnCount() - 1;
     if (lastColumn >= 0 && model.GetSelectedCount() > 0) {
-        for (int row = model.GetNextSelected(-1); row != -1;) {
-            int last = row;
-            while (last + 1 < model.GetRowCount() && model.IsSelected(last + 1))
-                ++last;
-            selection.append(QItemSelectionRange(model.index(row, 0), model.index(last, lastColumn)));
-            row = model.GetNextSelected(last);
+        // Ranges of the view's rows; a hidden row is no row of the view.
+        int first = -1;
+        int last = -1;
+        for (int row = model.GetNextSelected(-1); row != -1; row = model.GetNextSelected(row)) {
+            const int viewRow = model.ToViewRow(row);
+            if (viewRow < 0)
+                continue;
+            if (first >= 0 && viewRow == last + 1) {
+                last = viewRow;
+                continue;
+            }
+            if (first >= 0)
+                selection.append(QItemSelectionRange(model.index(first, 0), model.index(last, lastColumn)));
+            first = last = viewRow;
         }
+        if (first >= 0)
+            selection.append(QItemSelectionRange(model.index(first, 0), model.index(last, lastColumn)));
     }
     const bool wasSyncing = syncing;
     syncing = true;
@@ -523,7 +556,7 @@ void CListCtrl::ViewCurrentChanged(const QModelIndex& current)
     if (syncing || !current.isValid())
         return;
     if (!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) || model.GetSelectionMark() < 0)
-        model.SetSelectionMark(current.row());
+        model.SetSelectionMark(model.FromViewRow(current.row()));
 }
 
 bool CListCtrl::ShowLabelTip(const QPoint& pos, const QPoint& globalPos)
@@ -535,8 +568,9 @@ bool CListCtrl::ShowLabelTip(const QPoint& pos, const QPoint& globalPos)
     if (view->NeededWidth(index) <= cell.width())
         return false;
     // As rich text the tip wraps its lines, and Qt keeps a wrapped tip on the screen.
-    const QString tip =
-        QStringLiteral("<p>") + model.GetText(index.row(), index.column()).toHtmlEscaped() + QStringLiteral("</p>");
+    const QString tip = QStringLiteral("<p>") +
+                        model.GetText(model.FromViewRow(index.row()), index.column()).toHtmlEscaped() +
+                        QStringLiteral("</p>");
     QToolTip::showText(globalPos, tip, view->viewport(), cell);
     return true;
 }

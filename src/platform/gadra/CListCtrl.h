@@ -122,6 +122,10 @@ public:
     void SetSelectionMark(int row) { model.SetSelectionMark(row); }
     void EnsureVisible(int row);
 
+    // Hides the rows flagged (one flag per row) and shows the others; a
+    // hidden row keeps its selected state, the view shows only the rows shown.
+    void SetFilteredOut(const std::vector<bool>& out);
+
     // Sorts the rows by item index with compare.
     void SortItemsEx(const std::function<int(int, int)>& compare) { model.SortRows(compare); }
 

@@ -125,14 +125,15 @@ void CListModel::SetColumnFormat(int column, int format)
     const bool alignmentChanged = ((columns[column].format ^ format) & HDF_JUSTIFYMASK) != 0;
     columns[column].format = format;
     emit headerDataChanged(Qt::Horizontal, column, column);
-    if (alignmentChanged && !rows.empty())
-        emit dataChanged(index(0, column), index(GetRowCount() - 1, column), {Qt::TextAlignmentRole});
+    if (alignmentChanged && GetShownCount() > 0)
+        emit dataChanged(index(0, column), index(GetShownCount() - 1, column), {Qt::TextAlignmentRole});
 }
 
 int CListModel::InsertRow(int position, const CUnicodeString& text, int image, int32 itemData)
 {
     position = std::clamp(position, 0, GetRowCount());
-    beginInsertRows({}, position, position);
+    const int viewPosition = ViewInsertPosition(position);
+    beginInsertRows({}, viewPosition, viewPosition);
     Row r;
     r.cells.resize(GetColumnCount());
     if (!r.cells.isEmpty())
@@ -147,6 +148,15 @@ int CListModel::InsertRow(int position, const CUnicodeString& text, int image, i
     rows.insert(rows.begin() + position, std::move(r));
     if (selectionMark >= position)
         ++selectionMark;
+    if (hiding) {
+        for (auto i = shownRows.begin() + viewPosition; i != shownRows.end(); ++i)
+            ++*i;
+        shownRows.insert(shownRows.begin() + viewPosition, position);
+        viewRowOf.insert(viewRowOf.begin() + position, viewPosition);
+        for (auto i = viewRowOf.begin() + position + 1; i != viewRowOf.end(); ++i)
+            if (*i >= 0)
+                ++*i;
+    }
     endInsertRows();
     return position;
 }
@@ -156,7 +166,8 @@ int CListModel::AppendRows(std::vector<CListRowData> newRows)
     const int first = GetRowCount();
     if (newRows.empty())
         return first;
-    beginInsertRows({}, first, first + static_cast<int>(newRows.size()) - 1);
+    const int viewFirst = GetShownCount();
+    beginInsertRows({}, viewFirst, viewFirst + static_cast<int>(newRows.size()) - 1);
     rows.reserve(rows.size() + newRows.size());
     for (CListRowData& data : newRows) {
         Row r;
@@ -165,6 +176,10 @@ int CListModel::AppendRows(std::vector<CListRowData> newRows)
         r.itemData = data.itemData;
         if (rowByItemDataValid && !rowByItemData.contains(r.itemData))
             rowByItemData.insert(r.itemData, static_cast<int>(rows.size()));
+        if (hiding) {
+            viewRowOf.push_back(static_cast<int>(shownRows.size()));
+            shownRows.push_back(static_cast<int>(rows.size()));
+        }
         rows.push_back(std::move(r));
     }
     endInsertRows();
@@ -175,7 +190,9 @@ void CListModel::DeleteRow(int row)
 {
     CheckRow(row);
     rowByItemDataValid = false;
-    beginRemoveRows({}, row, row);
+    const int viewRow = ToViewRow(row);
+    if (viewRow >= 0)
+        beginRemoveRows({}, viewRow, viewRow);
     if (rows[row].selected)
         --selectedCount;
     rows.erase(rows.begin() + row);
@@ -183,7 +200,9 @@ void CListModel::DeleteRow(int row)
         selectionMark = -1;
     else if (selectionMark > row)
         --selectionMark;
-    endRemoveRows();
+    RebuildRowMap();
+    if (viewRow >= 0)
+        endRemoveRows();
 }
 
 void CListModel::DeleteRows(CArray<int> rowsToDelete)
@@ -211,7 +230,13 @@ void CListModel::DeleteRows(CArray<int> rowsToDelete)
                 --begin;
             const int first = rowsToDelete[begin];
             const int last = rowsToDelete[end - 1];
-            beginRemoveRows({}, first, last);
+            // The shown rows of a run are adjacent in the view; a run of
+            // hidden rows is nothing the view knows.
+            const int viewFirst = ViewInsertPosition(first);
+            const int viewLast = ViewInsertPosition(last + 1) - 1;
+            const bool seen = viewFirst <= viewLast;
+            if (seen)
+                beginRemoveRows({}, viewFirst, viewLast);
             for (int row = first; row <= last; ++row)
                 if (rows[row].selected)
                     --selectedCount;
@@ -220,13 +245,17 @@ void CListModel::DeleteRows(CArray<int> rowsToDelete)
                 selectionMark = -1;
             else if (selectionMark > last)
                 selectionMark -= last - first + 1;
-            endRemoveRows();
+            RebuildRowMap();
+            if (seen)
+                endRemoveRows();
             end = begin;
         }
         return;
     }
 
     emit layoutAboutToBeChanged();
+    const std::vector<int> oldShownRows = shownRows;
+    const bool wasHiding = hiding;
     std::vector<int> newPosition(rows.size(), -1);
     size_t kept = 0;
     qsizetype next = 0;
@@ -245,15 +274,12 @@ void CListModel::DeleteRows(CArray<int> rowsToDelete)
     rows.resize(kept);
     if (selectionMark >= 0)
         selectionMark = newPosition[static_cast<size_t>(selectionMark)];
-
-    const QModelIndexList from = persistentIndexList();
-    QModelIndexList to;
-    to.reserve(from.size());
-    for (const QModelIndex& i : from) {
-        const int row = newPosition[static_cast<size_t>(i.row())];
-        to.append(row < 0 ? QModelIndex() : index(row, i.column()));
-    }
-    changePersistentIndexList(from, to);
+    RebuildRowMap();
+    MovePersistentRows([&](int viewRow) {
+        const int row =
+            newPosition[static_cast<size_t>(wasHiding ? oldShownRows[static_cast<size_t>(viewRow)] : viewRow)];
+        return row < 0 ? -1 : ToViewRow(row);
+    });
     emit layoutChanged();
 }
 
@@ -263,12 +289,16 @@ void CListModel::DeleteAllRows()
         return;
     // Not a model reset: that would make the header forget its column
     // widths and order.
-    beginRemoveRows({}, 0, GetRowCount() - 1);
+    const bool seen = GetShownCount() > 0;
+    if (seen)
+        beginRemoveRows({}, 0, GetShownCount() - 1);
     rows.clear();
+    RebuildRowMap();
     rowByItemDataValid = false;
     selectedCount = 0;
     selectionMark = -1;
-    endRemoveRows();
+    if (seen)
+        endRemoveRows();
 }
 
 const CUnicodeString& CListModel::GetText(int row, int column) const
@@ -290,8 +320,9 @@ void CListModel::CellChanged(int row, int column, bool text, bool image)
         roles << Qt::DisplayRole;
     if (image)
         roles << Qt::DecorationRole;
-    const QModelIndex i = index(row, column);
-    emit dataChanged(i, i, roles);
+    const QModelIndex i = ViewIndex(row, column);
+    if (i.isValid())
+        emit dataChanged(i, i, roles);
 }
 
 void CListModel::SetText(int row, int column, const CUnicodeString& text)
@@ -377,11 +408,12 @@ void CListModel::SetSelected(int row, bool selected)
     emit selectionStateChanged(row, row, selected);
 }
 
-void CListModel::MirrorSelected(int firstRow, int lastRow, bool selected)
+void CListModel::MirrorSelected(int firstViewRow, int lastViewRow, bool selected)
 {
-    firstRow = std::max(firstRow, 0);
-    lastRow = std::min(lastRow, GetRowCount() - 1);
-    for (int row = firstRow; row <= lastRow; ++row) {
+    firstViewRow = std::max(firstViewRow, 0);
+    lastViewRow = std::min(lastViewRow, GetShownCount() - 1);
+    for (int viewRow = firstViewRow; viewRow <= lastViewRow; ++viewRow) {
+        const int row = FromViewRow(viewRow);
         if (rows[row].selected != selected) {
             rows[row].selected = selected;
             selectedCount += selected ? 1 : -1;
@@ -425,21 +457,97 @@ void CListModel::SortRows(const std::function<int(int, int)>& compare)
     rowByItemDataValid = false;
     if (selectionMark >= 0)
         selectionMark = newPosition[selectionMark];
+    const std::vector<int> oldShownRows = shownRows;
+    const bool wasHiding = hiding;
+    RebuildRowMap();
+    MovePersistentRows([&](int viewRow) {
+        return ToViewRow(
+            newPosition[static_cast<size_t>(wasHiding ? oldShownRows[static_cast<size_t>(viewRow)] : viewRow)]);
+    });
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
 
+void CListModel::SetFilteredOut(const std::vector<bool>& out)
+{
+    if (out.size() != rows.size())
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("%1 flags for %2 rows").arg(out.size()).arg(rows.size()));
+    bool changed = false;
+    for (size_t row = 0; row < rows.size() && !changed; ++row)
+        changed = rows[row].filteredOut != out[row];
+    if (!changed)
+        return;
+    // A vertical-sort hint: the columns stay as they are, so the header
+    // keeps its sections without looking at rows.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const std::vector<int> oldShownRows = shownRows;
+    const bool wasHiding = hiding;
+    for (size_t row = 0; row < rows.size(); ++row)
+        rows[row].filteredOut = out[row];
+    RebuildRowMap();
+    MovePersistentRows(
+        [&](int viewRow) { return ToViewRow(wasHiding ? oldShownRows[static_cast<size_t>(viewRow)] : viewRow); });
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int CListModel::ToViewRow(int row) const
+{
+    if (row < 0 || row >= GetRowCount())
+        return -1;
+    return hiding ? viewRowOf[static_cast<size_t>(row)] : row;
+}
+
+int CListModel::FromViewRow(int viewRow) const
+{
+    if (viewRow < 0 || viewRow >= GetShownCount())
+        return -1;
+    return hiding ? shownRows[static_cast<size_t>(viewRow)] : viewRow;
+}
+
+QModelIndex CListModel::ViewIndex(int row, int column) const
+{
+    const int viewRow = ToViewRow(row);
+    return viewRow < 0 ? QModelIndex() : index(viewRow, column);
+}
+
+void CListModel::RebuildRowMap()
+{
+    shownRows.clear();
+    viewRowOf.clear();
+    hiding = std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.filteredOut; });
+    if (!hiding)
+        return;
+    viewRowOf.resize(rows.size(), -1);
+    for (size_t row = 0; row < rows.size(); ++row)
+        if (!rows[row].filteredOut) {
+            viewRowOf[row] = static_cast<int>(shownRows.size());
+            shownRows.push_back(static_cast<int>(row));
+        }
+}
+
+int CListModel::ViewInsertPosition(int row) const
+{
+    if (!hiding)
+        return row;
+    return static_cast<int>(std::lower_bound(shownRows.begin(), shownRows.end(), row) - shownRows.begin());
+}
+
+void CListModel::MovePersistentRows(const std::function<int(int)>& viewRowAfter)
+{
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
     to.reserve(from.size());
-    for (const QModelIndex& i : from)
-        to.append(index(newPosition[i.row()], i.column()));
+    for (const QModelIndex& i : from) {
+        const int viewRow = viewRowAfter(i.row());
+        to.append(viewRow < 0 ? QModelIndex() : index(viewRow, i.column()));
+    }
     changePersistentIndexList(from, to);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void CListModel::SetImages(const CArray<QIcon>& newImages)
 {
     images = newImages;
-    if (!rows.empty() && !columns.empty())
-        emit dataChanged(index(0, 0), index(GetRowCount() - 1, GetColumnCount() - 1), {Qt::DecorationRole});
+    if (GetShownCount() > 0 && !columns.empty())
+        emit dataChanged(index(0, 0), index(GetShownCount() - 1, GetColumnCount() - 1), {Qt::DecorationRole});
 }
 
 void CListModel::SetSubItemImages(bool on)
@@ -447,13 +555,13 @@ void CListModel::SetSubItemImages(bool on)
     if (subItemImages == on)
         return;
     subItemImages = on;
-    if (!rows.empty() && GetColumnCount() > 1)
-        emit dataChanged(index(0, 1), index(GetRowCount() - 1, GetColumnCount() - 1), {Qt::DecorationRole});
+    if (GetShownCount() > 0 && GetColumnCount() > 1)
+        emit dataChanged(index(0, 1), index(GetShownCount() - 1, GetColumnCount() - 1), {Qt::DecorationRole});
 }
 
 int CListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : GetRowCount();
+    return parent.isValid() ? 0 : GetShownCount();
 }
 
 int CListModel::columnCount(const QModelIndex& parent) const
@@ -463,9 +571,9 @@ int CListModel::columnCount(const QModelIndex& parent) const
 
 QVariant CListModel::data(const QModelIndex& i, int role) const
 {
-    if (!i.isValid() || i.row() >= GetRowCount() || i.column() >= GetColumnCount())
+    if (!i.isValid() || i.row() >= GetShownCount() || i.column() >= GetColumnCount())
         return {};
-    const CListCell& cell = rows[i.row()].cells[i.column()];
+    const CListCell& cell = rows[static_cast<size_t>(FromViewRow(i.row()))].cells[i.column()];
     switch (role) {
     case Qt::DisplayRole:
         return cell.text;

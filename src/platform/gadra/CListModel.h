@@ -80,8 +80,21 @@ public:
     void SetTextAndImage(int row, int column, const CUnicodeString& text, int image);
 
     // A row a filter hides; the mark follows the row through sorts and deletes.
+    // Hidden rows are no rows of the Qt model at all, so that the view lays
+    // out only the rows shown: Qt's own hidden rows cost a persistent index
+    // each and a look-up per row at every layout. Everything here counts all
+    // rows; only the Qt side (QModelIndex, the signals) counts the view's rows.
+    // New rows are shown.
     bool IsFilteredOut(int row) const { return rows[static_cast<size_t>(row)].filteredOut; }
-    void SetFilteredOut(int row, bool out) { rows[static_cast<size_t>(row)].filteredOut = out; }
+    // One flag per row; the view sees one layout change.
+    void SetFilteredOut(const std::vector<bool>& out);
+    // Between rows and the view's rows: -1 for a hidden row, or for a view
+    // row out of range.
+    int ToViewRow(int row) const;
+    int FromViewRow(int viewRow) const;
+    // The Qt index of a cell; invalid when its row is hidden.
+    QModelIndex ViewIndex(int row, int column) const;
+    int GetShownCount() const { return hiding ? static_cast<int>(shownRows.size()) : GetRowCount(); }
 
     int32 GetItemData(int row) const;
     void SetItemData(int row, int32 itemData);
@@ -95,8 +108,9 @@ public:
     bool IsSelected(int row) const;
     void SetSelected(int row, bool selected);
     // Records a selection that the view already shows (the user's clicks),
-    // without echoing it back through selectionStateChanged.
-    void MirrorSelected(int firstRow, int lastRow, bool selected);
+    // without echoing it back through selectionStateChanged. The rows are
+    // the view's rows.
+    void MirrorSelected(int firstViewRow, int lastViewRow, bool selected);
     int GetSelectedCount() const { return selectedCount; }
     // The next selected row after start (-1: from the top); -1 when none.
     int GetNextSelected(int start) const;
@@ -143,6 +157,13 @@ private:
     void CheckRow(int row) const;
     void CheckCell(int row, int column) const;
     void CellChanged(int row, int column, bool text, bool image);
+    // The view's rows after rows, filters or the order changed.
+    void RebuildRowMap();
+    // Where a shown row inserted before row lands among the view's rows.
+    int ViewInsertPosition(int row) const;
+    // Moves the view's persistent indexes: viewRowAfter(old view row) is the
+    // new view row, -1 when the row is gone or hidden.
+    void MovePersistentRows(const std::function<int(int)>& viewRowAfter);
 
     std::vector<Column> columns;
     std::vector<Row> rows;
@@ -152,6 +173,11 @@ private:
     int selectionMark = -1;
     mutable QHash<int32, int> rowByItemData;
     mutable bool rowByItemDataValid = false;
+    // While a filter hides rows: the shown rows in order (the view's rows),
+    // and each row's view row (-1 hidden). Empty, and unused, otherwise.
+    bool hiding = false;
+    std::vector<int> shownRows;
+    std::vector<int> viewRowOf;
 };
 
 } // namespace Gadra
