@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cerrno>

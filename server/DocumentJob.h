@@ -2,8 +2,9 @@
 // The real work of a hot-folder task on a station: the images of a batch
 // assembled into one PDF (one page per image), text files normalised to UTF-8,
 // or the project's external command. Results go to the project's output
-// folder, written atomically; the originals stay in the work area for the
-// server to move once the task has finished.
+// folder, written atomically into new files (never through a link planted
+// there); the originals stay in the work area for the server to move once the
+// task has finished.
 
 #include "CancelToken.h"
 #include "ProjectConfig.h"

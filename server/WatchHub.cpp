@@ -9,6 +9,12 @@
 
 namespace Daemon {
 
+namespace {
+
+constexpr std::chrono::milliseconds HeartbeatSlack(20);
+
+} // namespace
+
 // One open stream. Its fields belong to the hub's mutex; StartWrite and Finish
 // are called without it, at most one write outstanding, Finish once.
 class WatchHub::Watcher : public grpc::ServerWriteReactor<pb::WatchEvent> {
@@ -31,7 +37,9 @@ public:
             writing = true;
             return A_Write;
         }
-        if (now < due)
+        // Heartbeats due within the slack go out together: the timer wakes at
+        // most about fifty times a second however many streams are open.
+        if (now + HeartbeatSlack < due)
             return A_None;
         event = hub.Event(pb::WatchEvent::KIND_HEARTBEAT);
         due = now + std::chrono::milliseconds(heartbeatMillis);

@@ -47,7 +47,7 @@
     </message>
     <message id="MSG_GADRA_HELP_FORWARD">
         <source>Forward</source>
-        <translation>Vor</translation>
+        <translation>Vorwärts</translation>
     </message>
     <message id="MSG_GADRA_HELP_HOME">
         <source>Start page</source>

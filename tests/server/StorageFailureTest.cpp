@@ -82,7 +82,8 @@ TEST(StorageFailureTest, RefusedWhenNotStoredAndNothingAnsweredOkIsLostAtRestart
         ExpectFullDisk(refused, "SubmitTask");
         EXPECT_EQ(TaskIds(client), submitted);
         const std::string details = StateDetails(client);
-        EXPECT_NE(details.find("Changes cannot be stored: the disk is full (data folder "), std::string::npos) << details;
+        EXPECT_NE(details.find("Changes cannot be stored: the disk is full (data folder "), std::string::npos)
+            << details;
 
         // A description that needs pages of its own (8000 bytes: more than a page).
         pb::ServerSettings wanted = client.Settings();
