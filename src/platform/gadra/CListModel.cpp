@@ -200,7 +200,8 @@ void CListModel::DeleteRow(int row)
         selectionMark = -1;
     else if (selectionMark > row)
         --selectionMark;
-    RebuildRowMap();
+    if (hiding)
+        RebuildRowMap();
     if (viewRow >= 0)
         endRemoveRows();
 }
@@ -245,7 +246,8 @@ void CListModel::DeleteRows(CArray<int> rowsToDelete)
                 selectionMark = -1;
             else if (selectionMark > last)
                 selectionMark -= last - first + 1;
-            RebuildRowMap();
+            if (hiding)
+                RebuildRowMap();
             if (seen)
                 endRemoveRows();
             end = begin;
@@ -274,7 +276,8 @@ void CListModel::DeleteRows(CArray<int> rowsToDelete)
     rows.resize(kept);
     if (selectionMark >= 0)
         selectionMark = newPosition[static_cast<size_t>(selectionMark)];
-    RebuildRowMap();
+    if (hiding)
+        RebuildRowMap();
     MovePersistentRows([&](int viewRow) {
         const int row =
             newPosition[static_cast<size_t>(wasHiding ? oldShownRows[static_cast<size_t>(viewRow)] : viewRow)];
@@ -459,7 +462,8 @@ void CListModel::SortRows(const std::function<int(int, int)>& compare)
         selectionMark = newPosition[selectionMark];
     const std::vector<int> oldShownRows = shownRows;
     const bool wasHiding = hiding;
-    RebuildRowMap();
+    if (hiding)
+        RebuildRowMap();
     MovePersistentRows([&](int viewRow) {
         return ToViewRow(
             newPosition[static_cast<size_t>(wasHiding ? oldShownRows[static_cast<size_t>(viewRow)] : viewRow)]);

@@ -157,7 +157,8 @@ private:
     void CheckRow(int row) const;
     void CheckCell(int row, int column) const;
     void CellChanged(int row, int column, bool text, bool image);
-    // The view's rows after rows, filters or the order changed.
+    // The view's rows after rows, filters or the order changed. Deletes and
+    // sorts hide no row, so a list without hidden rows skips it.
     void RebuildRowMap();
     // Where a shown row inserted before row lands among the view's rows.
     int ViewInsertPosition(int row) const;
