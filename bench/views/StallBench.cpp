@@ -3,7 +3,9 @@
 // (menus, painting). Measured while the tasks view starts against a server
 // with 50,000 tasks and refreshes twice, and while every call to a server
 // hangs (the daemon stopped with SIGSTOP) during a refresh, with a 2-second
-// call deadline; there also how long until the failure reaches the caller.
+// call deadline; there also how long until the failure reaches the caller and
+// until the connection check that precedes the connection-lost procedure has
+// its answer.
 
 #include "BackgroundTasksView.h"
 #include "DaemonProcess.h"
@@ -13,6 +15,7 @@
 #include "KLanguage.h"
 #include "KResource.h"
 #include "MonitorParser.h"
+#include "MonitorServerData.h"
 #include "MonitorTasksUpdater.h"
 
 #include <QApplication>
@@ -141,30 +144,42 @@ void BM_HungServerStall(benchmark::State& state)
     }
     for (auto _ : state) {
         Console console;
-        auto client = KObj::CreateObjectAs<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
-        client->Connect(server.GetAddress(), GetRemotingProtocol(0));
-        MonitorTasksUpdater updater(client);
-        console.view.Update(nullptr, &updater, nullptr);
+        MonitorServerData record;
+        if (!record.Connect(server.GetAddress())) {
+            state.SkipWithError("no connection");
+            break;
+        }
+        console.view.Update(nullptr, record.tasksUpdater, nullptr);
         ::kill(pid_t(server.GetPid()), SIGSTOP);
         double failedAfter = -1;
+        double lostAfter = -1;
         StallProbe probe;
         const double longest = probe.Run({[&] {
             QElapsedTimer call;
             call.start();
             try {
-                console.view.Update(nullptr, &updater, nullptr);
+                console.view.Update(nullptr, record.tasksUpdater, nullptr);
             } catch (const KObj::CException&) {
                 failedAfter = double(call.nsecsElapsed()) / 1e6;
+                // What the application's handler asks before the connection-lost procedure.
+                QString text;
+                if (!record.CheckConnection(text))
+                    lostAfter = double(call.nsecsElapsed()) / 1e6;
             }
         }});
         ::kill(pid_t(server.GetPid()), SIGCONT);
-        if (failedAfter < 0)
-            state.SkipWithError("the refresh did not fail on the stopped server");
+        if (failedAfter < 0 || lostAfter < 0)
+            state.SkipWithError("the refresh did not fail, or the check did not see the server gone");
         state.SetIterationTime(longest / 1e3);
         state.counters["longestGap_ms"] = longest;
         state.counters["failureAfter_ms"] = failedAfter;
+        state.counters["lostAfter_ms"] = lostAfter;
         state.counters["deadline_ms"] = CallDeadlineMs;
         console.view.Update(nullptr, nullptr, nullptr);
+        try {
+            record.Disconnect();
+        } catch (const KObj::CException&) {
+        }
     }
 }
 BENCHMARK(BM_HungServerStall)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -27,6 +27,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTextStream>
@@ -91,11 +92,18 @@ int main(int argc, char** argv)
     CRavelinApp app;
     try {
         app.RunCommonSteps({QCoreApplication::applicationFilePath()});
-        AppSettings::RememberedServer().Set(address);
+        // "none": the first start, no server remembered.
+        const bool firstStart = address == QLatin1String("none");
+        AppSettings::RememberedServer().Set(firstStart ? QString() : address);
         app.StartServerMode();
         app.GetFrame().GetWidget()->resize(1280, 760);
         app.GetFrame().GetWidget()->move(0, 0);
         Settle(1500);
+        if (firstStart) {
+            Shoot(folder, QStringLiteral("first-start"));
+            app.OnAppExit();
+            return 0;
+        }
         CRavelinFrame& frame = app.GetFrame();
         CMonitorTreeView& tree = frame.GetTree();
         const struct {
@@ -123,6 +131,10 @@ int main(int argc, char** argv)
                     // As the first click on the start-time header sorts: the latest on top.
                     tasks->Sort(tasks->GetColumnIndex(CBackgroundTasksView::COL_START_TIME), false, true);
                     Shoot(folder, QStringLiteral("tasks-by-start-time"));
+                    // The filter box in use: the tasks whose cells say "running".
+                    frame.GetFilterBox()->setText(QStringLiteral("running"));
+                    Shoot(folder, QStringLiteral("tasks-filtered"));
+                    frame.GetFilterBox()->clear();
                 }
         }
         for (const MonitorTreeItem& item : tree.GetItems())

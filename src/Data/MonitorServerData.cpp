@@ -9,6 +9,7 @@
 #include "MonitorStationsUpdater.h"
 #include "MonitorTasksUpdater.h"
 
+#include <atomic>
 #include <new>
 
 using namespace KObj;
@@ -34,6 +35,11 @@ template <class T, class... A> T* NewUpdater(A&&... args)
     }
 }
 } // namespace
+
+struct MonitorServerData::TClosedSink : IRemotingClientNotifySink {
+    void OnClientClosed() override { closed = true; }
+    std::atomic<bool> closed{false};
+};
 
 bool MonitorServerData::Connect(const CUnicodeString& serverAddress)
 {
@@ -63,8 +69,17 @@ bool MonitorServerData::Connect(const CUnicodeString& serverAddress)
         address.clear();
         return false;
     }
+    WatchClosed();
     CreateUpdaters();
     return true;
+}
+
+void MonitorServerData::WatchClosed()
+{
+    if (auto* source = dynamic_cast<INotifySource*>(tasksManagerClient.get())) {
+        closedSink = std::make_shared<TClosedSink>();
+        source->Subscribe(closedSink.get(), 0);
+    }
 }
 
 bool MonitorServerData::ConnectClient(const CPtr<IRemotingClient>& client)
@@ -98,6 +113,10 @@ bool MonitorServerData::CheckConnection(CUnicodeString& errorText) const
     if (address.isEmpty())
         KORVO_INTERNAL_ERROR(Unit, QStringLiteral("not connected"));
     errorText.clear();
+    if (closedSink && closedSink->closed) {
+        errorText = CMessage("MSG_ZOL_CAUSE_NO_ANSWER").GetText();
+        return false;
+    }
     CPtr<IDVProcessingServerClient> probe = CreateObjectAs<IDVProcessingServerClient>(ServerClientClass);
     CPtr<IRemotingClient> remoting = AsRemoting(probe);
     try {
@@ -128,8 +147,11 @@ void MonitorServerData::Disconnect()
         serverClient.reset();
     }
     if (tasksManagerClient) {
+        if (auto* source = dynamic_cast<INotifySource*>(tasksManagerClient.get()); source && closedSink)
+            source->Unsubscribe(closedSink.get());
         AsRemoting(tasksManagerClient)->Disconnect();
         tasksManagerClient.reset();
     }
+    closedSink.reset();
     address.clear();
 }

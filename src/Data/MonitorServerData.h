@@ -6,6 +6,8 @@
 
 #include "Quellar.h"
 
+#include <memory>
+
 class MonitorSettingsUpdater;
 class MonitorTasksUpdater;
 class MonitorStationsUpdater;
@@ -16,7 +18,9 @@ public:
     // failure the user has seen one error box and the record is empty.
     bool Connect(const KObj::CUnicodeString& serverAddress);
     // true when the server answers; otherwise errorText is the failure's
-    // text. Changes nothing in the record.
+    // text. Changes nothing in the record. A server whose tasks manager the
+    // client has already seen go silent is not asked again: that would cost
+    // another connect timeout on a server that hangs.
     bool CheckConnection(KObj::CUnicodeString& errorText) const;
     void Disconnect();
 
@@ -28,6 +32,12 @@ public:
     MonitorStationsUpdater* stationsUpdater = nullptr;
 
 private:
+    struct TClosedSink;
     bool ConnectClient(const KObj::CPtr<Quellar::IRemotingClient>& client);
+    void WatchClosed();
     void CreateUpdaters();
+
+    // Told by the tasks manager's client when its service is gone; shared by
+    // the copies of the record.
+    std::shared_ptr<TClosedSink> closedSink;
 };

@@ -10,6 +10,7 @@
 #include "Quellar.h"
 #include "RavelinCommands.h"
 
+#include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -265,4 +266,25 @@ TEST_F(AppFixture, FilterBoxNarrowsTheListShownSaysHowManyAndEscClearsIt)
     EXPECT_TRUE(box->text().isEmpty());
     EXPECT_EQ(servers->GetShownCount(), 1);
     EXPECT_FALSE(Frame().GetStatusBar().GetShownText(0).contains(none));
+}
+
+TEST_F(AppFixture, CopyPutsTheSelectedRowsOfTheViewShownOnTheClipboard)
+{
+    StartConsole();
+    Select(ROOT);
+    CUpdateListView* servers = Frame().GetCurrentView();
+    ASSERT_EQ(servers->GetItemCount(), 1);
+    servers->DeselectAll();
+    EXPECT_FALSE(IsEnabled(ID_ZOL_COPY_ROWS)) << "nothing selected";
+    EXPECT_TRUE(
+        Frame().GetCommandAction(ID_ZOL_COPY_ROWS)->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+C"))));
+    servers->SelectAll();
+    ASSERT_TRUE(IsEnabled(ID_ZOL_COPY_ROWS));
+    Frame().ExecuteCommand(ID_ZOL_COPY_ROWS);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), servers->GetExportLine(0, -1, {}) + QStringLiteral("\r\n"));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Demo Office\t")));
+    EXPECT_TRUE(ActionsCommands().contains(ID_ZOL_COPY_ROWS));
+    Select(TASKS);
+    EXPECT_TRUE(ActionsCommands().contains(ID_ZOL_COPY_ROWS));
+    EXPECT_TRUE(ActionsCommands().contains(40042)) << "the task command is offered";
 }

@@ -12,6 +12,8 @@
 
 #include <QTcpServer>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 using namespace daemontest;
@@ -152,6 +154,33 @@ TEST_F(MonitorServerDataTest, ABrokenExistingConnectionFailsTheCheck)
     QString error;
     EXPECT_FALSE(record.CheckConnection(error));
     EXPECT_FALSE(error.isEmpty());
+    record.Disconnect();
+    ExpectEmpty(record);
+}
+
+TEST_F(MonitorServerDataTest, AServerThatWentSilentDuringACallIsNotAskedAgain)
+{
+    // A short deadline and a watch that notices silence before it runs out.
+    const std::pair<const char*, const char*> settings[] = {{"RAVELIN_REMOTING_CALL_TIMEOUT_MS", "1500"},
+                                                            {"RAVELIN_REMOTING_HEARTBEAT_MS", "100"},
+                                                            {"RAVELIN_REMOTING_WATCH_SILENCE_MS", "500"}};
+    for (const auto& [name, value] : settings)
+        qputenv(name, value);
+    DaemonProcess server(DaemonProcess::DR_Server);
+    ASSERT_TRUE(server.Start()) << server.GetError().toStdString();
+    MonitorServerData record;
+    ASSERT_TRUE(record.Connect(server.GetAddress()));
+    for (const auto& [name, value] : settings)
+        qunsetenv(name);
+    record.tasksUpdater->Refresh({});
+    QString error;
+    EXPECT_TRUE(record.CheckConnection(error));
+
+    ::kill(pid_t(server.GetPid()), SIGSTOP);
+    EXPECT_THROW(record.tasksUpdater->Refresh({}), KObj::CException);
+    EXPECT_FALSE(record.CheckConnection(error));
+    EXPECT_EQ(error, KObj::CMessage("MSG_ZOL_CAUSE_NO_ANSWER").GetText()) << "told by the watch, not by a probe";
+    ::kill(pid_t(server.GetPid()), SIGCONT);
     record.Disconnect();
     ExpectEmpty(record);
 }
