@@ -7,23 +7,21 @@
 // until the connection check that precedes the connection-lost procedure has
 // its answer.
 
-#include "BackgroundTasksView.h"
+#include "BenchGuiMain.h"
+#include "BenchSupport.h"
 #include "DaemonProcess.h"
 #include "DataTestSupport.h"
 #include "KException.h"
 #include "KFactory.h"
-#include "KLanguage.h"
-#include "KResource.h"
 #include "MonitorParser.h"
 #include "MonitorServerData.h"
 #include "MonitorTasksUpdater.h"
+#include "TasksViewWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
 #include <QTimer>
-#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -33,20 +31,6 @@
 namespace {
 
 constexpr int CallDeadlineMs = 2000;
-
-bool FillWithTasks(const DaemonProcess& server, int count, QString& error)
-{
-    QProcess workload;
-    workload.setProcessChannelMode(QProcess::MergedChannels);
-    workload.start(QCoreApplication::applicationDirPath() + QStringLiteral("/docuvaned"),
-                   {QStringLiteral("workload"), QStringLiteral("--server"), server.GetAddress(),
-                    QStringLiteral("--count"), QString::number(count), QStringLiteral("--pages"), QStringLiteral("1")});
-    if (!workload.waitForFinished(300000) || workload.exitCode() != 0) {
-        error = QString::fromLocal8Bit(workload.readAll());
-        return false;
-    }
-    return true;
-}
 
 // Runs the steps one after the other from the event loop, as timer ticks
 // would, and records the longest gap between two ticks of a 10 ms timer.
@@ -81,35 +65,17 @@ public:
     }
 };
 
-struct Console {
-    QWidget window;
-    Gadra::CWnd frame;
-    CBackgroundTasksView view;
-    Console()
-    {
-        window.resize(1280, 800);
-        frame.Attach(&window, false);
-        view.Create(&frame);
-        view.ShowWindow(Gadra::SW_SHOW);
-        window.show();
-        QApplication::processEvents();
-    }
-    ~Console() { frame.Detach(); }
-};
-
 void BM_StartupStall(benchmark::State& state)
 {
     TempSettingsHome home;
     FakeMonitorApp app;
     const int count = int(state.range(0));
     DaemonProcess server(DaemonProcess::DR_Server, {QStringLiteral("--log-level"), QStringLiteral("warning")});
-    QString error;
-    if (!server.Start() || !FillWithTasks(server, count, error)) {
-        state.SkipWithError((server.GetError() + error).toStdString().c_str());
+    if (!benchsupport::StartFilled(server, count, state))
         return;
-    }
     for (auto _ : state) {
-        Console console;
+        TasksViewWindow console;
+        QApplication::processEvents();
         KObj::CPtr<Quellar::IBackgroundTasksManagerClient> client;
         std::unique_ptr<MonitorTasksUpdater> updater;
         StallProbe probe;
@@ -137,13 +103,11 @@ void BM_HungServerStall(benchmark::State& state)
     TempSettingsHome home;
     FakeMonitorApp app;
     DaemonProcess server(DaemonProcess::DR_Server, {QStringLiteral("--log-level"), QStringLiteral("warning")});
-    QString error;
-    if (!server.Start() || !FillWithTasks(server, 1000, error)) {
-        state.SkipWithError((server.GetError() + error).toStdString().c_str());
+    if (!benchsupport::StartFilled(server, 1000, state))
         return;
-    }
     for (auto _ : state) {
-        Console console;
+        TasksViewWindow console;
+        QApplication::processEvents();
         MonitorServerData record;
         if (!record.Connect(server.GetAddress())) {
             state.SkipWithError("no connection");
@@ -188,20 +152,6 @@ BENCHMARK(BM_HungServerStall)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("RAVELIN_REMOTING_CALL_TIMEOUT_MS", QByteArray::number(CallDeadlineMs));
-    QApplication app(argc, argv);
-    KObj::LoadModule(QStringLiteral("RPCClientWrappers.dll"));
-    try {
-        KObj::AddResourcePrefix(QStringLiteral("Saxtrel"), KObj::GetEXEDir());
-        KObj::SetCurrentLanguageCode(KObj::LANG_English);
-    } catch (const KObj::CException&) {
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunGuiBenchmarks(argc, argv);
 }
