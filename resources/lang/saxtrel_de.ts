@@ -1204,7 +1204,7 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
         <translation>%1 — %2</translation>
     </message>
     <message id="MSG_ZOL_NETWORK_BROWSE_FAILED">
-        <source>Stations on the network could not be looked for (the Avahi daemon does not answer: %1). This computer's names and the list of computers from the settings are shown.</source>
+        <source>Stations on the network could not be looked for (the Avahi daemon does not answer: %1). This computer&apos;s names and the list of computers from the settings are shown.</source>
         <translation>Stationen im Netzwerk konnten nicht gesucht werden (der Avahi-Dienst antwortet nicht: %1). Die Namen dieses Computers und die Computerliste aus den Einstellungen werden angezeigt.</translation>
     </message>
 </context>

@@ -1204,8 +1204,8 @@ Choose %1 → %2 (%3) and enter the address of a processing server, for example 
         <translation>%1 — %2</translation>
     </message>
     <message id="MSG_ZOL_NETWORK_BROWSE_FAILED">
-        <source>Stations on the network could not be looked for (the Avahi daemon does not answer: %1). This computer's names and the list of computers from the settings are shown.</source>
-        <translation>Stations on the network could not be looked for (the Avahi daemon does not answer: %1). This computer's names and the list of computers from the settings are shown.</translation>
+        <source>Stations on the network could not be looked for (the Avahi daemon does not answer: %1). This computer&apos;s names and the list of computers from the settings are shown.</source>
+        <translation>Stations on the network could not be looked for (the Avahi daemon does not answer: %1). This computer&apos;s names and the list of computers from the settings are shown.</translation>
     </message>
 </context>
 </TS>
