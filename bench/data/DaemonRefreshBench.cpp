@@ -18,15 +18,13 @@ namespace {
 // before each refresh (0: nothing changes).
 void BM_DaemonTasksRefresh(benchmark::State& state)
 {
-    TempSettingsHome home;
-    FakeMonitorApp app;
     const int count = int(state.range(0));
     const int step = int(state.range(1));
-    DaemonProcess server(DaemonProcess::DR_Server, {QStringLiteral("--log-level"), QStringLiteral("warning")});
-    if (!benchsupport::StartFilled(server, count, state))
+    benchsupport::FilledServer server;
+    if (!server.Start(count, state))
         return;
     auto client = KObj::CreateObjectAs<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
-    client->Connect(server.GetAddress(), GetRemotingProtocol(0));
+    client->Connect(server.daemon.GetAddress(), GetRemotingProtocol(0));
     const size_t before = benchsupport::HeapInUse();
     {
         MonitorTasksUpdater updater(client);

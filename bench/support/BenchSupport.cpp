@@ -1,6 +1,5 @@
 #include "BenchSupport.h"
 
-#include "DaemonProcess.h"
 #include "MonitorTasksUpdater.h"
 #include "TaskData.h"
 
@@ -68,12 +67,12 @@ bool FillWithTasks(const DaemonProcess& server, int count, QString& error)
                        error);
 }
 
-bool StartFilled(DaemonProcess& server, int count, benchmark::State& state)
+bool FilledServer::Start(int count, benchmark::State& state)
 {
     QString error;
-    if (server.Start() && FillWithTasks(server, count, error))
+    if (daemon.Start() && FillWithTasks(daemon, count, error))
         return true;
-    state.SkipWithError((server.GetError() + error).toStdString().c_str());
+    state.SkipWithError((daemon.GetError() + error).toStdString().c_str());
     return false;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // What the benchmarks against reference daemons share.
 
+#include "DaemonProcess.h"
+#include "DataTestSupport.h"
 #include "Quellar.h"
 
 #include <QString>
@@ -12,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-class DaemonProcess;
 class MonitorTasksUpdater;
 
 namespace benchsupport {
@@ -34,9 +35,18 @@ double ResidentMiB();
 bool RunWorkload(const QStringList& arguments, QString& error);
 // count one-page tasks submitted to a server daemon.
 bool FillWithTasks(const DaemonProcess& server, int count, QString& error);
-// Starts the server daemon and fills it with count tasks; false, the
-// benchmark skipped with the daemon's or the generator's output, otherwise.
-bool StartFilled(DaemonProcess& server, int count, benchmark::State& state);
+
+// A server daemon with tasks, for the data layer in a settings home of its
+// own and with an application object to report to.
+struct FilledServer {
+    TempSettingsHome home;
+    FakeMonitorApp app;
+    DaemonProcess daemon{DaemonProcess::DR_Server, {QStringLiteral("--log-level"), QStringLiteral("warning")}};
+
+    // Starts the daemon and fills it with count tasks; false, the benchmark
+    // skipped with the daemon's or the generator's output, otherwise.
+    bool Start(int count, benchmark::State& state);
+};
 
 // Every step-th task the updater holds (none for step 0).
 std::vector<KObj::CPtr<Quellar::IBackgroundTask>> EveryNthTask(MonitorTasksUpdater& updater, int step);

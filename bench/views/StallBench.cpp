@@ -67,11 +67,9 @@ public:
 
 void BM_StartupStall(benchmark::State& state)
 {
-    TempSettingsHome home;
-    FakeMonitorApp app;
     const int count = int(state.range(0));
-    DaemonProcess server(DaemonProcess::DR_Server, {QStringLiteral("--log-level"), QStringLiteral("warning")});
-    if (!benchsupport::StartFilled(server, count, state))
+    benchsupport::FilledServer server;
+    if (!server.Start(count, state))
         return;
     for (auto _ : state) {
         TasksViewWindow console;
@@ -82,7 +80,7 @@ void BM_StartupStall(benchmark::State& state)
         const double longest = probe.Run({
             [&] {
                 client = KObj::CreateObjectAs<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
-                client->Connect(server.GetAddress(), GetRemotingProtocol(0));
+                client->Connect(server.daemon.GetAddress(), GetRemotingProtocol(0));
                 updater = std::make_unique<MonitorTasksUpdater>(client);
             },
             [&] { console.view.Update(nullptr, updater.get(), nullptr); },
@@ -100,21 +98,19 @@ BENCHMARK(BM_StartupStall)->Arg(50000)->Iterations(1)->UseManualTime()->Unit(ben
 
 void BM_HungServerStall(benchmark::State& state)
 {
-    TempSettingsHome home;
-    FakeMonitorApp app;
-    DaemonProcess server(DaemonProcess::DR_Server, {QStringLiteral("--log-level"), QStringLiteral("warning")});
-    if (!benchsupport::StartFilled(server, 1000, state))
+    benchsupport::FilledServer server;
+    if (!server.Start(1000, state))
         return;
     for (auto _ : state) {
         TasksViewWindow console;
         QApplication::processEvents();
         MonitorServerData record;
-        if (!record.Connect(server.GetAddress())) {
+        if (!record.Connect(server.daemon.GetAddress())) {
             state.SkipWithError("no connection");
             break;
         }
         console.view.Update(nullptr, record.tasksUpdater, nullptr);
-        ::kill(pid_t(server.GetPid()), SIGSTOP);
+        ::kill(pid_t(server.daemon.GetPid()), SIGSTOP);
         double failedAfter = -1;
         double lostAfter = -1;
         StallProbe probe;
@@ -131,7 +127,7 @@ void BM_HungServerStall(benchmark::State& state)
                     lostAfter = double(call.nsecsElapsed()) / 1e6;
             }
         }});
-        ::kill(pid_t(server.GetPid()), SIGCONT);
+        ::kill(pid_t(server.daemon.GetPid()), SIGCONT);
         if (failedAfter < 0 || lostAfter < 0)
             state.SkipWithError("the refresh did not fail, or the check did not see the server gone");
         state.SetIterationTime(longest / 1e3);

@@ -45,15 +45,13 @@ struct TouchCounter {
 // update (0: nothing changes).
 void BM_TasksViewUpdate(benchmark::State& state)
 {
-    TempSettingsHome home;
-    FakeMonitorApp app;
     const int count = int(state.range(0));
     const int step = int(state.range(1));
-    DaemonProcess server(DaemonProcess::DR_Server, {QStringLiteral("--log-level"), QStringLiteral("warning")});
-    if (!benchsupport::StartFilled(server, count, state))
+    benchsupport::FilledServer server;
+    if (!server.Start(count, state))
         return;
     auto client = KObj::CreateObjectAs<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
-    client->Connect(server.GetAddress(), GetRemotingProtocol(0));
+    client->Connect(server.daemon.GetAddress(), GetRemotingProtocol(0));
     MonitorTasksUpdater updater(client);
 
     TasksViewWindow window;
@@ -122,11 +120,9 @@ BENCHMARK(BM_TasksViewUpdate)
 // has its rows and two more refreshes.
 void BM_TasksViewMemory(benchmark::State& state)
 {
-    TempSettingsHome home;
-    FakeMonitorApp app;
     const int count = int(state.range(0));
-    DaemonProcess server(DaemonProcess::DR_Server, {QStringLiteral("--log-level"), QStringLiteral("warning")});
-    if (!benchsupport::StartFilled(server, count, state))
+    benchsupport::FilledServer server;
+    if (!server.Start(count, state))
         return;
     TasksViewWindow window;
     CBackgroundTasksView& view = window.view;
@@ -135,7 +131,7 @@ void BM_TasksViewMemory(benchmark::State& state)
     const double before = benchsupport::ResidentMiB();
     for (auto _ : state) {
         auto client = KObj::CreateObjectAs<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
-        client->Connect(server.GetAddress(), GetRemotingProtocol(0));
+        client->Connect(server.daemon.GetAddress(), GetRemotingProtocol(0));
         MonitorTasksUpdater updater(client);
         for (int i = 0; i < 3; ++i) {
             view.Update(nullptr, &updater, nullptr);
