@@ -193,8 +193,12 @@ bool DaemonHost::Start(QString& error)
     // A second daemon on a used port must fail, not share it.
     builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
     // Clients ping to notice a dead daemon; accept their pings without calls.
-    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIME_MS, 10000);
-    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 3000);
+    // A station pings its server as often as the server pings it: a task
+    // stream whose server hangs or is cut off ends within about three
+    // seconds, and its work with it.
+    const bool station = options.role == DR_Station;
+    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIME_MS, station ? 2000 : 10000);
+    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, station ? 1000 : 3000);
     builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
     builder.AddChannelArgument(GRPC_ARG_HTTP2_MIN_RECV_PING_INTERVAL_WITHOUT_DATA_MS, 1000);
     builder.AddChannelArgument(GRPC_ARG_HTTP2_MAX_PING_STRIKES, 0);

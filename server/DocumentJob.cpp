@@ -13,9 +13,11 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -263,11 +265,19 @@ pb::TaskStatus DocumentJob::NormalizeText(const ProjectConfig& project, const QS
     int done = 0;
     bool failed = false;
     const int total = static_cast<int>(files.size());
+    QStringList written;
     Progress(sink, 0, total);
     for (const QString& file : files) {
         if (!token.SleepFor(0)) {
-            sink.log(pb::LOG_KIND_WARNING,
-                     QStringLiteral("Processing cancelled at file %1 of %2").arg(done + 1).arg(total));
+            // A cancelled task leaves no result behind, not even a part of one.
+            for (const QString& path : written)
+                QFile::remove(path);
+            if (batch)
+                QDir(targetRoot).removeRecursively();
+            sink.log(pb::LOG_KIND_WARNING, QStringLiteral("Processing cancelled at file %1 of %2; the files written "
+                                                          "before are removed")
+                                               .arg(done + 1)
+                                               .arg(total));
             return pb::TASK_STATUS_CANCELED;
         }
         const QString name = Relative(entry, file);
@@ -314,6 +324,7 @@ pb::TaskStatus DocumentJob::NormalizeText(const ProjectConfig& project, const QS
             sink.log(pb::LOG_KIND_ERROR, QStringLiteral("Cannot write %1: %2").arg(target, writeError));
             failed = true;
         } else {
+            written << target;
             sink.log(pb::LOG_KIND_INFO, QStringLiteral("File %1 of %2: %3 written as UTF-8 (%4 characters)")
                                             .arg(done)
                                             .arg(total)
@@ -358,6 +369,9 @@ pb::TaskStatus DocumentJob::RunCommand(const ProjectConfig& project, const QStri
     process.setArguments(arguments);
     process.setWorkingDirectory(project.outputFolder);
     process.setStandardInputFile(QProcess::nullDevice());
+    // It dies with the station: a result it wrote after would contradict
+    // the failure the server records for a station that went away.
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process.start();
     if (!process.waitForStarted(10000)) {
         sink.log(pb::LOG_KIND_ERROR, QStringLiteral("Cannot start %1: %2").arg(program, process.errorString()));

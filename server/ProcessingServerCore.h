@@ -83,6 +83,7 @@ private:
         bool userStopped = false;      // stopped by a client: no automatic restart
         bool probing = false;
         quint64 generation = 0; // a new one for every start; old links are ignored
+        std::string instanceId; // the station daemon's, from its latest Hello
         std::shared_ptr<StationLink> link;
     };
     struct Assignment {
@@ -133,6 +134,14 @@ private:
     // Locked helpers.
     void WantDispatch();
     void StationLost(Station& station, const QString& reason);
+    // The task's stream to its station broke: it keeps its claim and waits
+    // for the station to say how it ended (SettleLostTasks).
+    void LoseTask(TaskRecord& record, const QString& stationName, const QString& reason);
+    void StartSettling(const Station& station, std::vector<std::string> taskIds);
+    // Asks the station daemon how the tasks ended until it can tell: tasks
+    // of a daemon that refuses connections, restarted or does not know them fail.
+    void SettleLostTasks(const std::string& location, const std::string& instanceId, const QString& stationName,
+                         std::vector<std::string> taskIds);
     void TaskLeftStation(const std::string& stationId, const std::string& taskId);
     void CancelRunningTask(TaskRecord& record, const QString& why);
     void FinishStops();

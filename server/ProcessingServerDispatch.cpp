@@ -7,7 +7,11 @@
 #include "ProcessingServerCalls.h"
 #include "TaskStreamEnd.h"
 
+#include <grpcpp/channel.h>
+
 #include <chrono>
+#include <optional>
+#include <unordered_map>
 
 namespace Daemon {
 
@@ -147,7 +151,8 @@ void ProcessingServerCore::RunOnStation(const Assignment& assignment)
     calls.erase(taskId);
     TaskRecord* record = nullptr;
     auto stillHere = [&] {
-        return table.Find(taskId, record).ok() && !record->IsFinished() && record->stationId == assignment.stationId;
+        return table.Find(taskId, record).ok() && !record->IsFinished() && !record->unsettled &&
+               record->stationId == assignment.stationId;
     };
     const TaskStreamEnd end{shuttingDown, !shuttingDown && stillHere(), events > 0, status.error_code(),
                             record && record->cancelRequested};
@@ -187,10 +192,18 @@ void ProcessingServerCore::RunOnStation(const Assignment& assignment)
         [[fallthrough]];
     }
     case TaskStreamOutcome::Failed:
-        table.AppendLog(*record, pb::LOG_KIND_ERROR,
-                        QStringLiteral("The station %1 went away while it ran the task: %2")
-                            .arg(assignment.stationName, StatusText(status)));
-        table.Finish(*record, pb::TASK_STATUS_FAILED);
+        // The station may have finished the work all the same: the task ends
+        // as it says.
+        LoseTask(*record, assignment.stationName, StatusText(status));
+        if (Station* station = StationById(assignment.stationId)) {
+            StartSettling(*station, {taskId});
+        } else {
+            record->unsettled = false;
+            table.AppendLog(*record, pb::LOG_KIND_ERROR,
+                            QStringLiteral("The station %1 went away while it ran the task: %2")
+                                .arg(assignment.stationName, StatusText(status)));
+            table.Finish(*record, pb::TASK_STATUS_FAILED);
+        }
         break;
     case TaskStreamOutcome::Cancelled:
         table.Finish(*record, pb::TASK_STATUS_CANCELED);
@@ -232,19 +245,18 @@ void ProcessingServerCore::StationLost(Station& station, const QString& reason)
         return;
     DaemonLog::Warning(
         QStringLiteral("Station \"%1\" lost: %2").arg(RequestRules::Text(station.settings.name()), reason));
-    const std::set<std::string> taskIds = station.running;
-    for (const std::string& taskId : taskIds) {
+    std::vector<std::string> lost;
+    for (const std::string& taskId : station.running) {
         TaskRecord* record = nullptr;
         if (!table.Find(taskId, record).ok())
             continue;
-        table.AppendLog(*record, pb::LOG_KIND_ERROR,
-                        QStringLiteral("The station %1 went away while it ran the task: %2")
-                            .arg(RequestRules::Text(station.settings.name()), reason));
         const auto call = calls.find(taskId);
         if (call != calls.end())
             call->second->TryCancel();
-        table.Finish(*record, pb::TASK_STATUS_FAILED);
+        LoseTask(*record, RequestRules::Text(station.settings.name()), reason);
+        lost.push_back(taskId);
     }
+    StartSettling(station, std::move(lost));
     station.running.clear();
     station.status = pb::STATION_STATUS_STOPPED;
     station.details = reason;
@@ -253,6 +265,116 @@ void ProcessingServerCore::StationLost(Station& station, const QString& reason)
     station.link.reset();
     FinishStops();
     WantDispatch();
+}
+
+void ProcessingServerCore::LoseTask(TaskRecord& record, const QString& stationName, const QString& reason)
+{
+    record.unsettled = true;
+    table.AppendLog(record, pb::LOG_KIND_WARNING,
+                    QStringLiteral("The connection to the station %1 broke while it ran the task: %2; the task ends "
+                                   "as the station says once it answers")
+                        .arg(stationName, reason));
+}
+
+void ProcessingServerCore::StartSettling(const Station& station, std::vector<std::string> taskIds)
+{
+    if (taskIds.empty())
+        return;
+    helpers.Start([this, location = station.settings.location(), instanceId = station.instanceId,
+                   name = RequestRules::Text(station.settings.name()),
+                   taskIds = std::move(taskIds)] { SettleLostTasks(location, instanceId, name, taskIds); });
+}
+
+void ProcessingServerCore::SettleLostTasks(const std::string& location, const std::string& instanceId,
+                                           const QString& stationName, std::vector<std::string> taskIds)
+{
+    const QString target = QString::fromStdString(StationTarget(location));
+    std::unique_lock lock(mutex);
+    for (;;) {
+        std::erase_if(taskIds, [&](const std::string& id) {
+            TaskRecord* record = nullptr;
+            return !table.Find(id, record).ok() || record->IsFinished() || !record->unsettled;
+        });
+        if (shuttingDown || taskIds.empty())
+            return;
+        lock.unlock();
+        // Whatever the daemon says of a task is what happened to its files:
+        // it ran the work to the end (its result is in place) or stopped it.
+        QString gone;
+        std::unordered_map<std::string, std::optional<pb::TaskStatus>> answers; // nothing: not known there
+        {
+            const std::shared_ptr<StationLink> link = MakeLink(location);
+            grpc::ClientContext context;
+            context.set_deadline(DeadlineIn(ConnectTimeoutMillis));
+            pb::HelloRequest hello;
+            hello.set_client_name("docuvaned server");
+            hello.set_protocol_version(1);
+            pb::HelloReply reply;
+            const grpc::Status status = link->stub->Hello(&context, hello, &reply);
+            // Refused: no daemon listens there, and the work ended with it. A
+            // connection that times out (a partition drops packets) is not that.
+            if (status.error_code() == grpc::StatusCode::UNAVAILABLE &&
+                status.error_message().find("Connection refused") != std::string::npos) {
+                gone = QStringLiteral("its daemon at %1 does not answer: %2").arg(target, StatusText(status));
+            } else if (status.ok() && reply.instance_id() != instanceId) {
+                gone = QStringLiteral("its daemon at %1 was started again").arg(target);
+            } else if (status.ok()) {
+                const auto tasks = pb::BackgroundTasksManager::NewStub(link->channel);
+                for (const std::string& id : taskIds) {
+                    grpc::ClientContext taskContext;
+                    taskContext.set_deadline(DeadlineIn(ConnectTimeoutMillis));
+                    pb::Id request;
+                    request.set_value(id);
+                    pb::Task task;
+                    const grpc::Status asked = tasks->GetTask(&taskContext, request, &task);
+                    const pb::TaskStatus ended = task.state().status();
+                    if (asked.error_code() == grpc::StatusCode::NOT_FOUND)
+                        answers[id] = std::nullopt;
+                    else if (asked.ok() && (ended == pb::TASK_STATUS_SUCCEEDED || ended == pb::TASK_STATUS_FAILED ||
+                                            ended == pb::TASK_STATUS_CANCELED))
+                        answers[id] = ended;
+                    // Still running there: the station has not noticed the
+                    // broken stream yet and stops the work when it does.
+                }
+            }
+            // Otherwise it does not answer in time (a partition, a daemon that
+            // hangs): it is asked again.
+        }
+        lock.lock();
+        for (const std::string& id : taskIds) {
+            TaskRecord* record = nullptr;
+            if (!table.Find(id, record).ok() || record->IsFinished() || !record->unsettled)
+                continue;
+            const auto answer = answers.find(id);
+            if (gone.isEmpty() && answer == answers.end())
+                continue;
+            record->unsettled = false;
+            if (!gone.isEmpty() || !answer->second) {
+                table.AppendLog(
+                    *record, pb::LOG_KIND_ERROR,
+                    QStringLiteral("The station %1 went away while it ran the task: %2")
+                        .arg(stationName, gone.isEmpty() ? QStringLiteral("its daemon does not know the task") : gone));
+                table.Finish(*record, pb::TASK_STATUS_FAILED);
+            } else if (*answer->second == pb::TASK_STATUS_SUCCEEDED) {
+                table.AppendLog(*record, pb::LOG_KIND_INFO,
+                                QStringLiteral("The station %1 finished the task; its connection to this server "
+                                               "had broken")
+                                    .arg(stationName));
+                table.Finish(*record, pb::TASK_STATUS_SUCCEEDED);
+            } else {
+                table.AppendLog(*record, pb::LOG_KIND_ERROR,
+                                QStringLiteral("The station %1 ended the task as %2 after its connection to this "
+                                               "server broke")
+                                    .arg(stationName, *answer->second == pb::TASK_STATUS_CANCELED
+                                                          ? QStringLiteral("cancelled")
+                                                          : QStringLiteral("failed")));
+                table.Finish(*record, pb::TASK_STATUS_FAILED);
+            }
+        }
+        FinishStops();
+        WantDispatch();
+        supervisorWake.wait_for(lock, std::chrono::milliseconds(500), [this] { return shuttingDown; });
+    }
 }
 
 void ProcessingServerCore::ReleaseStation(Station& station)

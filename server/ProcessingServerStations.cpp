@@ -277,6 +277,7 @@ void ProcessingServerCore::ConnectStation(const std::string& id, quint64 generat
     const QString target = QString::fromStdString(StationTarget(location));
     QString failure;
     QString ownName;
+    std::string instanceId;
     pb::StationConfigReply configured;
     {
         grpc::ClientContext context;
@@ -290,8 +291,10 @@ void ProcessingServerCore::ConnectStation(const std::string& id, quint64 generat
             failure = QStringLiteral("The station daemon at %1 does not answer: %2").arg(target, StatusText(status));
         else if (reply.role() != pb::SERVICE_ROLE_PROCESSING_STATION)
             failure = QStringLiteral("The service at %1 is not a processing station").arg(target);
-        else
+        else {
             ownName = QString::fromStdString(reply.own_name());
+            instanceId = reply.instance_id();
+        }
     }
     if (failure.isEmpty()) {
         grpc::ClientContext context;
@@ -320,6 +323,7 @@ void ProcessingServerCore::ConnectStation(const std::string& id, quint64 generat
     }
     station->status = pb::STATION_STATUS_STARTED;
     station->details.clear();
+    station->instanceId = instanceId;
     station->allowedExecutors = configured.allowed_executors();
     link->watchContext = std::make_shared<grpc::ClientContext>();
     station->link = link;

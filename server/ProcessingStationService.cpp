@@ -219,9 +219,22 @@ grpc::Status ProcessingStationService::RunTask(grpc::ServerContext* context, con
             job);
     });
     worker.join();
+    const bool streamBroken = [&] {
+        std::lock_guard lock(writeMutex);
+        return writeFailed || context->IsCancelled();
+    }();
     {
         std::lock_guard lock(mutex);
         --runningCount;
+        // What the tasks manager keeps of the run (GetTask) is what the
+        // server asks for once it reaches the station again.
+        if (streamBroken && !shuttingDown)
+            DaemonLog::Warning(QStringLiteral("The server's stream of the task \"%1\" broke; the task ended as %2")
+                                   .arg(RequestRules::Text(request->task().name()),
+                                        result == pb::TASK_STATUS_SUCCEEDED ? QStringLiteral("succeeded")
+                                        : result == pb::TASK_STATUS_CANCELED
+                                            ? QStringLiteral("cancelled, its work stopped and no result left")
+                                            : QStringLiteral("failed")));
         if (shuttingDown && result == pb::TASK_STATUS_CANCELED)
             return RequestRules::Fail(grpc::StatusCode::UNAVAILABLE, QStringLiteral("The station is shutting down"));
     }

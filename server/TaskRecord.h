@@ -21,6 +21,8 @@ struct TaskRecord {
     std::string project;    // a hot-folder task: its project's name
     std::string claim;      // and the name of its claim folder in the project's work area
     bool cancelRequested = false;
+    // Its stream broke while it ran: it ends as its station says, once asked.
+    bool unsettled = false;
     int errorCount = 0;
     int warningCount = 0;
     int infoCount = 0;

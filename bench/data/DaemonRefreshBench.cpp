@@ -2,6 +2,7 @@
 // daemon filled by its workload generator: time and round trips per
 // refresh, and the memory the records and their remote objects take.
 
+#include "BenchSupport.h"
 #include "DaemonProcess.h"
 #include "DaemonTestSupport.h"
 #include "DataTestSupport.h"
@@ -9,75 +10,33 @@
 #include "MonitorStationsUpdater.h"
 #include "MonitorTasksUpdater.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 namespace {
-
-using KObj::CPtr;
-
-size_t HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-bool FillWithTasks(const DaemonProcess& server, int count, QString& error)
-{
-    QProcess workload;
-    workload.setProcessChannelMode(QProcess::MergedChannels);
-    workload.start(QCoreApplication::applicationDirPath() + QStringLiteral("/docuvaned"),
-                   {QStringLiteral("workload"), QStringLiteral("--server"), server.GetAddress(),
-                    QStringLiteral("--count"), QString::number(count), QStringLiteral("--pages"), QStringLiteral("1")});
-    if (!workload.waitForFinished(300000) || workload.exitCode() != 0) {
-        error = QString::fromLocal8Bit(workload.readAll());
-        return false;
-    }
-    return true;
-}
 
 // range(0): tasks; range(1): every n-th record's task gets a new priority
 // before each refresh (0: nothing changes).
 void BM_DaemonTasksRefresh(benchmark::State& state)
 {
-    TempSettingsHome home;
-    FakeMonitorApp app;
     const int count = int(state.range(0));
     const int step = int(state.range(1));
-    DaemonProcess server(DaemonProcess::DR_Server, {QStringLiteral("--log-level"), QStringLiteral("warning")});
-    QString error;
-    if (!server.Start() || !FillWithTasks(server, count, error)) {
-        state.SkipWithError((server.GetError() + error).toStdString().c_str());
+    benchsupport::FilledServer server;
+    if (!server.Start(count, state))
         return;
-    }
     auto client = KObj::CreateObjectAs<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
-    client->Connect(server.GetAddress(), GetRemotingProtocol(0));
-    const size_t before = HeapInUse();
+    client->Connect(server.daemon.GetAddress(), GetRemotingProtocol(0));
+    const size_t before = benchsupport::HeapInUse();
     {
         MonitorTasksUpdater updater(client);
         updater.Refresh({});
-        const size_t after = HeapInUse();
+        const size_t after = benchsupport::HeapInUse();
         if (updater.tasks.size() != count)
             state.SkipWithError("the manager did not report every task");
 
-        std::vector<CPtr<Quellar::IBackgroundTask>> changing;
-        if (step)
-            for (qsizetype i = 0; i < updater.taskIds.size(); i += step)
-                changing.push_back(updater.GetTask(updater.taskIds[i]).task);
-        int round = 0;
+        benchsupport::PriorityFlipper changing(benchsupport::EveryNthTask(updater, step));
         KObj::int64 trips = 0;
         for (auto _ : state) {
-            if (step) {
-                state.PauseTiming();
-                const KObj::int32 priority = ++round % 2 ? TP_Low : TP_Normal;
-                for (const auto& task : changing)
-                    task->SetPriority(priority);
-                state.ResumeTiming();
-            }
+            changing.Flip(state);
             const KObj::int64 tripsBefore = daemontest::RoundTrips(client);
             updater.Refresh({});
             trips += daemontest::RoundTrips(client) - tripsBefore;

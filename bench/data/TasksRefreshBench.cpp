@@ -3,14 +3,13 @@
 // transport); the daemon variants (DaemonBench.cpp) add the real remoting
 // client and count round trips.
 
+#include "BenchSupport.h"
 #include "DataFakes.h"
 #include "DataTestSupport.h"
 #include "MonitorStationsUpdater.h"
 #include "MonitorTasksUpdater.h"
 
 #include <benchmark/benchmark.h>
-
-#include <malloc.h>
 
 using namespace fakes;
 
@@ -49,12 +48,6 @@ struct FakeManager : IBackgroundTasksManagerClient {
     }
 };
 
-size_t HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
 // range(0): task count; range(1): every n-th task changes per refresh (0: none).
 void BM_TasksRefresh(benchmark::State& state)
 {
@@ -63,9 +56,9 @@ void BM_TasksRefresh(benchmark::State& state)
     const int step = int(state.range(1));
     auto manager = std::make_shared<FakeManager>(count);
     MonitorTasksUpdater updater(manager);
-    const size_t before = HeapInUse();
+    const size_t before = benchsupport::HeapInUse();
     updater.Refresh({});
-    const size_t after = HeapInUse();
+    const size_t after = benchsupport::HeapInUse();
     const KObj::int64 callsBefore = manager->calls;
     const CArray<int32> selected{1, 2, 3};
     for (auto _ : state) {

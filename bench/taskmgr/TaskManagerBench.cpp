@@ -5,57 +5,31 @@
 
 #include "AppSettings.h"
 #include "BackgroundTaskDialog.h"
+#include "BenchGuiMain.h"
+#include "BenchSupport.h"
 #include "CTrayIcon.h"
 #include "DaemonProcess.h"
 #include "DaemonTestSupport.h"
 #include "DataTestSupport.h"
 #include "KFactory.h"
-#include "KLanguage.h"
-#include "KResource.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
-
-#include <malloc.h>
-
-#include <ctime>
 
 namespace {
 
 using KObj::CArray;
 using KObj::CPtr;
 
-size_t HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
-
 bool Submit(const DaemonProcess& service, const QStringList& options, QString& error)
 {
-    QProcess workload;
-    workload.setProcessChannelMode(QProcess::MergedChannels);
-    workload.start(QCoreApplication::applicationDirPath() + QStringLiteral("/docuvaned"),
-                   QStringList{QStringLiteral("workload"), QStringLiteral("--user-socket"), service.GetAddress(),
-                               QStringLiteral("--log-level"), QStringLiteral("error")} +
-                       options);
-    if (!workload.waitForFinished(300000) || workload.exitCode() != 0) {
-        error = QString::fromLocal8Bit(workload.readAll());
-        return false;
-    }
-    return true;
+    return benchsupport::RunWorkload(QStringList{QStringLiteral("--user-socket"), service.GetAddress(),
+                                                 QStringLiteral("--log-level"), QStringLiteral("error")} +
+                                         options,
+                                     error);
 }
 
 // One task holds the service's only executor for ten minutes without
@@ -95,17 +69,17 @@ void BM_ManagerRefresh(benchmark::State& state)
         state.SkipWithError((service.GetError() + error).toStdString().c_str());
         return;
     }
-    const size_t before = HeapInUse();
+    const size_t before = benchsupport::HeapInUse();
     {
         CBackgroundTaskDialog dialog(RM_User, {});
         if (!dialog.Prepare() || dialog.GetTaskList().GetItemCount() != count + 1) {
             state.SkipWithError("the window did not list every task");
             return;
         }
-        const size_t after = HeapInUse();
+        const size_t after = benchsupport::HeapInUse();
         auto client = std::dynamic_pointer_cast<KObj::CObject>(
             CPtr<Quellar::IBackgroundTasksManagerClient>(dialog.GetManager(), [](auto*) {}));
-        CArray<CPtr<Quellar::IBackgroundTask>> changing;
+        std::vector<CPtr<Quellar::IBackgroundTask>> toChange;
         if (step) {
             CArray<CPtr<Quellar::IBackgroundTask>> all;
             auto other = KObj::CreateObjectAs<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
@@ -113,27 +87,21 @@ void BM_ManagerRefresh(benchmark::State& state)
             other->GetTasks(all);
             for (qsizetype i = 0; i < all.size(); i += step)
                 if (all.at(i)->GetName() != QLatin1String("Blocker"))
-                    changing.append(all.at(i));
+                    toChange.push_back(all.at(i));
         }
+        benchsupport::PriorityFlipper changing(std::move(toChange));
         // A finished record reads its log once, on its fifth refresh in a
         // finished status (it detaches): past that, before measuring.
         for (int i = 0; i < TaskData::DetachAfterFinishedUpdates; ++i)
             dialog.Refresh();
-        int round = 0;
         KObj::int64 trips = 0;
         double cpu = 0;
         for (auto _ : state) {
-            if (step) {
-                state.PauseTiming();
-                const KObj::int32 priority = ++round % 2 ? TP_Low : TP_Normal;
-                for (const auto& task : changing)
-                    task->SetPriority(priority);
-                state.ResumeTiming();
-            }
+            changing.Flip(state);
             const KObj::int64 tripsBefore = daemontest::RoundTrips(client);
-            const double cpuBefore = ThreadCpuMs();
+            const double cpuBefore = benchsupport::ThreadCpuMs();
             dialog.Refresh();
-            cpu += ThreadCpuMs() - cpuBefore;
+            cpu += benchsupport::ThreadCpuMs() - cpuBefore;
             trips += daemontest::RoundTrips(client) - tripsBefore;
             state.PauseTiming();
             QApplication::processEvents();
@@ -158,19 +126,5 @@ BENCHMARK(BM_ManagerRefresh)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    KObj::LoadModule(QStringLiteral("RPCClientWrappers.dll"));
-    try {
-        KObj::AddResourcePrefix(QStringLiteral("Saxtrel"), KObj::GetEXEDir());
-        KObj::SetCurrentLanguageCode(KObj::LANG_English);
-    } catch (const KObj::CException&) {
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunGuiBenchmarks(argc, argv);
 }

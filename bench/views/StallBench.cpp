@@ -7,23 +7,21 @@
 // until the connection check that precedes the connection-lost procedure has
 // its answer.
 
-#include "BackgroundTasksView.h"
+#include "BenchGuiMain.h"
+#include "BenchSupport.h"
 #include "DaemonProcess.h"
 #include "DataTestSupport.h"
 #include "KException.h"
 #include "KFactory.h"
-#include "KLanguage.h"
-#include "KResource.h"
 #include "MonitorParser.h"
 #include "MonitorServerData.h"
 #include "MonitorTasksUpdater.h"
+#include "TasksViewWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
 #include <QTimer>
-#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -33,20 +31,6 @@
 namespace {
 
 constexpr int CallDeadlineMs = 2000;
-
-bool FillWithTasks(const DaemonProcess& server, int count, QString& error)
-{
-    QProcess workload;
-    workload.setProcessChannelMode(QProcess::MergedChannels);
-    workload.start(QCoreApplication::applicationDirPath() + QStringLiteral("/docuvaned"),
-                   {QStringLiteral("workload"), QStringLiteral("--server"), server.GetAddress(),
-                    QStringLiteral("--count"), QString::number(count), QStringLiteral("--pages"), QStringLiteral("1")});
-    if (!workload.waitForFinished(300000) || workload.exitCode() != 0) {
-        error = QString::fromLocal8Bit(workload.readAll());
-        return false;
-    }
-    return true;
-}
 
 // Runs the steps one after the other from the event loop, as timer ticks
 // would, and records the longest gap between two ticks of a 10 ms timer.
@@ -81,42 +65,22 @@ public:
     }
 };
 
-struct Console {
-    QWidget window;
-    Gadra::CWnd frame;
-    CBackgroundTasksView view;
-    Console()
-    {
-        window.resize(1280, 800);
-        frame.Attach(&window, false);
-        view.Create(&frame);
-        view.ShowWindow(Gadra::SW_SHOW);
-        window.show();
-        QApplication::processEvents();
-    }
-    ~Console() { frame.Detach(); }
-};
-
 void BM_StartupStall(benchmark::State& state)
 {
-    TempSettingsHome home;
-    FakeMonitorApp app;
     const int count = int(state.range(0));
-    DaemonProcess server(DaemonProcess::DR_Server, {QStringLiteral("--log-level"), QStringLiteral("warning")});
-    QString error;
-    if (!server.Start() || !FillWithTasks(server, count, error)) {
-        state.SkipWithError((server.GetError() + error).toStdString().c_str());
+    benchsupport::FilledServer server;
+    if (!server.Start(count, state))
         return;
-    }
     for (auto _ : state) {
-        Console console;
+        TasksViewWindow console;
+        QApplication::processEvents();
         KObj::CPtr<Quellar::IBackgroundTasksManagerClient> client;
         std::unique_ptr<MonitorTasksUpdater> updater;
         StallProbe probe;
         const double longest = probe.Run({
             [&] {
                 client = KObj::CreateObjectAs<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
-                client->Connect(server.GetAddress(), GetRemotingProtocol(0));
+                client->Connect(server.daemon.GetAddress(), GetRemotingProtocol(0));
                 updater = std::make_unique<MonitorTasksUpdater>(client);
             },
             [&] { console.view.Update(nullptr, updater.get(), nullptr); },
@@ -134,23 +98,19 @@ BENCHMARK(BM_StartupStall)->Arg(50000)->Iterations(1)->UseManualTime()->Unit(ben
 
 void BM_HungServerStall(benchmark::State& state)
 {
-    TempSettingsHome home;
-    FakeMonitorApp app;
-    DaemonProcess server(DaemonProcess::DR_Server, {QStringLiteral("--log-level"), QStringLiteral("warning")});
-    QString error;
-    if (!server.Start() || !FillWithTasks(server, 1000, error)) {
-        state.SkipWithError((server.GetError() + error).toStdString().c_str());
+    benchsupport::FilledServer server;
+    if (!server.Start(1000, state))
         return;
-    }
     for (auto _ : state) {
-        Console console;
+        TasksViewWindow console;
+        QApplication::processEvents();
         MonitorServerData record;
-        if (!record.Connect(server.GetAddress())) {
+        if (!record.Connect(server.daemon.GetAddress())) {
             state.SkipWithError("no connection");
             break;
         }
         console.view.Update(nullptr, record.tasksUpdater, nullptr);
-        ::kill(pid_t(server.GetPid()), SIGSTOP);
+        ::kill(pid_t(server.daemon.GetPid()), SIGSTOP);
         double failedAfter = -1;
         double lostAfter = -1;
         StallProbe probe;
@@ -167,7 +127,7 @@ void BM_HungServerStall(benchmark::State& state)
                     lostAfter = double(call.nsecsElapsed()) / 1e6;
             }
         }});
-        ::kill(pid_t(server.GetPid()), SIGCONT);
+        ::kill(pid_t(server.daemon.GetPid()), SIGCONT);
         if (failedAfter < 0 || lostAfter < 0)
             state.SkipWithError("the refresh did not fail, or the check did not see the server gone");
         state.SetIterationTime(longest / 1e3);
@@ -188,20 +148,6 @@ BENCHMARK(BM_HungServerStall)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("RAVELIN_REMOTING_CALL_TIMEOUT_MS", QByteArray::number(CallDeadlineMs));
-    QApplication app(argc, argv);
-    KObj::LoadModule(QStringLiteral("RPCClientWrappers.dll"));
-    try {
-        KObj::AddResourcePrefix(QStringLiteral("Saxtrel"), KObj::GetEXEDir());
-        KObj::SetCurrentLanguageCode(KObj::LANG_English);
-    } catch (const KObj::CException&) {
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunGuiBenchmarks(argc, argv);
 }

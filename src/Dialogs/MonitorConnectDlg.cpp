@@ -30,8 +30,7 @@ bool CMonitorConnectDlg::OnInitDialog()
     SetWindowText(caption);
     SetDlgItemText(IDC_COMMENT, comment);
     SetIcon(icon, Gadra::ICON_SMALL);
-    initialRect = GetWindowRect();
-    mover = std::make_unique<ControlsMover>(connectAnchors, *this);
+    StartMovingControls(connectAnchors);
 
     const KObj::CUnicodeString remembered = AppSettings::LastAddedServer().Get();
     if (!remembered.isEmpty() && remembered != QLatin1String(localAddress)) {
@@ -73,26 +72,4 @@ void CMonitorConnectDlg::OnOK()
         return;
     AppSettings::LastAddedServer().Set(address);
     CDialog::OnOK();
-}
-
-void CMonitorConnectDlg::DoRecalcLayout()
-{
-    if (mover)
-        mover->MoveControls();
-    CDialog::DoRecalcLayout();
-}
-
-void CMonitorConnectDlg::OnGetMinMaxInfo(Gadra::TMinMaxInfo& info)
-{
-    CDialog::OnGetMinMaxInfo(info);
-    // Only the width can grow.
-    info.minTrackWidth = initialRect.width();
-    info.minTrackHeight = initialRect.height();
-    info.maxTrackHeight = initialRect.height();
-}
-
-void CMonitorConnectDlg::OnDestroy()
-{
-    mover.reset();
-    CDialog::OnDestroy();
 }

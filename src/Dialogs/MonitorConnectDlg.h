@@ -3,13 +3,10 @@
 // computer or a typed address. The last address typed is remembered and
 // offered again next time; the dialog can only grow in width.
 
-#include "CDialog.h"
 #include "CIcon.h"
-#include "ControlsMover.h"
+#include "WidthSizableDialog.h"
 
-#include <memory>
-
-class CMonitorConnectDlg : public Gadra::CDialog {
+class CMonitorConnectDlg : public CWidthSizableDialog {
 public:
     // The page of the help file that F1 opens.
     KObj::CUnicodeString GetHelpTopic() const override { return QStringLiteral("Dialogs/Connect"); }
@@ -30,16 +27,11 @@ public:
     KObj::CUnicodeString GetAddress() const { return address; }
 
     void DoDataExchange(Gadra::CDataExchange& dx) override;
-    void DoRecalcLayout() override;
     void OnOK() override;
     bool OnInitDialog() override;
     void DoUpdateUI() override;
-    void OnGetMinMaxInfo(Gadra::TMinMaxInfo& info) override;
-    void OnDestroy() override;
 
 private:
-    std::unique_ptr<ControlsMover> mover;
-    QRect initialRect;
     Gadra::CIcon icon;
     KObj::CUnicodeString caption;
     KObj::CUnicodeString comment;

@@ -41,8 +41,7 @@ bool CSizableEnterTextDlg::OnInitDialog()
     SetWindowText(caption);
     SetDlgItemText(IDC_PROMPT, prompt);
     SetIcon(icon, Gadra::ICON_SMALL);
-    initialRect = GetWindowRect();
-    mover = std::make_unique<ControlsMover>(enterTextAnchors, *this);
+    StartMovingControls(enterTextAnchors);
     GotoDlgCtrl(IDC_TEXT);
     return false;
 }
@@ -76,25 +75,4 @@ void CSizableEnterTextDlg::OnOK()
     if (!SaveData() || !IsAcceptable(text))
         return;
     CDialog::OnOK();
-}
-
-void CSizableEnterTextDlg::DoRecalcLayout()
-{
-    if (mover)
-        mover->MoveControls();
-    CDialog::DoRecalcLayout();
-}
-
-void CSizableEnterTextDlg::OnGetMinMaxInfo(Gadra::TMinMaxInfo& info)
-{
-    CDialog::OnGetMinMaxInfo(info);
-    info.minTrackWidth = initialRect.width();
-    info.minTrackHeight = initialRect.height();
-    info.maxTrackHeight = initialRect.height();
-}
-
-void CSizableEnterTextDlg::OnDestroy()
-{
-    mover.reset();
-    CDialog::OnDestroy();
 }

@@ -2,13 +2,10 @@
 // Asks for one line of text: OK only while the text keeps the caller's
 // rules (not empty, changed, a web address). Wider, never taller.
 
-#include "CDialog.h"
 #include "CIcon.h"
-#include "ControlsMover.h"
+#include "WidthSizableDialog.h"
 
-#include <memory>
-
-class CSizableEnterTextDlg : public Gadra::CDialog {
+class CSizableEnterTextDlg : public CWidthSizableDialog {
 public:
     // The page of the help file that F1 opens.
     KObj::CUnicodeString GetHelpTopic() const override { return QStringLiteral("Dialogs/EnterText"); }
@@ -24,16 +21,11 @@ public:
     bool IsAcceptable(const KObj::CUnicodeString& candidate) const;
 
     void DoDataExchange(Gadra::CDataExchange& dx) override;
-    void DoRecalcLayout() override;
     bool OnInitDialog() override;
     void DoUpdateUI() override;
     void OnOK() override;
-    void OnGetMinMaxInfo(Gadra::TMinMaxInfo& info) override;
-    void OnDestroy() override;
 
 private:
-    std::unique_ptr<ControlsMover> mover;
-    QRect initialRect;
     KObj::CUnicodeString caption;
     KObj::CUnicodeString prompt;
     KObj::CUnicodeString text;

@@ -4,8 +4,8 @@
 # namespace of their own on one bridge, speaking TLS with certificates for
 # their names. It checks that
 #   (a) a partition between the server and one station in the middle of a
-#       batch loses no file and runs none twice, and the station comes back
-#       by itself when the partition heals;
+#       batch loses no file and runs none twice, a failed file has no result,
+#       and the station comes back by itself when the partition heals;
 #   (b) with 100 ms of delay each way between the console and the server, a
 #       console refresh costs one round trip per list, not one per task (the
 #       time it takes is printed, not judged);
@@ -243,10 +243,15 @@ succeeded=$(find "$work/processed" -maxdepth 1 -type f 2>/dev/null | wc -l)
 failedTasks=$(find "$work/failed" -maxdepth 1 -type f 2>/dev/null | wc -l)
 echo "(a) $batch files: $succeeded processed, $failedTasks failed; runs: st1 $(runs_of st1), st2 $(runs_of st2), st3 $(runs_of st3)"
 echo "(a) tasks: $(probe --quiet | grep '^tasks' | tail -n 1)"
-# What became of the tasks the partition failed: did their station finish them anyway?
+# What became of the tasks the partition failed: a station that finished one
+# anyway contradicts what the installation reports.
+contradicted=0
 for gone in $(find "$work/failed" -maxdepth 1 -type f -printf '%f\n' 2>/dev/null); do
-    echo "(a) failed $gone: $(grep -c "^end $gone " "$RVL_RUNS") finished runs, result $([ -f "$work/out/$gone.out" ] && echo written || echo absent)"
+    result=absent
+    [ -f "$work/out/$gone.out" ] && result=written && contradicted=$((contradicted + 1))
+    echo "(a) failed $gone: $(grep -c "^end $gone " "$RVL_RUNS") finished runs, result $result"
 done
+[ "$contradicted" -eq 0 ] || fail "(a) $contradicted failed files have a complete result in the output folder"
 [ "$lost" -eq 0 ] || fail "(a) $lost files are neither processed nor failed"
 [ "$both" -eq 0 ] || fail "(a) $both files were disposed of twice"
 [ "$twice" -eq 0 ] || fail "(a) $twice files ran twice: $(sort "$RVL_RUNS" | uniq -c | sort -rn | head -n 5 | tr '\n' ';')"

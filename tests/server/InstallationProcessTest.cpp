@@ -1,7 +1,8 @@
 // The installation as separate processes, killed on purpose: a server killed
 // in the middle of a batch loses no file and runs no task twice after its
 // restart; a station killed in the middle of a task fails that task (its file
-// goes to failed/) and is started again when it comes back.
+// goes to failed/) and is started again when it comes back; a task whose
+// stream is cut because one side hangs ends as the station's work did.
 
 #include "ServerTestSupport.h"
 
@@ -13,8 +14,11 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QSet>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -62,8 +66,6 @@ QStringList Entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
 }
-
-} // namespace
 
 TEST(InstallationProcessTest, ServerKilledMidBatchLosesNothingAndRunsNothingTwice)
 {
@@ -167,3 +169,85 @@ TEST(InstallationProcessTest, StationKilledMidTaskFailsTheTaskAndIsStartedAgainW
     ASSERT_TRUE(station->Start());
     EXPECT_TRUE(client.WaitForStationStatus(stationId, pb::STATION_STATUS_STARTED, 10000));
 }
+
+// A task whose stream breaks because one side hangs ends as the station's work
+// did: succeeded with its result written, or failed with none. The command
+// takes `seconds`; one daemon stops (SIGSTOP) once it has started, for longer
+// than keepalive needs to notice.
+struct HangCase {
+    const char* what;
+    bool stationHangs; // else the server hangs
+    const char* seconds;
+    int hangMillis;
+    bool resultExpected; // the station's work ran to its end
+};
+
+void PrintTo(const HangCase& hang, std::ostream* out)
+{
+    *out << hang.what;
+}
+
+class StreamCutTest : public ::testing::TestWithParam<HangCase> {};
+
+TEST_P(StreamCutTest, TaskStatusAgreesWithTheOutputFolder)
+{
+    const HangCase& hang = GetParam();
+    QTemporaryDir folder;
+    const QString root = folder.path();
+    const QString config = WriteConfig(root, QString::fromLatin1(hang.seconds));
+    ChildDaemon station(QStringLiteral("station"), QStringList{QStringLiteral("--config"), config});
+    ASSERT_TRUE(station.Start());
+    ChildDaemon server(QStringLiteral("server"),
+                       {QStringLiteral("--config"), config, QStringLiteral("--data"), root + "/data",
+                        QStringLiteral("--station"), QString::fromStdString(station.Target())});
+    ASSERT_TRUE(server.Start());
+    Client client(server.Target());
+    WriteFile(root + QStringLiteral("/in/slow.txt"), "page\n");
+    std::string taskId;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const std::vector<pb::Task> tasks = client.Tasks();
+            if (tasks.size() != 1 || tasks[0].state().status() != pb::TASK_STATUS_RUNNING)
+                return false;
+            taskId = tasks[0].id();
+            const pb::LogEntries log = client.Log(taskId, {pb::LOG_KIND_INFO}, 0, 20);
+            return std::any_of(log.entries().begin(), log.entries().end(),
+                               [](const pb::LogEntry& entry) { return entry.text().find("Started ") == 0; });
+        },
+        10000));
+    ChildDaemon& hung = hang.stationHangs ? station : server;
+    hung.Pause();
+    QThread::msleep(static_cast<unsigned long>(hang.hangMillis));
+    hung.Resume();
+
+    pb::TaskStatus status = pb::TASK_STATUS_RUNNING;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const std::vector<pb::Task> tasks = client.Tasks();
+            status = tasks.size() == 1 ? tasks[0].state().status() : pb::TASK_STATUS_RUNNING;
+            return status == pb::TASK_STATUS_SUCCEEDED || status == pb::TASK_STATUS_FAILED;
+        },
+        20000));
+    std::string log;
+    const pb::LogEntries entries = client.Log(taskId, {}, 0, 50, true);
+    for (const pb::LogEntry& entry : entries.entries())
+        log += entry.text() + "\n";
+    const bool written = Ledger(root).contains(QStringLiteral("slow.txt"));
+    EXPECT_EQ(written, status == pb::TASK_STATUS_SUCCEEDED) << log;
+    EXPECT_EQ(written, hang.resultExpected) << log;
+    const QString disposedTo =
+        status == pb::TASK_STATUS_SUCCEEDED ? QStringLiteral("processed") : QStringLiteral("failed");
+    EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(root + "/out/" + disposedTo + "/slow.txt"); })) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hangs, StreamCutTest,
+                         ::testing::Values(
+                             // The command finishes while its station is stopped: the server, cut
+                             // off, must not call the task failed.
+                             HangCase{"StationHangsWhileItsCommandFinishes", true, "1", 6000, true},
+                             // The station notices its server gone and stops the command before
+                             // it writes anything.
+                             HangCase{"ServerHangsUntilTheStationGivesUp", false, "9", 6000, false}),
+                         [](const ::testing::TestParamInfo<HangCase>& test) { return std::string(test.param.what); });
+
+} // namespace

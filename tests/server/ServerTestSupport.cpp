@@ -138,6 +138,12 @@ void ChildDaemon::Pause()
         ::kill(static_cast<pid_t>(process.processId()), SIGSTOP);
 }
 
+void ChildDaemon::Resume()
+{
+    if (process.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(process.processId()), SIGCONT);
+}
+
 bool ChildDaemon::WaitForExit(int timeoutMs)
 {
     return process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs);

@@ -49,6 +49,7 @@ public:
     void KillHard();  // SIGKILL
     void SendTerm();  // SIGTERM without waiting
     void Pause();     // SIGSTOP: the daemon hangs
+    void Resume();    // SIGCONT
     bool WaitForExit(int timeoutMs = 10000);
     int ExitCode() const { return process.exitCode(); }
     bool Exited() const { return process.state() == QProcess::NotRunning; }

@@ -222,7 +222,16 @@ TEST_F(StationsTest, HungStationIsNoticedByKeepalive)
 
     station.Pause();
     EXPECT_TRUE(client->WaitForStationStatus(id, pb::STATION_STATUS_STOPPED, 8000));
-    EXPECT_EQ(client->Status(task), pb::TASK_STATUS_FAILED);
+    // Whether the hung station ran the task to its end only the station can
+    // tell: the task waits for its word.
+    EXPECT_EQ(client->Status(task), pb::TASK_STATUS_RUNNING);
+    station.Resume();
+    // Awake, the station finds the stream gone, stops the work and says so.
+    ASSERT_TRUE(client->WaitForStatus(task, pb::TASK_STATUS_FAILED, 10000));
+    const pb::LogEntries errors = client->Log(task, {pb::LOG_KIND_ERROR}, 0, 10);
+    ASSERT_GE(errors.total(), 1);
+    EXPECT_NE(errors.entries(errors.entries_size() - 1).text().find("ended the task as cancelled"), std::string::npos)
+        << errors.entries(errors.entries_size() - 1).text();
     station.KillHard();
 }
 
