@@ -323,7 +323,8 @@ void CListModel::CellChanged(int row, int column, bool text, bool image)
         roles << Qt::DisplayRole;
     if (image)
         roles << Qt::DecorationRole;
-    const QModelIndex i = ViewIndex(row, column);
+    // The cell was checked; without hidden rows its row is the view's row.
+    const QModelIndex i = hiding ? ViewIndex(row, column) : createIndex(row, column);
     if (i.isValid())
         emit dataChanged(i, i, roles);
 }
