@@ -166,11 +166,7 @@ grpc::Status LocalTasksManager::GetTaskChanges(const pb::TaskChangesRequest& req
 grpc::Status LocalTasksManager::GetTask(const std::string& id, pb::Task* reply)
 {
     std::lock_guard lock(mutex);
-    TaskRecord* record = nullptr;
-    grpc::Status status = table.Find(id, record);
-    if (status.ok())
-        *reply = record->task;
-    return status;
+    return table.Get(id, reply);
 }
 
 grpc::Status LocalTasksManager::SetTaskPriority(const std::string& id, int priority)

@@ -23,11 +23,7 @@ grpc::Status ProcessingServerCore::GetTaskChanges(const pb::TaskChangesRequest& 
 grpc::Status ProcessingServerCore::GetTask(const std::string& id, pb::Task* reply)
 {
     std::lock_guard lock(mutex);
-    TaskRecord* record = nullptr;
-    grpc::Status status = table.Find(id, record);
-    if (status.ok())
-        *reply = record->task;
-    return status;
+    return table.Get(id, reply);
 }
 
 grpc::Status ProcessingServerCore::SetTaskPriority(const std::string& id, int priority)

@@ -111,6 +111,15 @@ grpc::Status TaskTable::Find(const std::string& id, TaskRecord*& record)
     return grpc::Status::OK;
 }
 
+grpc::Status TaskTable::Get(const std::string& id, pb::Task* reply)
+{
+    TaskRecord* record = nullptr;
+    grpc::Status status = Find(id, record);
+    if (status.ok())
+        *reply = record->task;
+    return status;
+}
+
 void TaskTable::List(pb::TaskList* list) const
 {
     list->mutable_tasks()->Reserve(store->TaskCount());

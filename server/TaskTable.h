@@ -34,6 +34,8 @@ public:
 
     // NOT_FOUND (or INVALID_ARGUMENT for a malformed id) when there is none.
     grpc::Status Find(const std::string& id, TaskRecord*& record);
+    // A copy of the task, for a client's GetTask.
+    grpc::Status Get(const std::string& id, pb::Task* reply);
     void List(pb::TaskList* list) const;
     // The tasks changed since the client's revision of this table's instance,
     // or every task when the client holds another instance or no revision.
