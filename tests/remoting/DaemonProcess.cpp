@@ -144,3 +144,20 @@ bool DaemonProcess::IsRunning() const
 {
     return process && process->state() == QProcess::Running;
 }
+
+void StopAndWaitUntilStopped(qint64 pid)
+{
+    ::kill(static_cast<pid_t>(pid), SIGSTOP);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 2000) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray text = stat.readAll();
+            const qsizetype close = text.lastIndexOf(')');
+            if (close >= 0 && close + 2 < text.size() && (text[close + 2] == 'T' || text[close + 2] == 't'))
+                return;
+        }
+        QThread::msleep(1);
+    }
+}

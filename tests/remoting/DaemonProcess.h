@@ -65,3 +65,8 @@ private:
     int port = 0;
     QString error;
 };
+
+// Sends SIGSTOP and waits (up to 2 s) until the kernel shows the process
+// stopped: the signal takes effect asynchronously, and a daemon busy on
+// another core could still answer a call meant to hang.
+void StopAndWaitUntilStopped(qint64 pid);

@@ -1,5 +1,7 @@
 #include "ServerTestSupport.h"
 
+#include "DaemonProcess.h"
+
 #include <grpcpp/create_channel.h>
 
 #include <QCoreApplication>
@@ -135,7 +137,7 @@ void ChildDaemon::SendTerm()
 void ChildDaemon::Pause()
 {
     if (process.state() != QProcess::NotRunning)
-        ::kill(static_cast<pid_t>(process.processId()), SIGSTOP);
+        StopAndWaitUntilStopped(process.processId());
 }
 
 void ChildDaemon::Resume()
