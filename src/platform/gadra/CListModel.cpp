@@ -165,6 +165,8 @@ int CListModel::InsertRow(int position, const CUnicodeString& text, int image, i
     const int viewPosition = ViewInsertPosition(position);
     beginInsertRows({}, viewPosition, viewPosition);
     Row r;
+    // Reserved first: resize alone grows the block to the next power of two.
+    r.texts.reserve(GetColumnCount());
     r.texts.resize(GetColumnCount());
     if (!r.texts.isEmpty()) {
         r.texts[0] = text;
