@@ -36,7 +36,8 @@ QString DaemonCommandLine::Usage()
     return QStringLiteral(
         "usage:\n"
         "  docuvaned server [--listen HOST:PORT] [--name NAME] [--config FILE] [--project NAME[:test][:off]]...\n"
-        "                   [--station LOCATION]... [--stopped] [--port-file FILE] [--insecure]\n"
+        "                   [--station LOCATION]... [--stopped] [--lost-task-timeout SECONDS] [--port-file FILE]\n"
+        "                   [--insecure]\n"
         "                   [--station-ca FILE] [--station-cert FILE --station-key FILE]\n"
         "  docuvaned station [--listen HOST:PORT] [--name NAME] [--executors N] [--port-file FILE] [--insecure]\n"
         "  server and station: [--tls-cert FILE --tls-key FILE [--tls-client-ca FILE]] (PEM; the key mode 0600)\n"
@@ -80,6 +81,8 @@ QString DaemonCommandLine::Usage(TDaemonRole role)
                    "  --project NAME[:test][:off]  a project (repeatable); test: a test project, off: hot folder off\n"
                    "  --station LOCATION      a station the server knows and starts (repeatable)\n"
                    "  --stopped               start with the server stopped\n"
+                   "  --lost-task-timeout SECONDS  fail a task whose station stays silent this long after its\n"
+                   "                          connection broke (default 300)\n"
                    "  --station-ca FILE       CA that the stations' certificates come from (TLS to stations)\n"
                    "  --station-cert FILE     client certificate shown to the stations; needs --station-key\n"
                    "  --station-key FILE      its private key (PEM, mode 0600)\n") +
@@ -246,6 +249,10 @@ bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& optio
             if (!intValue(1, 1 << 30))
                 return false;
             options.server.testDatabaseMaxPages = number;
+        } else if (option == QLatin1String("--lost-task-timeout") && role == DR_Server) {
+            if (!intValue(1, 604800))
+                return false;
+            options.server.lostTaskTimeoutSeconds = number;
         } else if (option == QLatin1String("--batches") && role == DR_MakeSamples) {
             if (!intValue(1, 100))
                 return false;

@@ -1,7 +1,8 @@
 #pragma once
 // The daemon's command line:
 //   docuvaned server       [--listen HOST:PORT] [--name N] [--config FILE] [--project NAME[:test][:off]]...
-//                          [--station LOCATION]... [--stopped] [--port-file FILE] [--insecure]
+//                          [--station LOCATION]... [--stopped] [--lost-task-timeout SECONDS]
+//                          [--port-file FILE] [--insecure]
 //                          [--station-ca FILE] [--station-cert FILE --station-key FILE]
 //   docuvaned station      [--listen HOST:PORT] [--name N] [--executors N] [--port-file FILE] [--insecure]
 //   server and station also [--tls-cert FILE --tls-key FILE [--tls-client-ca FILE]]

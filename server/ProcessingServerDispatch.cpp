@@ -270,6 +270,7 @@ void ProcessingServerCore::StationLost(Station& station, const QString& reason)
 void ProcessingServerCore::LoseTask(TaskRecord& record, const QString& stationName, const QString& reason)
 {
     record.unsettled = true;
+    record.lostAt = std::chrono::steady_clock::now();
     table.AppendLog(record, pb::LOG_KIND_WARNING,
                     QStringLiteral("The connection to the station %1 broke while it ran the task: %2; the task ends "
                                    "as the station says once it answers")
@@ -289,6 +290,7 @@ void ProcessingServerCore::SettleLostTasks(const std::string& location, const st
                                            const QString& stationName, std::vector<std::string> taskIds)
 {
     const QString target = QString::fromStdString(StationTarget(location));
+    const std::chrono::seconds giveUpAfter(startConfig.lostTaskTimeoutSeconds);
     std::unique_lock lock(mutex);
     for (;;) {
         std::erase_if(taskIds, [&](const std::string& id) {
@@ -346,8 +348,20 @@ void ProcessingServerCore::SettleLostTasks(const std::string& location, const st
             if (!table.Find(id, record).ok() || record->IsFinished() || !record->unsettled)
                 continue;
             const auto answer = answers.find(id);
-            if (gone.isEmpty() && answer == answers.end())
+            if (gone.isEmpty() && answer == answers.end()) {
+                // A host gone for good behind a timeout never answers; the
+                // claim is given up, and a late answer finds the task finished.
+                if (std::chrono::steady_clock::now() - record->lostAt < giveUpAfter)
+                    continue;
+                record->unsettled = false;
+                table.AppendLog(*record, pb::LOG_KIND_ERROR,
+                                QStringLiteral("The station %1 did not answer within %2 s after its connection to "
+                                               "this server broke")
+                                    .arg(stationName)
+                                    .arg(startConfig.lostTaskTimeoutSeconds));
+                table.Finish(*record, pb::TASK_STATUS_FAILED);
                 continue;
+            }
             record->unsettled = false;
             if (!gone.isEmpty() || !answer->second) {
                 table.AppendLog(

@@ -38,6 +38,9 @@ struct ServerConfig {
     int autoStartIntervalMillis = 500;
     // The heartbeat the server asks of its stations' watch streams.
     int stationHeartbeatMillis = 500;
+    // How long a task whose stream broke waits for its station to say how it
+    // ended before it fails (--lost-task-timeout).
+    int lostTaskTimeoutSeconds = 300;
     // Test knob, never read from a file or the command line: when above 0 the
     // database may not grow beyond that many pages, so a test gets a full disk.
     int testDatabaseMaxPages = 0;

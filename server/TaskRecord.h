@@ -6,6 +6,7 @@
 
 #include <QtGlobal>
 
+#include <chrono>
 #include <string>
 
 namespace Daemon {
@@ -23,6 +24,7 @@ struct TaskRecord {
     bool cancelRequested = false;
     // Its stream broke while it ran: it ends as its station says, once asked.
     bool unsettled = false;
+    std::chrono::steady_clock::time_point lostAt; // when it became unsettled
     int errorCount = 0;
     int warningCount = 0;
     int infoCount = 0;

@@ -50,6 +50,8 @@ TEST(DaemonCommandLineTest, AcceptsEachSubcommandsOptionsAndRefusesTheRest)
         {{"server", "--test-db-max-pages", "5"}, true, ""},
         {{"station", "--test-db-max-pages", "5"}, false, "--test-db-max-pages"},
         {{"server", "--test-db-max-pages", "many"}, false, "many"},
+        {{"station", "--lost-task-timeout", "5"}, false, "--lost-task-timeout"},
+        {{"server", "--lost-task-timeout", "0"}, false, "from 1"},
     };
     for (const Case& c : cases) {
         DaemonOptions options;
@@ -66,6 +68,10 @@ TEST(DaemonCommandLineTest, AcceptsEachSubcommandsOptionsAndRefusesTheRest)
     ASSERT_TRUE(DaemonCommandLine::Parse({"server", "--project", "Letters:test:off"}, server, error));
     EXPECT_EQ(server.listen, QStringLiteral("127.0.0.1:47100"));
     EXPECT_EQ(server.maxWatchStreams, 1024);
+    EXPECT_EQ(server.server.lostTaskTimeoutSeconds, 300);
+    DaemonOptions patient;
+    ASSERT_TRUE(DaemonCommandLine::Parse({"server", "--lost-task-timeout", "2"}, patient, error));
+    EXPECT_EQ(patient.server.lostTaskTimeoutSeconds, 2);
     DaemonOptions limited;
     ASSERT_TRUE(DaemonCommandLine::Parse({"station", "--max-watch-streams", "7"}, limited, error));
     EXPECT_EQ(limited.maxWatchStreams, 7);

@@ -250,4 +250,60 @@ INSTANTIATE_TEST_SUITE_P(Hangs, StreamCutTest,
                              HangCase{"ServerHangsUntilTheStationGivesUp", false, "9", 6000, false}),
                          [](const ::testing::TestParamInfo<HangCase>& test) { return std::string(test.param.what); });
 
+// A station that stays silent after its stream is cut (its host gone for good
+// behind a timeout) does not keep the task running: after the give-up time it
+// fails, its input goes to failed/, and the station's late answer changes
+// nothing.
+TEST(InstallationProcessTest, SilentStationFailsTheTaskAfterTheGiveUpTime)
+{
+    QTemporaryDir folder;
+    const QString root = folder.path();
+    const QString config = WriteConfig(root, QStringLiteral("1"));
+    ChildDaemon station(QStringLiteral("station"), QStringList{QStringLiteral("--config"), config});
+    ASSERT_TRUE(station.Start());
+    ChildDaemon server(QStringLiteral("server"),
+                       {QStringLiteral("--config"), config, QStringLiteral("--data"), root + "/data",
+                        QStringLiteral("--station"), QString::fromStdString(station.Target()),
+                        QStringLiteral("--lost-task-timeout"), QStringLiteral("2")});
+    ASSERT_TRUE(server.Start());
+    Client client(server.Target());
+    WriteFile(root + QStringLiteral("/in/slow.txt"), "page\n");
+    std::string taskId;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const std::vector<pb::Task> tasks = client.Tasks();
+            if (tasks.size() != 1 || tasks[0].state().status() != pb::TASK_STATUS_RUNNING)
+                return false;
+            taskId = tasks[0].id();
+            return true;
+        },
+        10000));
+    station.Pause();
+
+    EXPECT_TRUE(client.WaitForStatus(taskId, pb::TASK_STATUS_FAILED, 20000));
+    auto logText = [&] {
+        std::string text;
+        const pb::LogEntries entries = client.Log(taskId, {}, 0, 50, true);
+        for (const pb::LogEntry& entry : entries.entries())
+            text += entry.text() + "\n";
+        return text;
+    };
+    const std::string failedLog = logText();
+    EXPECT_NE(failedLog.find("did not answer within 2 s"), std::string::npos) << failedLog;
+    EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(root + QStringLiteral("/out/failed/slow.txt")); })) << failedLog;
+
+    // Its command ran on while the station was stopped; once the station
+    // answers again (the server starts it anew) the task stays failed.
+    station.Resume();
+    pb::StationList list;
+    client.server->GetStations(Client::Context().get(), pb::Empty(), &list);
+    ASSERT_EQ(list.stations_size(), 1);
+    EXPECT_TRUE(client.WaitForStationStatus(list.stations(0).id(), pb::STATION_STATUS_STARTED, 20000));
+    const std::vector<pb::Task> tasks = client.Tasks();
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0].state().status(), pb::TASK_STATUS_FAILED) << logText();
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/out/failed/slow.txt")));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/out/processed/slow.txt")));
+}
+
 } // namespace
