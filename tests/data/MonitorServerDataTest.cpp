@@ -10,7 +10,10 @@
 #include "MonitorStationsUpdater.h"
 #include "MonitorTasksUpdater.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTcpServer>
+#include <QThread>
 
 #include <csignal>
 
@@ -19,6 +22,25 @@
 using namespace daemontest;
 
 namespace {
+
+// SIGSTOP takes effect asynchronously: a daemon busy on another core may
+// still answer a call sent right after kill() returns.
+void StopAndWait(qint64 pid)
+{
+    ::kill(pid_t(pid), SIGSTOP);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 2000) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray text = stat.readAll();
+            const qsizetype close = text.lastIndexOf(')');
+            if (close >= 0 && close + 2 < text.size() && (text[close + 2] == 'T' || text[close + 2] == 't'))
+                return;
+        }
+        QThread::msleep(1);
+    }
+}
 
 QString NobodyListens()
 {
@@ -176,7 +198,7 @@ TEST_F(MonitorServerDataTest, AServerThatWentSilentDuringACallIsNotAskedAgain)
     QString error;
     EXPECT_TRUE(record.CheckConnection(error));
 
-    ::kill(pid_t(server.GetPid()), SIGSTOP);
+    StopAndWait(server.GetPid());
     EXPECT_THROW(record.tasksUpdater->Refresh({}), KObj::CException);
     EXPECT_FALSE(record.CheckConnection(error));
     EXPECT_EQ(error, KObj::CMessage("MSG_ZOL_CAUSE_NO_ANSWER").GetText()) << "told by the watch, not by a probe";
