@@ -70,14 +70,35 @@ void CListModel::CheckCell(int row, int column) const
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column %1 of %2").arg(column).arg(GetColumnCount()));
 }
 
+void CListModel::Row::SetImageAt(int column, int newImage, int columnCount)
+{
+    if (!columnImages.isEmpty()) {
+        columnImages[column] = newImage;
+    } else if (imageColumn < 0 || column == imageColumn) {
+        imageColumn = newImage < 0 ? -1 : column;
+        image = newImage < 0 ? -1 : newImage;
+    } else if (newImage >= 0) {
+        columnImages = CArray<int>(columnCount, -1);
+        columnImages[imageColumn] = image;
+        columnImages[column] = newImage;
+        imageColumn = -1;
+        image = -1;
+    }
+}
+
 void CListModel::InsertColumn(int position, const CUnicodeString& title, int format)
 {
     if (position < 0 || position > GetColumnCount())
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column position %1").arg(position));
     beginInsertColumns({}, position, position);
     columns.insert(columns.begin() + position, Column{title, format});
-    for (Row& r : rows)
-        r.cells.insert(position, CListCell{});
+    for (Row& r : rows) {
+        r.texts.insert(position, CUnicodeString());
+        if (!r.columnImages.isEmpty())
+            r.columnImages.insert(position, -1);
+        else if (r.imageColumn >= position)
+            ++r.imageColumn;
+    }
     endInsertColumns();
 }
 
@@ -87,8 +108,17 @@ void CListModel::DeleteColumn(int position)
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column position %1").arg(position));
     beginRemoveColumns({}, position, position);
     columns.erase(columns.begin() + position);
-    for (Row& r : rows)
-        r.cells.removeAt(position);
+    for (Row& r : rows) {
+        r.texts.removeAt(position);
+        if (!r.columnImages.isEmpty()) {
+            r.columnImages.removeAt(position);
+        } else if (r.imageColumn == position) {
+            r.imageColumn = -1;
+            r.image = -1;
+        } else if (r.imageColumn > position) {
+            --r.imageColumn;
+        }
+    }
     endRemoveColumns();
 }
 
@@ -135,9 +165,13 @@ int CListModel::InsertRow(int position, const CUnicodeString& text, int image, i
     const int viewPosition = ViewInsertPosition(position);
     beginInsertRows({}, viewPosition, viewPosition);
     Row r;
-    r.cells.resize(GetColumnCount());
-    if (!r.cells.isEmpty())
-        r.cells[0] = CListCell{text, image};
+    // Reserved first: resize alone grows the block to the next power of two.
+    r.texts.reserve(GetColumnCount());
+    r.texts.resize(GetColumnCount());
+    if (!r.texts.isEmpty()) {
+        r.texts[0] = text;
+        r.SetImageAt(0, image, GetColumnCount());
+    }
     r.itemData = itemData;
     if (position == GetRowCount()) {
         if (rowByItemDataValid && !rowByItemData.contains(itemData))
@@ -171,8 +205,16 @@ int CListModel::AppendRows(std::vector<CListRowData> newRows)
     rows.reserve(rows.size() + newRows.size());
     for (CListRowData& data : newRows) {
         Row r;
-        r.cells = std::move(data.cells);
-        r.cells.resize(GetColumnCount());
+        const int columnCount = GetColumnCount();
+        const int given = std::min(columnCount, static_cast<int>(data.cells.size()));
+        r.texts.reserve(columnCount);
+        for (int column = 0; column < given; ++column) {
+            r.texts.append(std::move(data.cells[column].text));
+            r.SetImageAt(column, data.cells[column].image, columnCount);
+        }
+        r.texts.resize(columnCount);
+        // Freed at once, so that the next row's texts take its place.
+        data.cells = {};
         r.itemData = data.itemData;
         if (rowByItemDataValid && !rowByItemData.contains(r.itemData))
             rowByItemData.insert(r.itemData, static_cast<int>(rows.size()));
@@ -307,13 +349,13 @@ void CListModel::DeleteAllRows()
 const CUnicodeString& CListModel::GetText(int row, int column) const
 {
     CheckCell(row, column);
-    return rows[row].cells[column].text;
+    return rows[row].texts[column];
 }
 
 int CListModel::GetImage(int row, int column) const
 {
     CheckCell(row, column);
-    return rows[row].cells[column].image;
+    return rows[row].ImageAt(column);
 }
 
 void CListModel::CellChanged(int row, int column, bool text, bool image)
@@ -332,33 +374,33 @@ void CListModel::CellChanged(int row, int column, bool text, bool image)
 void CListModel::SetText(int row, int column, const CUnicodeString& text)
 {
     CheckCell(row, column);
-    CListCell& cell = rows[row].cells[column];
-    if (cell.text == text)
+    CUnicodeString& cellText = rows[row].texts[column];
+    if (cellText == text)
         return;
-    cell.text = text;
+    cellText = text;
     CellChanged(row, column, true, false);
 }
 
 void CListModel::SetImage(int row, int column, int image)
 {
     CheckCell(row, column);
-    CListCell& cell = rows[row].cells[column];
-    if (cell.image == image)
+    Row& r = rows[row];
+    if (r.ImageAt(column) == image)
         return;
-    cell.image = image;
+    r.SetImageAt(column, image, GetColumnCount());
     CellChanged(row, column, false, true);
 }
 
 void CListModel::SetTextAndImage(int row, int column, const CUnicodeString& text, int image)
 {
     CheckCell(row, column);
-    CListCell& cell = rows[row].cells[column];
-    const bool textChanged = cell.text != text;
-    const bool imageChanged = cell.image != image;
+    Row& r = rows[row];
+    const bool textChanged = r.texts[column] != text;
+    const bool imageChanged = r.ImageAt(column) != image;
     if (!textChanged && !imageChanged)
         return;
-    cell.text = text;
-    cell.image = image;
+    r.texts[column] = text;
+    r.SetImageAt(column, image, GetColumnCount());
     CellChanged(row, column, textChanged, imageChanged);
 }
 
@@ -578,13 +620,16 @@ QVariant CListModel::data(const QModelIndex& i, int role) const
 {
     if (!i.isValid() || i.row() >= GetShownCount() || i.column() >= GetColumnCount())
         return {};
-    const CListCell& cell = rows[static_cast<size_t>(FromViewRow(i.row()))].cells[i.column()];
+    const Row& r = rows[static_cast<size_t>(FromViewRow(i.row()))];
     switch (role) {
     case Qt::DisplayRole:
-        return cell.text;
+        return r.texts[i.column()];
     case Qt::DecorationRole:
-        if ((i.column() == 0 || subItemImages) && cell.image >= 0 && cell.image < images.size())
-            return images[cell.image];
+        if (i.column() == 0 || subItemImages) {
+            const int image = r.ImageAt(i.column());
+            if (image >= 0 && image < images.size())
+                return images[image];
+        }
         return {};
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(AlignmentOf(columns[i.column()].format));

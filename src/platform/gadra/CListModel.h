@@ -147,11 +147,26 @@ private:
         CUnicodeString title;
         int format = HDF_LEFT;
     };
+    // A row keeps its texts in one array and its images apart: most rows
+    // show one image (or none), so a single image lives in the row itself and
+    // a per-column array is made only once a second cell gets one.
     struct Row {
-        CArray<CListCell> cells;
+        CArray<CUnicodeString> texts;
+        // Every column's image, or empty while at most imageColumn has one.
+        CArray<int> columnImages;
         int32 itemData = 0;
+        int imageColumn = -1;
+        int image = -1;
         bool selected = false;
         bool filteredOut = false;
+
+        int ImageAt(int column) const
+        {
+            if (!columnImages.isEmpty())
+                return columnImages[column];
+            return column == imageColumn ? image : -1;
+        }
+        void SetImageAt(int column, int newImage, int columnCount);
     };
 
     void CheckRow(int row) const;
