@@ -306,13 +306,8 @@ void ProcessingServerCore::SettleLostTasks(const std::string& location, const st
         std::unordered_map<std::string, std::optional<pb::TaskStatus>> answers; // nothing: not known there
         {
             const std::shared_ptr<StationLink> link = MakeLink(location);
-            grpc::ClientContext context;
-            context.set_deadline(DeadlineIn(ConnectTimeoutMillis));
-            pb::HelloRequest hello;
-            hello.set_client_name("docuvaned server");
-            hello.set_protocol_version(1);
             pb::HelloReply reply;
-            const grpc::Status status = link->stub->Hello(&context, hello, &reply);
+            const grpc::Status status = HelloStation(*link->stub, ConnectTimeoutMillis, &reply);
             // Refused: no daemon listens there, and the work ended with it. A
             // connection that times out (a partition drops packets) is not that.
             if (status.error_code() == grpc::StatusCode::UNAVAILABLE &&

@@ -280,13 +280,8 @@ void ProcessingServerCore::ConnectStation(const std::string& id, quint64 generat
     std::string instanceId;
     pb::StationConfigReply configured;
     {
-        grpc::ClientContext context;
-        context.set_deadline(DeadlineIn(ConnectTimeoutMillis));
-        pb::HelloRequest hello;
-        hello.set_client_name("docuvaned server");
-        hello.set_protocol_version(1);
         pb::HelloReply reply;
-        const grpc::Status status = link->stub->Hello(&context, hello, &reply);
+        const grpc::Status status = HelloStation(*link->stub, ConnectTimeoutMillis, &reply);
         if (!status.ok())
             failure = QStringLiteral("The station daemon at %1 does not answer: %2").arg(target, StatusText(status));
         else if (reply.role() != pb::SERVICE_ROLE_PROCESSING_STATION)
@@ -417,12 +412,8 @@ void ProcessingServerCore::SupervisorLoop()
         std::vector<bool> answered;
         for (const auto& candidate : candidates) {
             const std::shared_ptr<StationLink> link = MakeLink(candidate.second);
-            grpc::ClientContext context;
-            context.set_deadline(DeadlineIn(ProbeTimeoutMillis));
-            pb::HelloRequest hello;
-            hello.set_client_name("docuvaned server");
             pb::HelloReply reply;
-            const grpc::Status status = link->stub->Hello(&context, hello, &reply);
+            const grpc::Status status = HelloStation(*link->stub, ProbeTimeoutMillis, &reply);
             answered.push_back(status.ok() && reply.role() == pb::SERVICE_ROLE_PROCESSING_STATION);
         }
         lock.lock();
