@@ -136,7 +136,7 @@ void CBackgroundTasksView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater* 
     }
 
     bool everyRow = false;
-    std::vector<Gadra::CListRowData> newRows;
+    Gadra::CListModel::CPreparedRows newRows;
     RefreshAndMakeRows(reset, everyRow, newRows);
     if (!everyRow && !tasksUpdater->anyChange && tasksUpdater->addedIds.isEmpty())
         return; // nothing changed: no row is touched, nothing is sorted again
@@ -185,7 +185,7 @@ void CBackgroundTasksView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater* 
         SortAgain();
 }
 
-void CBackgroundTasksView::RefreshAndMakeRows(bool reset, bool& everyRow, std::vector<Gadra::CListRowData>& newRows)
+void CBackgroundTasksView::RefreshAndMakeRows(bool reset, bool& everyRow, Gadra::CListModel::CPreparedRows& newRows)
 {
     // The worker sees the updater and the layout, never the view.
     MonitorTasksUpdater& updater = Updater();
@@ -200,9 +200,11 @@ void CBackgroundTasksView::RefreshAndMakeRows(bool reset, bool& everyRow, std::v
             return;
         }
         const CArray<CGuid>& added = updater.addedIds;
-        newRows.reserve(size_t(added.size()));
+        std::vector<Gadra::CListRowData> rows;
+        rows.reserve(size_t(added.size()));
         for (qsizetype i = added.size() - 1; i >= 0; --i)
-            newRows.push_back(TaskRow(updater.GetTask(added.at(i)), layout));
+            rows.push_back(TaskRow(updater.GetTask(added.at(i)), layout));
+        newRows = Gadra::CListModel::PrepareRows(std::move(rows), layout.columnCount);
     });
 }
 
@@ -221,13 +223,13 @@ void CBackgroundTasksView::Reload()
     if (!tasksUpdater)
         return;
     bool everyRow = false;
-    std::vector<Gadra::CListRowData> newRows;
+    Gadra::CListModel::CPreparedRows newRows;
     RefreshAndMakeRows(true, everyRow, newRows);
     ShowEveryTaskRow(std::move(newRows));
 }
 
-std::vector<Gadra::CListRowData> CBackgroundTasksView::EveryTaskRow(const MonitorTasksUpdater& updater,
-                                                                   const TRowLayout& layout)
+Gadra::CListModel::CPreparedRows CBackgroundTasksView::EveryTaskRow(const MonitorTasksUpdater& updater,
+                                                                  const TRowLayout& layout)
 {
     // In arrival order, newest first, as refreshes add them: a hash map's
     // own order would shuffle the rows on every reload.
@@ -239,10 +241,10 @@ std::vector<Gadra::CListRowData> CBackgroundTasksView::EveryTaskRow(const Monito
         if (record && record->sequence == i)
             newRows.push_back(TaskRow(*record, layout));
     }
-    return newRows;
+    return Gadra::CListModel::PrepareRows(std::move(newRows), layout.columnCount);
 }
 
-void CBackgroundTasksView::ShowEveryTaskRow(std::vector<Gadra::CListRowData> newRows)
+void CBackgroundTasksView::ShowEveryTaskRow(Gadra::CListModel::CPreparedRows newRows)
 {
     DeleteAllItems();
     AppendItems(std::move(newRows));

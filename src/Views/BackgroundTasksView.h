@@ -83,14 +83,14 @@ private:
     // A new row's cells, from the record alone: made on any thread.
     static Gadra::CListRowData TaskRow(const TaskData& record, const TRowLayout& layout);
     // A row for every record, in arrival order, newest first.
-    static std::vector<Gadra::CListRowData> EveryTaskRow(const MonitorTasksUpdater& updater, const TRowLayout& layout);
+    static Gadra::CListModel::CPreparedRows EveryTaskRow(const MonitorTasksUpdater& updater, const TRowLayout& layout);
     // The refresh and, on the same worker, the new rows it asks for: every
     // row after a reset or a renumbering (everyRow set), else the added ones.
-    void RefreshAndMakeRows(bool reset, bool& everyRow, std::vector<Gadra::CListRowData>& newRows);
+    void RefreshAndMakeRows(bool reset, bool& everyRow, Gadra::CListModel::CPreparedRows& newRows);
     void FillTaskRow(const TaskData& record, int row);
     void SortAgain();
     // The rows replace every row there was, then the sort.
-    void ShowEveryTaskRow(std::vector<Gadra::CListRowData> newRows);
+    void ShowEveryTaskRow(Gadra::CListModel::CPreparedRows newRows);
     // The tag of the column the rows are sorted by, or -1.
     KObj::int32 SortedTag() const;
     // The record of a row; a row without one is a defect.
