@@ -217,20 +217,27 @@ TEST_F(BlockingRunnerTest, CommandsAreRefusedAndShownDisabledWhileWaiting)
 {
     CCountingWnd wnd;
     wnd.Attach(new QWidget, true);
+    QAction* action = wnd.GetCommandAction(ID_WAIT_CMD);
     bool enabledDuring = true;
+    bool actionEnabledDuring = true;
     bool handledDuring = true;
     WaitWhile([&] {
-        wnd.GetCommandAction(ID_WAIT_CMD)->trigger();
+        action->trigger();
         handledDuring = wnd.ExecuteCommand(ID_WAIT_CMD);
-        CCmdUI ui(ID_WAIT_CMD);
+        // As a menu that opens during the wait updates its items.
+        CCmdUI ui(ID_WAIT_CMD, action);
         wnd.UpdateCommandUI(ui);
         enabledDuring = ui.IsEnabled();
+        actionEnabledDuring = action->isEnabled();
     });
     EXPECT_EQ(wnd.commands, 0);
     EXPECT_FALSE(handledDuring);
     EXPECT_FALSE(enabledDuring);
+    EXPECT_FALSE(actionEnabledDuring);
+    // The accelerator works at once afterwards, before any menu is opened again.
+    EXPECT_TRUE(action->isEnabled());
 
-    wnd.GetCommandAction(ID_WAIT_CMD)->trigger();
+    action->trigger();
     EXPECT_EQ(wnd.commands, 1);
     CCmdUI ui(ID_WAIT_CMD);
     wnd.UpdateCommandUI(ui);

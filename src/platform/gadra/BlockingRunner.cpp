@@ -1,5 +1,6 @@
 #include "BlockingRunner.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -18,6 +19,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Gadra {
@@ -236,6 +238,9 @@ public:
 
     void FlushDeferred()
     {
+        for (const QPointer<QAction>& action : std::exchange(disabled, {}))
+            if (action)
+                action->setEnabled(true);
         std::vector<TDeferred> items;
         items.swap(deferred);
         for (TDeferred& item : items)
@@ -247,6 +252,7 @@ public:
     CWaitInputFilter inputFilter;
     std::unique_ptr<QTimer> cursorTimer;
     std::vector<TDeferred> deferred;
+    std::vector<QPointer<QAction>> disabled;
     int quickWaitMs = 12;
     int busyCursorDelayMs = 300;
     int depth = 0;
@@ -337,6 +343,15 @@ bool GadraDeferWhileWaiting(QObject* context, int key, std::function<void()> f)
             return true;
     deferred.push_back(TDeferred{QPointer<QObject>(context), context, key, std::move(f)});
     return true;
+}
+
+void GadraDisableWhileWaiting(QAction* action)
+{
+    CBlockingRunner* runner = CBlockingRunner::Current();
+    if (!action || !runner || !runner->Serves() || !runner->IsWaiting() || !action->isEnabled())
+        return;
+    runner->impl->disabled.emplace_back(action);
+    action->setEnabled(false);
 }
 
 } // namespace Gadra

@@ -12,12 +12,15 @@
 
 #include <QObject>
 
+class QAction;
+
 #include <functional>
 #include <memory>
 
 namespace Gadra {
 
 bool GadraDeferWhileWaiting(QObject* context, int key, std::function<void()> f);
+void GadraDisableWhileWaiting(QAction* action);
 
 class CBlockingRunner : public KObj::IBlockingRunner {
 public:
@@ -44,6 +47,7 @@ public:
 
 private:
     friend bool GadraDeferWhileWaiting(QObject* context, int key, std::function<void()> f);
+    friend void GadraDisableWhileWaiting(QAction* action);
     class CImpl;
     std::unique_ptr<CImpl> impl;
     KObj::IBlockingRunner* previous = nullptr;
@@ -55,5 +59,10 @@ private:
 // timer that fires many times is delivered once. Not waiting: false, nothing
 // recorded. f is expected to check again: a new wait may have begun by then.
 bool GadraDeferWhileWaiting(QObject* context, int key, std::function<void()> f);
+
+// While the GUI thread waits: disables a command's action that is enabled
+// and enables it again once the wait ends, so that its accelerator works at
+// once and not only after its menu was opened again. Not waiting: nothing.
+void GadraDisableWhileWaiting(QAction* action);
 
 } // namespace Gadra
