@@ -1,7 +1,9 @@
 // How long the GUI thread stops answering: a timer ticks every 10 ms on the
 // GUI thread and the longest gap between two ticks is the stall a user sees
 // (menus, painting). Measured while the tasks view starts against a server
-// with 50,000 tasks and refreshes twice, and while every call to a server
+// with 50,000 tasks and refreshes twice; while the console itself starts
+// against that server, its tasks node is opened and the refresh timer fires
+// twice (at once, not after its period); and while every call to a server
 // hangs (the daemon stopped with SIGSTOP) during a refresh, with a 2-second
 // call deadline; there also how long until the failure reaches the caller and
 // until the connection check that precedes the connection-lost procedure has
@@ -20,6 +22,7 @@
 #include "MonitorParser.h"
 #include "MonitorServerData.h"
 #include "MonitorTasksUpdater.h"
+#include "MonitorTreeKinds.h"
 #include "RavelinApp.h"
 #include "RavelinCommands.h"
 #include "TasksViewWindow.h"
@@ -102,6 +105,46 @@ void BM_StartupStall(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StartupStall)->Arg(50000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ConsoleStartupStall(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    benchsupport::FilledServer server;
+    if (!server.Start(count, state))
+        return;
+    for (auto _ : state) {
+        AppSettings::RememberedServer().Set(server.daemon.GetAddress());
+        AppSettings::ServerMonitorLayout().Set({});
+        std::unique_ptr<CRavelinApp> app;
+        CUpdateListView* tasksView = nullptr;
+        StallProbe probe;
+        const double longest = probe.Run({
+            [&] {
+                app = std::make_unique<CRavelinApp>();
+                app->StartServerMode();
+            },
+            [&] {
+                // The user opens the server's tasks.
+                CMonitorTreeView& tree = app->GetFrame().GetTree();
+                for (const MonitorTreeItem& item : tree.GetItems())
+                    if (item.kind == MOK_Tasks) {
+                        tree.SelectItem(item.handle);
+                        break;
+                    }
+                tasksView = app->GetFrame().GetCurrentView();
+            },
+            [&] { app->GetFrame().OnTimer(REFRESH_TIMER_ID); },
+            [&] { app->GetFrame().OnTimer(REFRESH_TIMER_ID); },
+        });
+        if (!tasksView || tasksView != app->GetFrame().GetView(MOK_Tasks) || tasksView->GetItemCount() != count)
+            state.SkipWithError("the console does not show every task");
+        state.SetIterationTime(longest / 1e3);
+        state.counters["longestGap_ms"] = longest;
+        app->OnAppExit();
+        app.reset();
+    }
+}
+BENCHMARK(BM_ConsoleStartupStall)->Arg(50000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_HungServerStall(benchmark::State& state)
 {
