@@ -327,6 +327,26 @@ TEST_F(BlockingRunnerTest, WorkHandedOverDuringAWaitRunsOnAnotherWorker)
     EXPECT_FALSE(KObj::IsBlockingWorkPending());
 }
 
+TEST_F(BlockingRunnerTest, ARunnerMadeOverAnotherPutsItBack)
+{
+    CBlockingRunner* outer = CBlockingRunner::Current();
+    ASSERT_NE(outer, nullptr);
+    {
+        CBlockingRunner inner;
+        EXPECT_EQ(CBlockingRunner::Current(), &inner);
+        const int innerLoops = inner.GetLoopWaitCount();
+        WaitWhile([] {});
+        EXPECT_EQ(inner.GetLoopWaitCount(), innerLoops + 1);
+    }
+    EXPECT_EQ(CBlockingRunner::Current(), outer);
+    // The outer one serves again, timers deferred and all.
+    const int outerLoops = outer->GetLoopWaitCount();
+    bool deferred = false;
+    WaitWhile([&] { deferred = GadraDeferWhileWaiting(qApp, 1, [] {}); });
+    EXPECT_TRUE(deferred);
+    EXPECT_EQ(outer->GetLoopWaitCount(), outerLoops + 1);
+}
+
 TEST_F(BlockingRunnerTest, WorkFromAnotherThreadRunsThere)
 {
     std::thread::id caller;

@@ -264,6 +264,7 @@ public:
 CBlockingRunner::CBlockingRunner() : impl(std::make_unique<CImpl>())
 {
     previous = KObj::SetBlockingRunner(this);
+    previousCurrent = currentRunner;
     currentRunner = this;
 }
 
@@ -273,7 +274,7 @@ CBlockingRunner::~CBlockingRunner()
     if (installed != this)
         KObj::SetBlockingRunner(installed);
     if (currentRunner == this)
-        currentRunner = nullptr;
+        currentRunner = previousCurrent;
 }
 
 CBlockingRunner* CBlockingRunner::Current()

@@ -51,6 +51,9 @@ private:
     class CImpl;
     std::unique_ptr<CImpl> impl;
     KObj::IBlockingRunner* previous = nullptr;
+    // An application object made where a runner is installed already (a
+    // benchmark's main) installs its own over it, and puts it back.
+    CBlockingRunner* previousCurrent = nullptr;
 };
 
 // While the GUI thread waits for handed-over work: records f to be run (queued,
