@@ -279,6 +279,9 @@ TEST_F(AppFixture, AHungServerLeavesTheWindowLiveRunsNoCommandAndIsThenLost)
             menu->close();
         }
     });
+    // Once the wait is long, the status bar says whom the console waits for.
+    QString statusDuring;
+    QTimer::singleShot(900, [&] { statusDuring = Frame().GetStatusBar().GetShownText(0); });
     // The frame's refresh tick, as the timer runs it.
     Gadra::GadraGuard(&Frame(), Gadra::WM_TIMER, [this] { Frame().OnTimer(REFRESH_TIMER_ID); });
     ticker.stop();
@@ -288,6 +291,8 @@ TEST_F(AppFixture, AHungServerLeavesTheWindowLiveRunsNoCommandAndIsThenLost)
     EXPECT_GE(ticks, 30) << "the GUI thread went on handling its timers during the hung call";
     EXPECT_EQ(app->settingsDialogs, 0);
     EXPECT_FALSE(settingsEnabled);
+    EXPECT_EQ(statusDuring, KObj::CMessage("MSG_ZOL_STATUS_WAITING", QStringLiteral("Demo Office")).GetText());
+    EXPECT_NE(Frame().GetStatusBar().GetShownText(0), statusDuring);
     EXPECT_TRUE(menuShown);
     EXPECT_TRUE(enabledInMenu.isEmpty()) << enabledInMenu.join(QStringLiteral(", ")).toStdString();
     // The connection-lost procedure, told by the watch rather than by a probe.

@@ -7,6 +7,7 @@
 #include "GadraFixture.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -174,6 +175,25 @@ TEST_F(BlockingRunnerTest, LongWorkKeepsPostedEventsTimersAndPaintingGoing)
     EXPECT_GT(window.paints, paintsBefore);
     EXPECT_EQ(Runner().GetLoopWaitCount(), loopsBefore + 1);
     EXPECT_FALSE(KObj::IsBlockingWorkPending());
+}
+
+TEST_F(BlockingRunnerTest, ALongWaitShowsTheBusyCursorAndIsToldToTheApplication)
+{
+    Runner().SetBusyCursorDelayMs(0);
+    KObj::CArray<bool> notices;
+    Runner().SetLongWaitNotice([&](bool waiting) { notices.append(waiting); });
+    Qt::CursorShape during = Qt::ArrowCursor;
+    WaitWhile([] {},
+              [&] {
+                  if (const QCursor* cursor = QGuiApplication::overrideCursor())
+                      during = cursor->shape();
+                  return !notices.isEmpty();
+              });
+    EXPECT_EQ(during, Qt::BusyCursor);
+    EXPECT_EQ(notices, (KObj::CArray<bool>{true, false}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    Runner().SetLongWaitNotice({});
+    Runner().SetBusyCursorDelayMs(300);
 }
 
 TEST_F(BlockingRunnerTest, InputReachesOnlyMenusAndMessageBoxesWhileWaiting)

@@ -200,6 +200,7 @@ public:
             cursorShown = false;
             if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
                 QGuiApplication::restoreOverrideCursor();
+            Notice(false);
         }
     }
 
@@ -209,6 +210,18 @@ public:
             return;
         cursorShown = true;
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        Notice(true);
+    }
+
+    void Notice(bool waiting)
+    {
+        if (!longWaitNotice)
+            return;
+        // Nothing may leave a timer or the end of a wait into Qt's frames.
+        try {
+            longWaitNotice(waiting);
+        } catch (...) {
+        }
     }
 
     void WaitInLoop(TJob& job)
@@ -253,6 +266,7 @@ public:
     std::unique_ptr<QTimer> cursorTimer;
     std::vector<TDeferred> deferred;
     std::vector<QPointer<QAction>> disabled;
+    std::function<void(bool)> longWaitNotice;
     int quickWaitMs = 12;
     int busyCursorDelayMs = 300;
     int depth = 0;
@@ -326,6 +340,11 @@ void CBlockingRunner::SetQuickWaitMs(int ms)
 void CBlockingRunner::SetBusyCursorDelayMs(int ms)
 {
     impl->busyCursorDelayMs = std::max(0, ms);
+}
+
+void CBlockingRunner::SetLongWaitNotice(std::function<void(bool waiting)> notice)
+{
+    impl->longWaitNotice = std::move(notice);
 }
 
 int CBlockingRunner::GetLoopWaitCount() const

@@ -39,6 +39,9 @@ public:
     void SetQuickWaitMs(int ms);
     // When the busy cursor appears; default 300 ms.
     void SetBusyCursorDelayMs(int ms);
+    // Told true when the busy cursor appears and false when that wait ends
+    // (a status text for the user); runs on the GUI thread inside the wait.
+    void SetLongWaitNotice(std::function<void(bool waiting)> notice);
     // How many waits ran a nested loop (tests tell the two paths apart).
     int GetLoopWaitCount() const;
 
