@@ -3,6 +3,7 @@
 #include "KException.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 namespace Gadra {
@@ -195,17 +196,18 @@ int CListModel::InsertRow(int position, const CUnicodeString& text, int image, i
     return position;
 }
 
-int CListModel::AppendRows(std::vector<CListRowData> newRows)
+CListModel::CPreparedRows::CPreparedRows() = default;
+CListModel::CPreparedRows::CPreparedRows(CPreparedRows&&) noexcept = default;
+CListModel::CPreparedRows& CListModel::CPreparedRows::operator=(CPreparedRows&&) noexcept = default;
+CListModel::CPreparedRows::~CPreparedRows() = default;
+
+CListModel::CPreparedRows CListModel::PrepareRows(std::vector<CListRowData> newRows, int columnCount)
 {
-    const int first = GetRowCount();
-    if (newRows.empty())
-        return first;
-    const int viewFirst = GetShownCount();
-    beginInsertRows({}, viewFirst, viewFirst + static_cast<int>(newRows.size()) - 1);
-    rows.reserve(rows.size() + newRows.size());
+    CPreparedRows prepared;
+    prepared.columnCount = columnCount;
+    prepared.rows.reserve(newRows.size());
     for (CListRowData& data : newRows) {
         Row r;
-        const int columnCount = GetColumnCount();
         const int given = std::min(columnCount, static_cast<int>(data.cells.size()));
         r.texts.reserve(columnCount);
         for (int column = 0; column < given; ++column) {
@@ -216,13 +218,42 @@ int CListModel::AppendRows(std::vector<CListRowData> newRows)
         // Freed at once, so that the next row's texts take its place.
         data.cells = {};
         r.itemData = data.itemData;
-        if (rowByItemDataValid && !rowByItemData.contains(r.itemData))
-            rowByItemData.insert(r.itemData, static_cast<int>(rows.size()));
-        if (hiding) {
+        prepared.rows.push_back(std::move(r));
+    }
+    return prepared;
+}
+
+int CListModel::AppendRows(std::vector<CListRowData> newRows)
+{
+    return AppendRows(PrepareRows(std::move(newRows), GetColumnCount()));
+}
+
+int CListModel::AppendRows(CPreparedRows newRows)
+{
+    const int first = GetRowCount();
+    if (newRows.empty())
+        return first;
+    if (newRows.columnCount != GetColumnCount())
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("rows of %1 columns for a list of %2")
+                                           .arg(newRows.columnCount)
+                                           .arg(GetColumnCount()));
+    const int viewFirst = GetShownCount();
+    beginInsertRows({}, viewFirst, viewFirst + static_cast<int>(newRows.size()) - 1);
+    if (rowByItemDataValid)
+        for (size_t i = 0; i < newRows.rows.size(); ++i)
+            if (const int32 itemData = newRows.rows[i].itemData; !rowByItemData.contains(itemData))
+                rowByItemData.insert(itemData, first + static_cast<int>(i));
+    if (hiding) {
+        for (size_t i = 0; i < newRows.rows.size(); ++i) {
             viewRowOf.push_back(static_cast<int>(shownRows.size()));
-            shownRows.push_back(static_cast<int>(rows.size()));
+            shownRows.push_back(first + static_cast<int>(i));
         }
-        rows.push_back(std::move(r));
+    }
+    if (rows.empty()) {
+        rows = std::move(newRows.rows);
+    } else {
+        rows.reserve(rows.size() + newRows.rows.size());
+        std::move(newRows.rows.begin(), newRows.rows.end(), std::back_inserter(rows));
     }
     endInsertRows();
     return first;

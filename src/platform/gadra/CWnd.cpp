@@ -1,5 +1,6 @@
 #include "CWnd.h"
 
+#include "BlockingRunner.h"
 #include "CCmdUI.h"
 #include "CIcon.h"
 #include "CWinApp.h"
@@ -21,6 +22,8 @@
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
+
+#include <limits>
 
 namespace Gadra {
 
@@ -90,16 +93,40 @@ public:
                 }
             }
             return false;
-        case QEvent::Close:
+        case QEvent::Close: {
             if (watched != widget)
                 return false;
             event->ignore();
+            // Closing while the GUI thread waits for long work would destroy
+            // what the waiting caller goes on with: asked again afterwards.
+            QPointer<QWidget> closing(widget);
+            if (GadraDeferWhileWaiting(this, CloseKey, [closing] {
+                    if (closing)
+                        closing->close();
+                }))
+                return true;
             Run(WM_CLOSE, [this] { wnd->OnClose(); });
             return true;
+        }
         default:
             return false;
         }
     }
+
+    // A tick of timer id. While the GUI thread waits for long work it is
+    // delivered once after the wait: no refresh runs inside another, and no
+    // tick is lost.
+    void Tick(int id)
+    {
+        if (!wnd || !timers.contains(id))
+            return;
+        if (GadraDeferWhileWaiting(this, id, [this, id] { Tick(id); }))
+            return;
+        Run(WM_TIMER, [w = wnd, id] { w->OnTimer(id); });
+    }
+
+    // Deferral keys of this hook: timer ids, and the close request.
+    static constexpr int CloseKey = std::numeric_limits<int>::min();
 
     template <class F> void Run(unsigned message, F&& f)
     {
@@ -520,10 +547,7 @@ bool CWnd::SetTimer(int id, int elapseMs)
     if (!timer) {
         timer = new QTimer(hook);
         hook->timers.insert(id, timer);
-        QObject::connect(timer, &QTimer::timeout, hook, [h = hook, id] {
-            if (h->wnd)
-                h->Run(WM_TIMER, [wnd = h->wnd, id] { wnd->OnTimer(id); });
-        });
+        QObject::connect(timer, &QTimer::timeout, hook, [h = hook, id] { h->Tick(id); });
     }
     timer->start(std::max(0, elapseMs));
     return true;
