@@ -1,6 +1,7 @@
 #include "BackgroundTasksManagerClient.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QThread>
 
 #include <google/protobuf/arena.h>
@@ -131,8 +132,6 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
 
     // Tasks keep what they need of their messages: the reply is freed once
     // applied.
-    const KObj::uint64 apply = ++applies;
-    auto adopt = [apply](BackgroundTask& task, const pb::Task& message) { task.Adopt(message, apply); };
     lastChanges.whole = whole;
     lastChanges.appended = 0;
     lastChanges.changed.clear();
@@ -148,7 +147,7 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
                 continue; // listed twice: keep the first
             if (!task)
                 task = std::make_shared<BackgroundTask>(id, SharedLink());
-            adopt(*task, messages.Get(i));
+            task->Adopt(messages.Get(i));
             listed.insert(id, task);
             order.append(task);
         }
@@ -159,17 +158,20 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
         listedTasks.swap(order);
     } else {
         lastChanges.changed.reserve(messages.size());
+        QSet<KObj::CGuid> adopted;
+        adopted.reserve(messages.size());
         for (int i = 0; i < messages.size(); ++i) {
             auto& [id, task] = resolved[static_cast<size_t>(i)];
-            if (task && task->AdoptedIn() == apply)
-                continue; // listed twice: keep the first
+            if (adopted.contains(id))
+                continue; // listed twice (a new task as much as a known one): keep the first
+            adopted.insert(id);
             if (!task) {
                 task = std::make_shared<BackgroundTask>(id, SharedLink());
                 knownTasks.insert(id, task);
                 listedTasks.append(task);
                 ++lastChanges.appended;
             }
-            adopt(*task, messages.Get(i));
+            task->Adopt(messages.Get(i));
             lastChanges.changed.append(task);
         }
         bool anyGone = false;
