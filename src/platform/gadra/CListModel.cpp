@@ -70,15 +70,53 @@ void CListModel::CheckCell(int row, int column) const
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column %1 of %2").arg(column).arg(GetColumnCount()));
 }
 
+namespace {
+
+// A block of count entries, each value.
+template <class T> std::unique_ptr<T[]> NewBlock(int count, const T& value)
+{
+    auto block = std::make_unique<T[]>(static_cast<size_t>(count));
+    std::fill_n(block.get(), count, value);
+    return block;
+}
+
+// The block of count entries with value inserted before position.
+template <class T> void InsertIntoBlock(std::unique_ptr<T[]>& block, int count, int position, const T& value)
+{
+    auto grown = std::make_unique<T[]>(static_cast<size_t>(count) + 1);
+    std::move(block.get(), block.get() + position, grown.get());
+    grown[position] = value;
+    std::move(block.get() + position, block.get() + count, grown.get() + position + 1);
+    block = std::move(grown);
+}
+
+// The block of count entries without the one at position.
+template <class T> void RemoveFromBlock(std::unique_ptr<T[]>& block, int count, int position)
+{
+    auto shrunk = std::make_unique<T[]>(static_cast<size_t>(count) - 1);
+    std::move(block.get(), block.get() + position, shrunk.get());
+    std::move(block.get() + position + 1, block.get() + count, shrunk.get() + position);
+    block = std::move(shrunk);
+}
+
+} // namespace
+
+CListModel::Row CListModel::NewRow() const
+{
+    Row r;
+    r.texts = std::make_unique<CUnicodeString[]>(columns.size());
+    return r;
+}
+
 void CListModel::Row::SetImageAt(int column, int newImage, int columnCount)
 {
-    if (!columnImages.isEmpty()) {
+    if (columnImages) {
         columnImages[column] = newImage;
     } else if (imageColumn < 0 || column == imageColumn) {
         imageColumn = newImage < 0 ? -1 : column;
         image = newImage < 0 ? -1 : newImage;
     } else if (newImage >= 0) {
-        columnImages = CArray<int>(columnCount, -1);
+        columnImages = NewBlock(columnCount, -1);
         columnImages[imageColumn] = image;
         columnImages[column] = newImage;
         imageColumn = -1;
@@ -91,11 +129,12 @@ void CListModel::InsertColumn(int position, const CUnicodeString& title, int for
     if (position < 0 || position > GetColumnCount())
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column position %1").arg(position));
     beginInsertColumns({}, position, position);
+    const int count = GetColumnCount();
     columns.insert(columns.begin() + position, Column{title, format});
     for (Row& r : rows) {
-        r.texts.insert(position, CUnicodeString());
-        if (!r.columnImages.isEmpty())
-            r.columnImages.insert(position, -1);
+        InsertIntoBlock(r.texts, count, position, CUnicodeString());
+        if (r.columnImages)
+            InsertIntoBlock(r.columnImages, count, position, -1);
         else if (r.imageColumn >= position)
             ++r.imageColumn;
     }
@@ -107,11 +146,12 @@ void CListModel::DeleteColumn(int position)
     if (position < 0 || position >= GetColumnCount())
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column position %1").arg(position));
     beginRemoveColumns({}, position, position);
+    const int count = GetColumnCount();
     columns.erase(columns.begin() + position);
     for (Row& r : rows) {
-        r.texts.removeAt(position);
-        if (!r.columnImages.isEmpty()) {
-            r.columnImages.removeAt(position);
+        RemoveFromBlock(r.texts, count, position);
+        if (r.columnImages) {
+            RemoveFromBlock(r.columnImages, count, position);
         } else if (r.imageColumn == position) {
             r.imageColumn = -1;
             r.image = -1;
@@ -164,11 +204,8 @@ int CListModel::InsertRow(int position, const CUnicodeString& text, int image, i
     position = std::clamp(position, 0, GetRowCount());
     const int viewPosition = ViewInsertPosition(position);
     beginInsertRows({}, viewPosition, viewPosition);
-    Row r;
-    // Reserved first: resize alone grows the block to the next power of two.
-    r.texts.reserve(GetColumnCount());
-    r.texts.resize(GetColumnCount());
-    if (!r.texts.isEmpty()) {
+    Row r = NewRow();
+    if (GetColumnCount() > 0) {
         r.texts[0] = text;
         r.SetImageAt(0, image, GetColumnCount());
     }
@@ -204,15 +241,13 @@ int CListModel::AppendRows(std::vector<CListRowData> newRows)
     beginInsertRows({}, viewFirst, viewFirst + static_cast<int>(newRows.size()) - 1);
     rows.reserve(rows.size() + newRows.size());
     for (CListRowData& data : newRows) {
-        Row r;
+        Row r = NewRow();
         const int columnCount = GetColumnCount();
         const int given = std::min(columnCount, static_cast<int>(data.cells.size()));
-        r.texts.reserve(columnCount);
         for (int column = 0; column < given; ++column) {
-            r.texts.append(std::move(data.cells[column].text));
+            r.texts[column] = std::move(data.cells[column].text);
             r.SetImageAt(column, data.cells[column].image, columnCount);
         }
-        r.texts.resize(columnCount);
         // Freed at once, so that the next row's texts take its place.
         data.cells = {};
         r.itemData = data.itemData;
