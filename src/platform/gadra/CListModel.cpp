@@ -103,6 +103,8 @@ template <class T> void RemoveFromBlock(std::unique_ptr<T[]>& block, int count, 
 
 CListModel::Row CListModel::NewRow() const
 {
+    // Every row of a large list pays for each byte here.
+    static_assert(sizeof(Row) <= 32);
     Row r;
     r.texts = std::make_unique<CUnicodeString[]>(columns.size());
     return r;
