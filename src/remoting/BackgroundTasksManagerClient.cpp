@@ -1,5 +1,7 @@
 #include "BackgroundTasksManagerClient.h"
 
+#include "KHeap.h"
+
 #include <QCoreApplication>
 #include <QSet>
 #include <QThread>
@@ -61,6 +63,11 @@ void BackgroundTasksManagerClient::GetTasks(KObj::CArray<KObj::CPtr<Quellar::IBa
         lastChanges.appended = 0;
         lastChanges.changed.clear();
     }
+    // The reply of a large list is freed on return, among the tasks that
+    // were made from it.
+    if (const int count = reply->list ? reply->list->tasks_size() : reply->changes->tasks_size();
+        count >= KObj::LargeBatch)
+        KObj::ReleaseFreedMemorySoon();
     // The list shares its data: returning it copies nothing.
     tasks = listedTasks;
 }
@@ -210,6 +217,8 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
 
 void BackgroundTasksManagerClient::ForgetList()
 {
+    if (knownTasks.size() >= KObj::LargeBatch)
+        KObj::ReleaseFreedMemorySoon();
     for (const auto& task : std::as_const(knownTasks))
         task->Unlist();
     knownTasks.clear();

@@ -1,6 +1,7 @@
 #include "CListModel.h"
 
 #include "KException.h"
+#include "KHeap.h"
 
 #include <algorithm>
 #include <numeric>
@@ -262,6 +263,9 @@ int CListModel::AppendRows(std::vector<CListRowData> newRows)
         rows.push_back(std::move(r));
     }
     endInsertRows();
+    // The cells of many rows were freed among the rows' own blocks.
+    if (newRows.size() >= size_t(KObj::LargeBatch))
+        KObj::ReleaseFreedMemorySoon();
     return first;
 }
 
@@ -374,6 +378,8 @@ void CListModel::DeleteAllRows()
     const bool seen = GetShownCount() > 0;
     if (seen)
         beginRemoveRows({}, 0, GetShownCount() - 1);
+    if (rows.size() >= size_t(KObj::LargeBatch))
+        KObj::ReleaseFreedMemorySoon();
     rows.clear();
     RebuildRowMap();
     rowByItemDataValid = false;
