@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "KBlocking.h"
 #include "KException.h"
 #include "MonitorApp.h"
 #include "MonitorSettings.h"
@@ -31,7 +32,19 @@ MonitorTasksUpdater::MonitorTasksUpdater(const CPtr<IBackgroundTasksManagerClien
         KORVO_INTERNAL_ERROR(Unit, QStringLiteral("no tasks manager client"));
 }
 
-void MonitorTasksUpdater::Refresh(const CArray<int32>& selectedSequences)
+void MonitorTasksUpdater::Refresh(const CArray<int32>& selectedSequences, const std::function<void()>& then)
+{
+    // A settings read may give a notice to a handler that opens a window, and
+    // a batch of unsaved writes is seen only by the thread that opened it.
+    const uint32 newOptions = ReadOptions();
+    RunBlocking([&] {
+        RefreshRecords(selectedSequences, newOptions);
+        if (then)
+            then();
+    });
+}
+
+void MonitorTasksUpdater::RefreshRecords(const CArray<int32>& selectedSequences, uint32 newOptions)
 {
     // The selection names rows by sequence number; it is taken as ids before
     // anything is renumbered, and the lookups stay constant-time however many
@@ -96,7 +109,7 @@ void MonitorTasksUpdater::Refresh(const CArray<int32>& selectedSequences)
     anyChange = sequencesRestarted;
     changedIds.clear();
     droppedSequences.clear();
-    options = ReadOptions();
+    options = newOptions;
     CArray<CGuid> expired;
     if (following && options == trackedOptions)
         UpdateChanged(listChanges.changed, selected, expired);

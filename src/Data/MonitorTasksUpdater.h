@@ -8,6 +8,7 @@
 
 #include <QSet>
 
+#include <functional>
 #include <map>
 
 class IMonitorApp;
@@ -27,8 +28,12 @@ public:
     MonitorTasksUpdater& operator=(const MonitorTasksUpdater&) = delete;
 
     // selectedSequences: the sequence numbers of the view's selected rows;
-    // their records are never dropped under the user.
-    void Refresh(const KObj::CArray<KObj::int32>& selectedSequences);
+    // their records are never dropped under the user. The list call, the
+    // reply's decoding and the records' updates run through RunBlocking, and
+    // so does then, right after them: what a caller derives from the records
+    // alone (a view's row texts) is ready when Refresh returns. Nothing of
+    // then may touch a window. The settings are read on the calling thread.
+    void Refresh(const KObj::CArray<KObj::int32>& selectedSequences, const std::function<void()>& then = {});
 
     TaskData& GetTask(const KObj::CGuid& id);
     // The record, kept alive for a window that shows it however long it
@@ -59,6 +64,9 @@ public:
     KObj::uint32 options = 0;
 
 private:
+    // What Refresh runs through RunBlocking: it reads and writes this
+    // updater, its records and the client, and nothing else.
+    void RefreshRecords(const KObj::CArray<KObj::int32>& selectedSequences, KObj::uint32 newOptions);
     void RestartSequences();
     KObj::uint32 ReadOptions() const;
     // Every record through its update, as the list and the rules demand.

@@ -1,6 +1,7 @@
 #include "BackgroundTasksView.h"
 
 #include "CMenu.h"
+#include "KBlocking.h"
 #include "KException.h"
 #include "KMessage.h"
 #include "MonitorSettingsUpdater.h"
@@ -90,7 +91,9 @@ CUnicodeString CBackgroundTasksView::FirstServerLocation() const
 
 TaskData* CBackgroundTasksView::FindRowTask(int row) const
 {
-    if (!tasksUpdater || row < 0 || row >= GetItemCount())
+    // While a refresh fills the records on a worker, what the window asks
+    // meanwhile (painting, the commands' states) finds none.
+    if (!tasksUpdater || row < 0 || row >= GetItemCount() || KObj::IsBlockingWorkPending())
         return nullptr;
     const int32 sequence = GetItemData(row);
     if (sequence < 0 || sequence >= tasksUpdater->taskIds.size())
@@ -132,16 +135,14 @@ void CBackgroundTasksView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater* 
         return;
     }
 
-    tasksUpdater->Refresh(CollectSelectedSequences());
-    // The updater keeps its records when it renumbers them, so after a
-    // restart (and after a reset) every record needs its row again, not only
-    // the ones that arrived.
-    const bool everyRow = reset || tasksUpdater->sequencesRestarted;
+    bool everyRow = false;
+    Gadra::CListModel::CPreparedRows newRows;
+    RefreshAndMakeRows(reset, everyRow, newRows);
     if (!everyRow && !tasksUpdater->anyChange && tasksUpdater->addedIds.isEmpty())
         return; // nothing changed: no row is touched, nothing is sorted again
 
     if (everyRow) {
-        AddEveryTaskRow();
+        ShowEveryTaskRow(std::move(newRows));
         return;
     }
 
@@ -179,14 +180,32 @@ void CBackgroundTasksView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater* 
             orderMayChange = true;
     }
     DeleteItems(gone);
-
-    std::vector<Gadra::CListRowData> newRows;
-    newRows.reserve(size_t(added.size()));
-    for (qsizetype i = added.size() - 1; i >= 0; --i)
-        newRows.push_back(TaskRow(tasksUpdater->GetTask(added.at(i))));
     AppendItems(std::move(newRows));
     if (orderMayChange)
         SortAgain();
+}
+
+void CBackgroundTasksView::RefreshAndMakeRows(bool reset, bool& everyRow, Gadra::CListModel::CPreparedRows& newRows)
+{
+    // The worker sees the updater and the layout, never the view.
+    MonitorTasksUpdater& updater = Updater();
+    const TRowLayout layout = CurrentRowLayout();
+    updater.Refresh(CollectSelectedSequences(), [&updater, &layout, reset, &everyRow, &newRows] {
+        // The updater keeps its records when it renumbers them, so after a
+        // restart (and after a reset) every record needs its row again, not
+        // only the ones that arrived.
+        everyRow = reset || updater.sequencesRestarted;
+        if (everyRow) {
+            newRows = EveryTaskRow(updater, layout);
+            return;
+        }
+        const CArray<CGuid>& added = updater.addedIds;
+        std::vector<Gadra::CListRowData> rows;
+        rows.reserve(size_t(added.size()));
+        for (qsizetype i = added.size() - 1; i >= 0; --i)
+            rows.push_back(TaskRow(updater.GetTask(added.at(i)), layout));
+        newRows = Gadra::CListModel::PrepareRows(std::move(rows), layout.columnCount);
+    });
 }
 
 int32 CBackgroundTasksView::SortedTag() const
@@ -203,23 +222,31 @@ void CBackgroundTasksView::Reload()
 {
     if (!tasksUpdater)
         return;
-    tasksUpdater->Refresh(CollectSelectedSequences());
-    AddEveryTaskRow();
+    bool everyRow = false;
+    Gadra::CListModel::CPreparedRows newRows;
+    RefreshAndMakeRows(true, everyRow, newRows);
+    ShowEveryTaskRow(std::move(newRows));
 }
 
-void CBackgroundTasksView::AddEveryTaskRow()
+Gadra::CListModel::CPreparedRows CBackgroundTasksView::EveryTaskRow(const MonitorTasksUpdater& updater,
+                                                                  const TRowLayout& layout)
 {
     // In arrival order, newest first, as refreshes add them: a hash map's
     // own order would shuffle the rows on every reload.
-    DeleteAllItems();
-    const CArray<CGuid>& ids = tasksUpdater->taskIds;
+    const CArray<CGuid>& ids = updater.taskIds;
     std::vector<Gadra::CListRowData> newRows;
-    newRows.reserve(size_t(tasksUpdater->tasks.size()));
+    newRows.reserve(size_t(updater.tasks.size()));
     for (qsizetype i = ids.size() - 1; i >= 0; --i) {
-        const TaskData* record = tasksUpdater->tasks.Get(ids.at(i));
+        const TaskData* record = updater.tasks.Get(ids.at(i));
         if (record && record->sequence == i)
-            newRows.push_back(TaskRow(*record));
+            newRows.push_back(TaskRow(*record, layout));
     }
+    return Gadra::CListModel::PrepareRows(std::move(newRows), layout.columnCount);
+}
+
+void CBackgroundTasksView::ShowEveryTaskRow(Gadra::CListModel::CPreparedRows newRows)
+{
+    DeleteAllItems();
     AppendItems(std::move(newRows));
     SortAgain();
 }
@@ -230,16 +257,25 @@ void CBackgroundTasksView::SortAgain()
         Sort(sortColumn, sortDescending, false);
 }
 
-Gadra::CListRowData CBackgroundTasksView::TaskRow(const TaskData& record) const
+CBackgroundTasksView::TRowLayout CBackgroundTasksView::CurrentRowLayout() const
+{
+    TRowLayout layout;
+    layout.columnCount = GetColumnCount();
+    for (int32 tag = 0; tag < COLUMN_COUNT; ++tag)
+        layout.columnOf[size_t(tag)] = GetColumnIndex(tag);
+    return layout;
+}
+
+Gadra::CListRowData CBackgroundTasksView::TaskRow(const TaskData& record, const TRowLayout& layout)
 {
     // A new row's cells: name, creator and project path as it arrives, the
     // rest as FillTaskRow writes them; made before the row joins the list, so
     // that many rows join it in one insertion.
     Gadra::CListRowData row;
-    row.cells.resize(GetColumnCount());
+    row.cells.resize(layout.columnCount);
     row.itemData = record.sequence;
     auto put = [&](int32 tag, const CUnicodeString& text) {
-        if (const int column = GetColumnIndex(tag); column >= 0)
+        if (const int column = layout.columnOf[size_t(tag)]; column >= 0)
             row.cells[column].text = text;
     };
     put(COL_NAME, record.name);
@@ -252,7 +288,7 @@ Gadra::CListRowData CBackgroundTasksView::TaskRow(const TaskData& record) const
     put(COL_PRIORITY, record.GetPriorityText());
     put(COL_START_TIME, record.GetStartTimeText());
     put(COL_FINISH_TIME, record.GetFinishTimeText());
-    if (const int column = GetColumnIndex(COL_NAME); column >= 0)
+    if (const int column = layout.columnOf[COL_NAME]; column >= 0)
         row.cells[column].image = record.imageIndex;
     return row;
 }

@@ -10,8 +10,10 @@
 #include "KGuid.h"
 #include "UpdateListView.h"
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TaskData;
 
@@ -69,12 +71,26 @@ private:
     void OnExecuteTaskCommand();
     void OnUpdateExecuteTaskCommand(Gadra::CCmdUI& ui);
 
+    // Where each column tag's cell goes in a new row (-1: not shown), taken
+    // from the view before a refresh, so that rows can be made away from it.
+    struct TRowLayout {
+        int columnCount = 0;
+        std::array<int, COLUMN_COUNT> columnOf{};
+    };
+
     KObj::CArray<KObj::int32> CollectSelectedSequences() const;
-    Gadra::CListRowData TaskRow(const TaskData& record) const;
+    TRowLayout CurrentRowLayout() const;
+    // A new row's cells, from the record alone: made on any thread.
+    static Gadra::CListRowData TaskRow(const TaskData& record, const TRowLayout& layout);
+    // A row for every record, in arrival order, newest first.
+    static Gadra::CListModel::CPreparedRows EveryTaskRow(const MonitorTasksUpdater& updater, const TRowLayout& layout);
+    // The refresh and, on the same worker, the new rows it asks for: every
+    // row after a reset or a renumbering (everyRow set), else the added ones.
+    void RefreshAndMakeRows(bool reset, bool& everyRow, Gadra::CListModel::CPreparedRows& newRows);
     void FillTaskRow(const TaskData& record, int row);
     void SortAgain();
-    // Every record gets a row (the rows are deleted first), then the sort.
-    void AddEveryTaskRow();
+    // The rows replace every row there was, then the sort.
+    void ShowEveryTaskRow(Gadra::CListModel::CPreparedRows newRows);
     // The tag of the column the rows are sorted by, or -1.
     KObj::int32 SortedTag() const;
     // The record of a row; a row without one is a defect.

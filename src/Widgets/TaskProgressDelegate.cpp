@@ -1,5 +1,6 @@
 #include "TaskProgressDelegate.h"
 
+#include "KBlocking.h"
 #include "ReportView.h"
 #include "TaskData.h"
 
@@ -12,6 +13,14 @@ CTaskProgressDelegate::CTaskProgressDelegate(const CReportView& view_, KObj::int
                                              QObject* parent)
     : QStyledItemDelegate(parent), view(view_), progressTag(progressTag_), rowTask(std::move(rowTask_))
 {
+    const QAbstractItemModel* model = &view.GetModel();
+    auto forget = [this] { painted.clear(); };
+    connect(model, &QAbstractItemModel::dataChanged, this, forget);
+    connect(model, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(model, &QAbstractItemModel::rowsMoved, this, forget);
+    connect(model, &QAbstractItemModel::layoutChanged, this, forget);
+    connect(model, &QAbstractItemModel::modelReset, this, forget);
 }
 
 int CTaskProgressDelegate::BarPercentage(const QModelIndex& index) const
@@ -20,14 +29,16 @@ int CTaskProgressDelegate::BarPercentage(const QModelIndex& index) const
         return -1;
     const TaskData* record = rowTask ? rowTask(view.GetModel().FromViewRow(index.row())) : nullptr;
     if (!record)
-        return -1;
+        return KObj::IsBlockingWorkPending() ? painted.value(index.row(), -1) : -1;
     // Finished tasks say everything in their status; a task still waiting
     // for a station has nothing to show yet.
     const bool underWay = record->status == TS_Running || record->status == TS_Suspended ||
                           (record->status == TS_Pending && record->progress > 0);
-    if (!underWay)
-        return -1;
-    return std::clamp(int(record->progress), 0, 100);
+    const int percentage = underWay ? std::clamp(int(record->progress), 0, 100) : -1;
+    if (painted.size() >= 4096) // a screenful is what a repaint needs
+        painted.clear();
+    painted.insert(index.row(), percentage);
+    return percentage;
 }
 
 void CTaskProgressDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -6,6 +6,8 @@
 
 #include <QStyledItemDelegate>
 
+#include <QHash>
+
 #include <functional>
 
 class CReportView;
@@ -13,7 +15,7 @@ class TaskData;
 
 class CTaskProgressDelegate : public QStyledItemDelegate {
 public:
-    // The task of a row, or null.
+    // The task of a row, or null (as while a refresh fills the records).
     using TRowTask = std::function<const TaskData*(int row)>;
 
     // The bar goes into the column that shows progressTag.
@@ -28,4 +30,7 @@ private:
     const CReportView& view;
     KObj::int32 progressTag;
     TRowTask rowTask;
+    // The bars last painted by view row, since the rows last changed: a row
+    // painted again while its record cannot be read keeps its bar.
+    mutable QHash<int, int> painted;
 };

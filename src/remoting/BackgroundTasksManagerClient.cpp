@@ -255,18 +255,29 @@ void BackgroundTasksManagerClient::OnConnected()
     watch->Start();
 
     // A call that fails because the service went away tells the subscribers
-    // first, on the calling thread, so that they can tell this failure from
-    // others: the watch sees a killed or stopping daemon within milliseconds.
+    // before the failure reaches the caller, so that they can tell this
+    // failure from others: the watch sees a killed or stopping daemon within
+    // milliseconds. The wait for the watch runs where the call ran; on the
+    // application's thread the subscribers hear it at once, from any other
+    // thread the notice is posted, ahead of whatever that thread posts when
+    // its work is done.
     std::weak_ptr<RemotingWatch> weakWatch = watch;
-    Link().SetTransportFailureHook([weakWatch, weakNotifier, epoch] {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() != app->thread())
-            return;
+    RemotingConnection::TTransportFailureHook hook;
+    hook.confirm = [weakWatch] {
         std::shared_ptr<RemotingWatch> failedWatch = weakWatch.lock();
+        return failedWatch && failedWatch->WaitForServiceGone(TransportFailureWaitMs);
+    };
+    hook.tell = [weakNotifier, epoch] {
         std::shared_ptr<RemotingNotifier> target = weakNotifier.lock();
-        if (failedWatch && target && failedWatch->WaitForServiceGone(TransportFailureWaitMs))
+        if (!target)
+            return;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread())
             target->Deliver(epoch);
-    });
+        else
+            target->PostClosed(epoch);
+    };
+    Link().SetTransportFailureHook(std::move(hook));
 }
 
 void BackgroundTasksManagerClient::OnClosing()

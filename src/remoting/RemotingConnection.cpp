@@ -147,14 +147,22 @@ grpc::Status RemotingConnection::Hello(const std::shared_ptr<grpc::Channel>& can
     grpc::ClientContext context;
     context.set_deadline(std::chrono::system_clock::now() + std::chrono::milliseconds(timeoutMs));
     ++roundTrips;
-    switch (role) {
-    case CR_Server:
-        return pb::ProcessingServer::NewStub(candidate)->Hello(&context, request, &reply);
-    case CR_Station:
-        return pb::ProcessingStation::NewStub(candidate)->Hello(&context, request, &reply);
-    default:
-        return pb::BackgroundTasksManager::NewStub(candidate)->Hello(&context, request, &reply);
-    }
+    grpc::Status status;
+    // Connecting to a host that does not answer takes the whole timeout.
+    KObj::RunBlocking([&] {
+        switch (role) {
+        case CR_Server:
+            status = pb::ProcessingServer::NewStub(candidate)->Hello(&context, request, &reply);
+            break;
+        case CR_Station:
+            status = pb::ProcessingStation::NewStub(candidate)->Hello(&context, request, &reply);
+            break;
+        default:
+            status = pb::BackgroundTasksManager::NewStub(candidate)->Hello(&context, request, &reply);
+            break;
+        }
+    });
+    return status;
 }
 
 void RemotingConnection::CheckRole(const KObj::CUnicodeString& target, const pb::HelloReply& reply) const

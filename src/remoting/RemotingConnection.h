@@ -4,6 +4,7 @@
 // counter. Shared by the client object and the task objects it makes, so a
 // task keeps working (or fails cleanly) whatever happens to its client.
 
+#include "KBlocking.h"
 #include "RemotingError.h"
 
 #include "docuvane_remoting_v1.grpc.pb.h"
@@ -54,8 +55,19 @@ public:
     KObj::int32 GetCallTimeout() const { return callTimeoutMs; }
     KObj::int64 GetRoundTrips() const { return roundTrips.load(); }
 
+    // What a client does when a call fails because the transport failed:
+    // confirm runs where the call ran (on a worker when the GUI thread handed
+    // the call over; it may wait) and says whether the service is gone; tell
+    // then runs on the thread that made the call, before the failure is
+    // thrown.
+    struct TTransportFailureHook {
+        std::function<bool()> confirm;
+        std::function<void()> tell;
+    };
+
     // Runs one unary call with the deadline; fn(context) returns the status.
-    // A failure is thrown as the matching exception.
+    // The call itself is long work (KObj::RunBlocking): the GUI thread stays
+    // live while it waits. A failure is thrown as the matching exception.
     template <class Fn> void Call(Fn&& fn)
     {
         if (!channel)
@@ -63,21 +75,25 @@ public:
         grpc::ClientContext context;
         context.set_deadline(std::chrono::system_clock::now() + std::chrono::milliseconds(callTimeoutMs));
         ++roundTrips;
-        const grpc::Status status = fn(context);
+        const TTransportFailureHook hook = transportFailureHook;
+        grpc::Status status;
+        bool serviceGone = false;
+        KObj::RunBlocking([&] {
+            status = fn(context);
+            if (!status.ok() && hook.confirm && RemotingError::IsTransportFailure(status.error_code()))
+                serviceGone = hook.confirm();
+        });
         if (!status.ok()) {
             // The hook may end in a subscriber that disconnects this client.
             const KObj::CUnicodeString service = GetServiceText();
             const KObj::CUnicodeString failedAddress = address;
-            if (transportFailureHook && RemotingError::IsTransportFailure(status.error_code())) {
-                const std::function<void()> hook = transportFailureHook;
-                hook();
-            }
+            if (serviceGone && hook.tell)
+                hook.tell();
             RemotingError::Throw(status, service, failedAddress, callTimeoutMs);
         }
     }
 
-    // Runs on the calling thread before a transport failure is thrown.
-    void SetTransportFailureHook(std::function<void()> hook) { transportFailureHook = std::move(hook); }
+    void SetTransportFailureHook(TTransportFailureHook hook) { transportFailureHook = std::move(hook); }
 
 private:
     std::shared_ptr<grpc::Channel> CreateChannel(const KObj::CUnicodeString& target, KObj::int32 protocol) const;
@@ -98,7 +114,7 @@ private:
     pb::ServiceRole remoteRole = pb::SERVICE_ROLE_UNSPECIFIED;
     KObj::int32 callTimeoutMs;
     std::atomic<KObj::int64> roundTrips{0};
-    std::function<void()> transportFailureHook;
+    TTransportFailureHook transportFailureHook;
 };
 
 } // namespace Remoting

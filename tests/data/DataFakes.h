@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace fakes {
@@ -74,6 +75,7 @@ struct FakeTask : IBackgroundTask {
     bool failGetState = false;
     uint64 stateRevision = 0; // what GetStateRevision says (0: no revisions)
     int stateReads = 0;
+    std::thread::id stateThread; // of the last state read
 
     std::vector<LogRead> logReads;
     std::vector<int32> priorities;
@@ -103,6 +105,7 @@ struct FakeTask : IBackgroundTask {
     void GetState(CPtr<IBackgroundTaskState>& out) override
     {
         ++stateReads;
+        stateThread = std::this_thread::get_id();
         if (failGetState)
             throw KorvoNet::CKorvoNetException(QStringLiteral("connection dropped"));
         out = std::make_shared<FakeTaskState>(state);
@@ -220,6 +223,7 @@ inline bool SameState(const FakeTaskState& a, const FakeTaskState& b)
 struct FakeTasksManager : IBackgroundTasksManagerClient {
     std::vector<CPtr<FakeTask>> tasks;
     int64 calls = 0;
+    std::thread::id listThread; // of the last list call
     bool fail = false;
     // Tells what each list changed, as the module's client does: the tasks
     // whose state differs from the last list get a new revision, and tasks
@@ -244,6 +248,7 @@ struct FakeTasksManager : IBackgroundTasksManagerClient {
     void GetTasks(CArray<CPtr<IBackgroundTask>>& out) override
     {
         ++calls;
+        listThread = std::this_thread::get_id();
         if (fail)
             throw KorvoNet::CKorvoNetException(QStringLiteral("manager unreachable"));
         out.clear();

@@ -2,6 +2,8 @@
 
 #include <QTemporaryDir>
 
+#include <exception>
+
 namespace {
 // Only its address matters: the data layer passes it through as the owner.
 char mainWndTag;
@@ -58,6 +60,42 @@ void FakeClock::Sleep(KObj::uint32 milliseconds)
 {
     sleeps.push_back(milliseconds);
     tick += milliseconds;
+}
+
+WorkerBlockingRunner::WorkerBlockingRunner()
+    : served(std::this_thread::get_id()), previous(KObj::SetBlockingRunner(this))
+{
+}
+
+WorkerBlockingRunner::~WorkerBlockingRunner()
+{
+    KObj::SetBlockingRunner(previous);
+}
+
+void WorkerBlockingRunner::Run(const std::function<void()>& work)
+{
+    ++runs;
+    std::exception_ptr failure;
+    waiting = true;
+    if (whileWaiting) {
+        try {
+            whileWaiting();
+        } catch (...) {
+            waiting = false;
+            throw;
+        }
+    }
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    worker.join();
+    waiting = false;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 FakeMonitorApp::FakeMonitorApp()

@@ -4,12 +4,15 @@
 // the test sets, and an application with a settings record.
 
 #include "GadraPrompt.h"
+#include "KBlocking.h"
 #include "KTime.h"
 #include "MonitorApp.h"
 #include "MonitorSettings.h"
 
+#include <atomic>
 #include <deque>
 #include <memory>
+#include <thread>
 #include <vector>
 
 struct PromptQuestion {
@@ -67,18 +70,45 @@ private:
     KObj::IClock* previous = nullptr;
 };
 
+// Serves the thread that made it as the window library serves the GUI
+// thread: RunBlocking's work runs on a thread of its own while this one waits.
+class WorkerBlockingRunner : public KObj::IBlockingRunner {
+public:
+    WorkerBlockingRunner();
+    ~WorkerBlockingRunner() override;
+
+    bool Serves() const override { return std::this_thread::get_id() == served; }
+    void Run(const std::function<void()>& work) override;
+    bool IsWaiting() const override { return waiting.load(); }
+
+    int runs = 0;
+    // Called on the served thread while it waits, before the work starts.
+    std::function<void()> whileWaiting;
+
+private:
+    std::thread::id served;
+    std::atomic<bool> waiting{false};
+    KObj::IBlockingRunner* previous = nullptr;
+};
+
 class FakeMonitorApp : public IMonitorApp {
 public:
     FakeMonitorApp();
     ~FakeMonitorApp() override;
 
     int GetServerCount() const override { return serverCount; }
-    MonitorSettings& GetMonitorSettings() override { return *settings; }
+    MonitorSettings& GetMonitorSettings() override
+    {
+        settingsThreads.push_back(std::this_thread::get_id());
+        return *settings;
+    }
     Gadra::CWnd* GetMainWnd() const override { return mainWnd; }
 
     int serverCount = 1;
     std::unique_ptr<MonitorSettings> settings;
     Gadra::CWnd* mainWnd;
+    // The thread of every settings read.
+    std::vector<std::thread::id> settingsThreads;
 
 private:
     IMonitorApp* previous = nullptr;

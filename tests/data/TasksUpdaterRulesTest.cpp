@@ -1,8 +1,9 @@
 // The tasks updater's bookkeeping over a hand-made tasks manager: arrival
 // numbers, the selection that keeps due records, hidden tasks and their
-// return, and the renumbering of sequences. Every case runs twice: with a
-// manager that names what each list changed (the updater then looks at the
-// changed records only) and with one that does not (it looks at all).
+// return, and the renumbering of sequences. Every case runs with a manager
+// that names what each list changed (the updater then looks at the changed
+// records only) and with one that does not (it looks at all), each with the
+// refresh's work run right there and on a worker thread.
 
 #include "DataFakes.h"
 #include "DataTestSupport.h"
@@ -10,14 +11,27 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <thread>
+#include <tuple>
+
 using namespace fakes;
 
 namespace {
 
-class TasksUpdaterRulesTest : public ::testing::TestWithParam<bool> {
-protected:
-    TasksUpdaterRulesTest() { manager->reportChanges = GetParam(); }
+// Whether the manager names the list's changes; whether a worker runs the work.
+using TRulesParam = std::tuple<bool, bool>;
 
+class TasksUpdaterRulesTest : public ::testing::TestWithParam<TRulesParam> {
+protected:
+    TasksUpdaterRulesTest()
+    {
+        manager->reportChanges = std::get<0>(GetParam());
+        if (std::get<1>(GetParam()))
+            runner.emplace();
+    }
+
+    std::optional<WorkerBlockingRunner> runner;
     TempSettingsHome home;
     FakeClock clock;
     FakeMonitorApp app;
@@ -237,9 +251,40 @@ TEST_P(TasksUpdaterRulesTest, ASelectedDueRecordSurvivesARenumbering)
     EXPECT_FALSE(updater.tasks.contains(b->id));
 }
 
-INSTANTIATE_TEST_SUITE_P(ListChanges, TasksUpdaterRulesTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& param) {
-                             return param.param ? std::string("Named") : std::string("Unknown");
+// Only the work goes to the worker: the settings are read by the caller, the
+// list and the states by the worker, and the caller's own work after the
+// records comes with it, before Refresh returns; a failing refresh skips it.
+TEST_P(TasksUpdaterRulesTest, TheWorkRunsThroughTheRunnerAndTheSettingsStayWithTheCaller)
+{
+    auto a = manager->Add(QStringLiteral("A"));
+    const std::thread::id caller = std::this_thread::get_id();
+    std::thread::id thenThread;
+    CArray<CGuid> addedSeenByThen;
+    app.settingsThreads.clear();
+    updater.Refresh({}, [&] {
+        thenThread = std::this_thread::get_id();
+        addedSeenByThen = updater.addedIds;
+    });
+    const bool onWorker = runner.has_value();
+    EXPECT_EQ(runner ? runner->runs : 1, 1) << "one run per refresh";
+    EXPECT_EQ(manager->listThread != caller, onWorker);
+    EXPECT_EQ(a->stateThread != caller, onWorker);
+    EXPECT_EQ(thenThread, manager->listThread);
+    EXPECT_EQ(addedSeenByThen, CArray<CGuid>{a->id}) << "then comes after the records";
+    ASSERT_FALSE(app.settingsThreads.empty());
+    for (const std::thread::id& reader : app.settingsThreads)
+        EXPECT_EQ(reader, caller);
+
+    manager->fail = true;
+    bool thenRan = false;
+    EXPECT_THROW(updater.Refresh({}, [&] { thenRan = true; }), KorvoNet::CKorvoNetException);
+    EXPECT_FALSE(thenRan);
+}
+
+INSTANTIATE_TEST_SUITE_P(ListChanges, TasksUpdaterRulesTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<TRulesParam>& param) {
+                             return std::string(std::get<0>(param.param) ? "Named" : "Unknown") +
+                                    (std::get<1>(param.param) ? "OnWorker" : "Inline");
                          });
 
 } // namespace

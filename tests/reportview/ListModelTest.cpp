@@ -69,6 +69,8 @@ TEST(ListModel, PassesModelTesterThroughEveryKindOfChange)
         model.DeleteColumn(0);
         model.SetSubItemImages(true);
         model.DeleteAllRows();
+        model.AppendRows(CListModel::PrepareRows({{{{"taken", 1}}, 3}, {{{"over", -1}}, 4}}, model.GetColumnCount()));
+        model.AppendRows(CListModel::PrepareRows({{{{"behind", -1}}, 5}}, model.GetColumnCount()));
         model.InsertRow(5, "again", -1, 0);
     }
     qInstallMessageHandler(previous);
@@ -248,6 +250,10 @@ TEST(ListModel, RowsAreFoundByItemDataAfterEveryKindOfChange)
          [](CListModel& m) {
              m.SortRows([&m](int a, int b) { return -QString::compare(m.GetText(a, 0), m.GetText(b, 0)); });
          }},
+        {"append prepared rows",
+         [](CListModel& m) {
+             m.AppendRows(CListModel::PrepareRows({{{{"f"}}, 105}, {{{"g"}}, 103}}, m.GetColumnCount()));
+         }},
         {"new item data", [](CListModel& m) { m.SetItemData(2, 200); }},
         {"delete all", [](CListModel& m) { m.DeleteAllRows(); }},
     };
@@ -313,6 +319,12 @@ TEST(ListModel, HiddenRowsStayOutOfTheViewThroughEveryKindOfChange)
                  model.AppendRows({{{{"tail", -1}}, 2}});
              },
              16},
+            {"append prepared rows",
+             [&] {
+                 model.AppendRows(CListModel::PrepareRows({{{{"end1"}}, 3}, {{{"end2"}}, 4}}, model.GetColumnCount()));
+             },
+             18},
+            {"delete the prepared rows", [&] { model.DeleteRows({rowOf("end1"), rowOf("end2")}); }, 16},
             {"delete a hidden row", [&] { model.DeleteRow(rowOf("r01")); }, 16},
             {"delete a shown row", [&] { model.DeleteRow(rowOf("r03")); }, 15},
             {"delete a run of hidden rows",
@@ -439,6 +451,47 @@ TEST(ListModel, CellsKeepTheirColumnsWhenColumnsComeAndGo)
     EXPECT_EQ(model.GetImage(0, 1), 5);
 }
 
+// Rows made away from the model join it as given, whether the model was
+// empty (the rows are taken over whole) or not.
+TEST(ListModel, PreparedRowsJoinAsGiven)
+{
+    for (const QStringList& before : {QStringList(), QStringList{"x", "y"}}) {
+        SCOPED_TRACE(before.size());
+        CListModel model;
+        Fill(model, before);
+        model.InsertColumn(2, "c", Gadra::HDF_LEFT);
+        model.SetSelectionMark(before.isEmpty() ? -1 : 1);
+        // One row with images in two cells, one with a single image and a
+        // missing cell, one with more cells than there are columns.
+        CListModel::CPreparedRows prepared = CListModel::PrepareRows(
+            {{{{"p0", 1}, {"q0", -1}, {"r0", 2}}, 7},
+             {{{"p1", -1}, {"q1", 3}}, 8},
+             {{{"p2", -1}, {"q2", -1}, {"r2", -1}, {"extra", 4}}, 9}},
+            model.GetColumnCount());
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        EXPECT_EQ(model.AppendRows(std::move(prepared)), before.size());
+        ASSERT_EQ(inserted.count(), 1);
+        EXPECT_EQ(inserted.at(0).at(1).toInt(), before.size());
+        EXPECT_EQ(inserted.at(0).at(2).toInt(), before.size() + 2);
+        const int first = int(before.size());
+        ASSERT_EQ(model.GetRowCount(), first + 3);
+        EXPECT_EQ(Column(model, 0).mid(first), (QStringList{"p0", "p1", "p2"}));
+        EXPECT_EQ(Column(model, 1).mid(first), (QStringList{"q0", "q1", "q2"}));
+        EXPECT_EQ(Column(model, 2).mid(first), (QStringList{"r0", "", "r2"}));
+        EXPECT_EQ(model.GetImage(first, 0), 1);
+        EXPECT_EQ(model.GetImage(first, 1), -1);
+        EXPECT_EQ(model.GetImage(first, 2), 2);
+        EXPECT_EQ(model.GetImage(first + 1, 0), -1);
+        EXPECT_EQ(model.GetImage(first + 1, 1), 3);
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(model.GetImage(first + 2, column), -1);
+        EXPECT_EQ(model.GetItemData(first + 2), 9);
+        EXPECT_EQ(model.FindItemData(8), first + 1);
+        EXPECT_EQ(model.GetSelectionMark(), before.isEmpty() ? -1 : 1);
+        EXPECT_EQ(Column(model, 0).mid(0, first), before);
+    }
+}
+
 TEST(ListModel, SubItemImagesShowOnlyWhenSwitchedOn)
 {
     CListModel model;
@@ -465,4 +518,7 @@ TEST(ListModel, OutOfRangeAccessIsAnInternalError)
     EXPECT_THROW(model.DeleteRow(-1), KObj::CInternalError);
     EXPECT_THROW(model.InsertColumn(3, "x", 0), KObj::CInternalError);
     EXPECT_THROW(model.SetSelectionMark(1), KObj::CInternalError);
+    // Rows made for another number of columns would show cells that are not there.
+    EXPECT_THROW(model.AppendRows(CListModel::PrepareRows({{{{"b"}}, 1}}, 3)), KObj::CInternalError);
+    EXPECT_EQ(model.GetRowCount(), 1);
 }

@@ -219,6 +219,10 @@ TEST_F(StationsTest, HungStationIsNoticedByKeepalive)
     ASSERT_TRUE(client->WaitForStationStatus(id, pb::STATION_STATUS_STARTED));
     const std::string task = client->Submit(QStringLiteral("stuck"), 200, 50);
     ASSERT_TRUE(client->WaitForStatus(task, pb::TASK_STATUS_RUNNING));
+    // Running on the server's side is not yet running on the station's: the
+    // station must have the task (its first progress) before it hangs, or it
+    // rightly answers later that it never knew it.
+    ASSERT_TRUE(WaitFor([&] { return client->Task(task).state().done_count() > 0; }));
 
     station.Pause();
     EXPECT_TRUE(client->WaitForStationStatus(id, pb::STATION_STATUS_STOPPED, 8000));

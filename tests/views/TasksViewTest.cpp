@@ -12,6 +12,7 @@
 #include "TaskLogDlg.h"
 #include "TaskProgressDelegate.h"
 #include "ViewsFixture.h"
+#include "testing/CModalScript.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -334,8 +335,8 @@ TEST_F(TasksViewTest, LogAndTaskCommandNeedExactlyOneRow)
     // The log windows a double-click opens, each closed at once.
     CArray<QString> logs;
     const auto doubleClickForLog = [&](int row) {
-        QTimer::singleShot(0, [&] {
-            if (auto* log = dynamic_cast<CTaskLogDlg*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()))) {
+        Gadra::CModalScript script([&](QWidget* modal) {
+            if (auto* log = dynamic_cast<CTaskLogDlg*>(Gadra::CWnd::FromWidget(modal))) {
                 EXPECT_EQ(log->GetParentWnd(), &Frame());
                 logs.append(log->GetRecord().name);
                 log->EndDialog(Gadra::IDC_CANCEL);
@@ -389,6 +390,78 @@ TEST_F(TasksViewTest, ProgressBarsForTasksUnderWayOnly)
 } // namespace
 
 namespace {
+
+// Every cell of every row, with each row's image and item data.
+QStringList RowTable(const V& view)
+{
+    QStringList table;
+    for (int row = 0; row < view.GetItemCount(); ++row) {
+        QStringList cells{QString::number(view.GetItemParam(row)), QString::number(view.GetCellImage(row, V::COL_NAME))};
+        for (int32_t tag = 0; tag < V::COLUMN_COUNT; ++tag)
+            cells.append(view.GetCellText(row, tag));
+        table.append(cells.join(u'|'));
+    }
+    return table;
+}
+
+TEST_F(TasksViewTest, RowsMadeOnAWorkerAreTheRowsMadeHere)
+{
+    for (const char* name : {"b", "a", "c"})
+        Submit(QString::fromLatin1(name));
+    Start();
+    V& view = Tasks();
+    ClickHeader(view, view.GetColumnIndex(V::COL_NAME));
+    const QStringList here = RowTable(view);
+    ASSERT_EQ(here.size(), 3);
+
+    QStringList arrived;
+    {
+        WorkerBlockingRunner runner;
+        view.DeleteAllItems();
+        view.Reload();
+        EXPECT_EQ(runner.runs, 1);
+        EXPECT_EQ(RowTable(view), here) << "every row";
+        Submit(QStringLiteral("0"));
+        Frame().UpdateCurrentView();
+        EXPECT_EQ(runner.runs, 2);
+        arrived = RowTable(view);
+    }
+    ASSERT_EQ(arrived.size(), 4);
+    view.DeleteAllItems();
+    view.Reload();
+    EXPECT_EQ(RowTable(view), arrived) << "an arrival's row, sorted in";
+}
+
+// What paints or asks for a command's state while the refresh fills the
+// records finds none, and the progress bars painted last stay until the rows
+// change.
+TEST_F(TasksViewTest, WhileTheRefreshRunsTheViewReadsNoRecord)
+{
+    Submit(QStringLiteral("a"));
+    Start();
+    V& view = Tasks();
+    auto* delegate = dynamic_cast<CTaskProgressDelegate*>(view.GetListView()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    TaskData& record = *view.FindRowTask(0);
+    record.status = TS_Running;
+    record.progress = 40;
+    const QModelIndex progress = view.GetModel().index(0, view.GetColumnIndex(V::COL_PROGRESS));
+    ASSERT_EQ(delegate->BarPercentage(progress), 40);
+
+    WorkerBlockingRunner runner;
+    bool asked = false;
+    runner.whileWaiting = [&] {
+        asked = true;
+        EXPECT_EQ(view.FindRowTask(0), nullptr);
+        EXPECT_FALSE(view.AnySelectedTaskActive());
+        EXPECT_EQ(delegate->BarPercentage(progress), 40) << "as painted last";
+        view.GetModel().SetText(0, view.GetColumnIndex(V::COL_PROGRESS), QStringLiteral("changed"));
+        EXPECT_EQ(delegate->BarPercentage(progress), -1) << "the row changed since";
+    };
+    Frame().UpdateCurrentView();
+    EXPECT_TRUE(asked);
+    EXPECT_NE(view.FindRowTask(0), nullptr);
+}
 
 TEST_F(TasksViewTest, TheTimerRefreshesTheHiddenTasksViewToo)
 {

@@ -1,6 +1,7 @@
 #include "CCmdTarget.h"
 
 #include "CCmdUI.h"
+#include "KBlocking.h"
 
 namespace Gadra {
 
@@ -37,6 +38,10 @@ bool CCmdTarget::RouteCmdMsg(TCmdMsg& msg)
 
 bool CCmdTarget::ExecuteCommand(int id, int code)
 {
+    // While the GUI thread waits for long work, no command may run on what
+    // that work is about to replace; the menus show them disabled.
+    if (code == CN_COMMAND && KObj::IsBlockingWorkPending())
+        return false;
     TCmdMsg msg;
     msg.id = id;
     msg.code = code;
@@ -45,6 +50,10 @@ bool CCmdTarget::ExecuteCommand(int id, int code)
 
 void CCmdTarget::UpdateCommandUI(CCmdUI& ui)
 {
+    if (KObj::IsBlockingWorkPending()) {
+        ui.Enable(false);
+        return;
+    }
     if (!RunUpdateHandler(ui))
         ui.Enable(HasCommandHandler(ui.GetID()));
 }

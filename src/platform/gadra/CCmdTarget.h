@@ -34,10 +34,12 @@ public:
     // The whole route; the default is the target itself.
     virtual bool RouteCmdMsg(TCmdMsg& msg);
 
-    // Runs the command along the route; false when nobody handles it.
+    // Runs the command along the route; false when nobody handles it, and
+    // while the GUI thread waits for long work (KObj::RunBlocking).
     bool ExecuteCommand(int id, int code = CN_COMMAND);
     // Runs the update handler along the route. Without one, the command is
-    // enabled exactly when some target on the route handles it.
+    // enabled exactly when some target on the route handles it. While the
+    // GUI thread waits for long work every command is disabled.
     void UpdateCommandUI(CCmdUI& ui);
     // Only the update handler; false when the route has none.
     bool RunUpdateHandler(CCmdUI& ui);

@@ -96,6 +96,7 @@ public:
     void DeleteItem(int row) { model.DeleteRow(row); }
     void DeleteItems(const CArray<int>& rows) { model.DeleteRows(rows); }
     int AppendItems(std::vector<CListRowData> rows) { return model.AppendRows(std::move(rows)); }
+    int AppendItems(CListModel::CPreparedRows rows) { return model.AppendRows(std::move(rows)); }
     void DeleteAllItems() { model.DeleteAllRows(); }
     const CUnicodeString& GetItemText(int row, int column) const { return model.GetText(row, column); }
     void SetItemText(int row, int column, const CUnicodeString& text) { model.SetText(row, column, text); }

@@ -4,6 +4,7 @@
 #include "KHeap.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 namespace Gadra {
@@ -102,12 +103,12 @@ template <class T> void RemoveFromBlock(std::unique_ptr<T[]>& block, int count, 
 
 } // namespace
 
-CListModel::Row CListModel::NewRow() const
+CListModel::Row CListModel::NewRow(int columnCount)
 {
     // Every row of a large list pays for each byte here.
     static_assert(sizeof(Row) <= 32);
     Row r;
-    r.texts = std::make_unique<CUnicodeString[]>(columns.size());
+    r.texts = std::make_unique<CUnicodeString[]>(static_cast<size_t>(columnCount));
     return r;
 }
 
@@ -207,7 +208,7 @@ int CListModel::InsertRow(int position, const CUnicodeString& text, int image, i
     position = std::clamp(position, 0, GetRowCount());
     const int viewPosition = ViewInsertPosition(position);
     beginInsertRows({}, viewPosition, viewPosition);
-    Row r = NewRow();
+    Row r = NewRow(GetColumnCount());
     if (GetColumnCount() > 0) {
         r.texts[0] = text;
         r.SetImageAt(0, image, GetColumnCount());
@@ -235,17 +236,18 @@ int CListModel::InsertRow(int position, const CUnicodeString& text, int image, i
     return position;
 }
 
-int CListModel::AppendRows(std::vector<CListRowData> newRows)
+CListModel::CPreparedRows::CPreparedRows() = default;
+CListModel::CPreparedRows::CPreparedRows(CPreparedRows&&) noexcept = default;
+CListModel::CPreparedRows& CListModel::CPreparedRows::operator=(CPreparedRows&&) noexcept = default;
+CListModel::CPreparedRows::~CPreparedRows() = default;
+
+CListModel::CPreparedRows CListModel::PrepareRows(std::vector<CListRowData> newRows, int columnCount)
 {
-    const int first = GetRowCount();
-    if (newRows.empty())
-        return first;
-    const int viewFirst = GetShownCount();
-    beginInsertRows({}, viewFirst, viewFirst + static_cast<int>(newRows.size()) - 1);
-    rows.reserve(rows.size() + newRows.size());
+    CPreparedRows prepared;
+    prepared.columnCount = columnCount;
+    prepared.rows.reserve(newRows.size());
     for (CListRowData& data : newRows) {
-        Row r = NewRow();
-        const int columnCount = GetColumnCount();
+        Row r = NewRow(columnCount);
         const int given = std::min(columnCount, static_cast<int>(data.cells.size()));
         for (int column = 0; column < given; ++column) {
             r.texts[column] = std::move(data.cells[column].text);
@@ -254,17 +256,47 @@ int CListModel::AppendRows(std::vector<CListRowData> newRows)
         // Freed at once, so that the next row's texts take its place.
         data.cells = {};
         r.itemData = data.itemData;
-        if (rowByItemDataValid && !rowByItemData.contains(r.itemData))
-            rowByItemData.insert(r.itemData, static_cast<int>(rows.size()));
-        if (hiding) {
+        prepared.rows.push_back(std::move(r));
+    }
+    return prepared;
+}
+
+int CListModel::AppendRows(std::vector<CListRowData> newRows)
+{
+    return AppendRows(PrepareRows(std::move(newRows), GetColumnCount()));
+}
+
+int CListModel::AppendRows(CPreparedRows newRows)
+{
+    const int first = GetRowCount();
+    if (newRows.empty())
+        return first;
+    if (newRows.columnCount != GetColumnCount())
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("rows of %1 columns for a list of %2")
+                                           .arg(newRows.columnCount)
+                                           .arg(GetColumnCount()));
+    const size_t count = newRows.size();
+    const int viewFirst = GetShownCount();
+    beginInsertRows({}, viewFirst, viewFirst + static_cast<int>(count) - 1);
+    if (rowByItemDataValid)
+        for (size_t i = 0; i < newRows.rows.size(); ++i)
+            if (const int32 itemData = newRows.rows[i].itemData; !rowByItemData.contains(itemData))
+                rowByItemData.insert(itemData, first + static_cast<int>(i));
+    if (hiding) {
+        for (size_t i = 0; i < newRows.rows.size(); ++i) {
             viewRowOf.push_back(static_cast<int>(shownRows.size()));
-            shownRows.push_back(static_cast<int>(rows.size()));
+            shownRows.push_back(first + static_cast<int>(i));
         }
-        rows.push_back(std::move(r));
+    }
+    if (rows.empty()) {
+        rows = std::move(newRows.rows);
+    } else {
+        rows.reserve(rows.size() + newRows.rows.size());
+        std::move(newRows.rows.begin(), newRows.rows.end(), std::back_inserter(rows));
     }
     endInsertRows();
     // The cells of many rows were freed among the rows' own blocks.
-    if (newRows.size() >= size_t(KObj::LargeBatch))
+    if (count >= size_t(KObj::LargeBatch))
         KObj::ReleaseFreedMemorySoon();
     return first;
 }

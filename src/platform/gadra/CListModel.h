@@ -46,7 +46,27 @@ struct CListRowData {
 
 class CListModel : public QAbstractTableModel {
     Q_OBJECT
+    struct Row;
+
 public:
+    // Rows made ready to join a model with this many columns: made on any
+    // thread from nothing but their data, taken over without a copy.
+    class CPreparedRows {
+    public:
+        CPreparedRows();
+        CPreparedRows(CPreparedRows&&) noexcept;
+        CPreparedRows& operator=(CPreparedRows&&) noexcept;
+        ~CPreparedRows();
+        int GetColumnCount() const { return columnCount; }
+        size_t size() const { return rows.size(); }
+        bool empty() const { return rows.empty(); }
+
+    private:
+        friend class CListModel;
+        int columnCount = 0;
+        std::vector<Row> rows;
+    };
+
     explicit CListModel(QObject* parent = nullptr);
     ~CListModel() override;
 
@@ -66,6 +86,9 @@ public:
     int InsertRow(int position, const CUnicodeString& text, int image, int32 itemData);
     // Appends the rows with one insertion; returns the first one's index.
     int AppendRows(std::vector<CListRowData> newRows);
+    static CPreparedRows PrepareRows(std::vector<CListRowData> newRows, int columnCount);
+    // The rows must have been prepared for this model's number of columns.
+    int AppendRows(CPreparedRows newRows);
     void DeleteRow(int row);
     // Deletes the rows (any order, each once or more) at once: a few runs of
     // adjacent rows as that many removals, rows scattered over the list in
@@ -172,7 +195,7 @@ private:
         void SetImageAt(int column, int newImage, int columnCount);
     };
     // A row with an empty text in every column and no image.
-    Row NewRow() const;
+    static Row NewRow(int columnCount);
 
     void CheckRow(int row) const;
     void CheckCell(int row, int column) const;

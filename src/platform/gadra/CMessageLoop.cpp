@@ -2,6 +2,7 @@
 
 #include "CWnd.h"
 #include "GadraGuard.h"
+#include "KBlocking.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -45,7 +46,9 @@ public:
 
     void AboutToBlock()
     {
-        if (!pending || running || timer.isActive())
+        // The loop of a wait for long work blocks often; the idle pass
+        // follows once the wait is over.
+        if (!pending || running || timer.isActive() || KObj::IsBlockingWorkPending())
             return;
         const qint64 wait = sinceLast.isValid() ? std::max<qint64>(0, interval - sinceLast.elapsed()) : 0;
         timer.start(static_cast<int>(wait));
@@ -53,7 +56,7 @@ public:
 
     void Run()
     {
-        if (running || GadraIsHandlingException()) {
+        if (running || GadraIsHandlingException() || KObj::IsBlockingWorkPending()) {
             pending = true;
             return;
         }

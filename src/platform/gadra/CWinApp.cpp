@@ -1,5 +1,6 @@
 #include "CWinApp.h"
 
+#include "BlockingRunner.h"
 #include "CGadraApplication.h"
 #include "CWnd.h"
 #include "GadraGuard.h"
@@ -259,6 +260,7 @@ CWinApp::CWinApp()
 
 CWinApp::~CWinApp()
 {
+    delete blockingRunner;
     delete eventFilter;
     if (theApp == this)
         theApp = nullptr;
@@ -279,6 +281,7 @@ void CWinApp::InstallHooks()
             QApplication::restoreOverrideCursor();
     });
     StartIdleProcessing();
+    blockingRunner = new CBlockingRunner;
 }
 
 bool CWinApp::OnAppStart()

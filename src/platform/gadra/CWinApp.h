@@ -16,6 +16,7 @@ class QPoint;
 namespace Gadra {
 
 class CWnd;
+class CBlockingRunner;
 
 class CWinApp : public CCmdTarget, public CMessageLoop {
 public:
@@ -38,7 +39,8 @@ public:
     const CUnicodeString& GetRegistryRoot() const { return registryRoot; }
 
     // Installs the library's hooks on the running QApplication: key
-    // pre-translation, idle processing, wait cursor. GadraMain calls it; a
+    // pre-translation, idle processing, wait cursor, the runner of long work
+    // on the GUI thread (CBlockingRunner). GadraMain calls it; a
     // test that builds its own QApplication calls it too (the constructor
     // does it when a QApplication already exists).
     void InstallHooks();
@@ -48,6 +50,7 @@ private:
     CWnd* mainWnd = nullptr;
     CUnicodeString registryRoot;
     class CAppEventFilter* eventFilter = nullptr;
+    CBlockingRunner* blockingRunner = nullptr;
 };
 
 // The application object, or null before it is constructed.

@@ -1,5 +1,6 @@
 #include "CWnd.h"
 
+#include "BlockingRunner.h"
 #include "CCmdUI.h"
 #include "CIcon.h"
 #include "CWinApp.h"
@@ -21,6 +22,8 @@
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
+
+#include <limits>
 
 namespace Gadra {
 
@@ -90,16 +93,40 @@ public:
                 }
             }
             return false;
-        case QEvent::Close:
+        case QEvent::Close: {
             if (watched != widget)
                 return false;
             event->ignore();
+            // Closing while the GUI thread waits for long work would destroy
+            // what the waiting caller goes on with: asked again afterwards.
+            QPointer<QWidget> closing(widget);
+            if (GadraDeferWhileWaiting(this, CloseKey, [closing] {
+                    if (closing)
+                        closing->close();
+                }))
+                return true;
             Run(WM_CLOSE, [this] { wnd->OnClose(); });
             return true;
+        }
         default:
             return false;
         }
     }
+
+    // A tick of timer id. While the GUI thread waits for long work it is
+    // delivered once after the wait: no refresh runs inside another, and no
+    // tick is lost.
+    void Tick(int id)
+    {
+        if (!wnd || !timers.contains(id))
+            return;
+        if (GadraDeferWhileWaiting(this, id, [this, id] { Tick(id); }))
+            return;
+        Run(WM_TIMER, [w = wnd, id] { w->OnTimer(id); });
+    }
+
+    // Deferral keys of this hook: timer ids, and the close request.
+    static constexpr int CloseKey = std::numeric_limits<int>::min();
 
     template <class F> void Run(unsigned message, F&& f)
     {
@@ -520,10 +547,7 @@ bool CWnd::SetTimer(int id, int elapseMs)
     if (!timer) {
         timer = new QTimer(hook);
         hook->timers.insert(id, timer);
-        QObject::connect(timer, &QTimer::timeout, hook, [h = hook, id] {
-            if (h->wnd)
-                h->Run(WM_TIMER, [wnd = h->wnd, id] { wnd->OnTimer(id); });
-        });
+        QObject::connect(timer, &QTimer::timeout, hook, [h = hook, id] { h->Tick(id); });
     }
     timer->start(std::max(0, elapseMs));
     return true;
@@ -557,10 +581,18 @@ QAction* CWnd::GetCommandAction(int id)
     widget->addAction(action);
     QObject::connect(action, &QAction::triggered, hook, [h = hook, id] {
         if (h->wnd)
-            h->Run(WM_COMMAND, [wnd = h->wnd, id] { wnd->ExecuteCommand(id); });
+            h->wnd->RunCommand(id);
     });
     commandActions.insert(id, action);
     return action;
+}
+
+void CWnd::RunCommand(int id)
+{
+    if (hook)
+        hook->Run(WM_COMMAND, [this, id] { ExecuteCommand(id); });
+    else
+        GadraGuard(this, WM_COMMAND, [this, id] { ExecuteCommand(id); });
 }
 
 void CWnd::AddAccelerators(const CUnicodeString& resourceName)
@@ -671,8 +703,14 @@ bool CWnd::RestoreLayout(const CUnicodeString& layout)
     return widget->restoreGeometry(QByteArray::fromBase64(layout.toLatin1()));
 }
 
-void CWnd::OnContextMenu(int, int)
+void CWnd::OnContextMenu(int x, int y)
 {
+    // A control without a menu of its own leaves the request to the window
+    // it sits in, up to the top-level window, which drops it.
+    if (!widget || widget->isWindow())
+        return;
+    if (CWnd* parent = GetParentWnd())
+        parent->OnContextMenu(x, y);
 }
 
 void CWnd::DoRecalcLayout()

@@ -1,0 +1,342 @@
+#include "BlockingRunner.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Gadra {
+
+namespace {
+
+CBlockingRunner* currentRunner = nullptr;
+
+// One piece of handed-over work and how its end reaches the waiting thread.
+struct TJob {
+    const std::function<void()>* work = nullptr;
+    std::exception_ptr error;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    // The loop the GUI thread waits in, once it runs one.
+    QEventLoop* loop = nullptr;
+};
+
+void Execute(TJob& job)
+{
+    try {
+        (*job.work)();
+    } catch (...) {
+        job.error = std::current_exception();
+    }
+    std::lock_guard lock(job.mutex);
+    job.done = true;
+    // Posted after whatever the work posted itself, so the waiting thread
+    // handles those first.
+    if (QEventLoop* loop = job.loop)
+        QMetaObject::invokeMethod(
+            loop, [loop] { loop->quit(); }, Qt::QueuedConnection);
+    job.finished.notify_all();
+}
+
+// Threads that stay for the next work. A piece of work handed over while all
+// of them are busy (an event handled during a wait hands over more) gets a
+// new thread, so nested waits never wait for each other's workers.
+class CWorkerPool {
+public:
+    CWorkerPool() = default;
+    CWorkerPool(const CWorkerPool&) = delete;
+    CWorkerPool& operator=(const CWorkerPool&) = delete;
+    ~CWorkerPool()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+
+    void Submit(std::shared_ptr<TJob> job)
+    {
+        std::lock_guard lock(mutex);
+        queue.push_back(std::move(job));
+        if (queue.size() > idle)
+            threads.emplace_back([this] { Serve(); });
+        else
+            wake.notify_one();
+    }
+
+private:
+    void Serve()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            ++idle;
+            wake.wait(lock, [this] { return stopping || !queue.empty(); });
+            --idle;
+            if (queue.empty())
+                return;
+            std::shared_ptr<TJob> job = std::move(queue.front());
+            queue.pop_front();
+            lock.unlock();
+            Execute(*job);
+            job.reset();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::shared_ptr<TJob>> queue;
+    std::vector<std::thread> threads;
+    std::size_t idle = 0;
+    bool stopping = false;
+};
+
+bool IsUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Menus carry only commands, which are refused while waiting. A message box
+// carries none; one that an event raised during the wait must be answerable,
+// or the wait could never end under it.
+bool TakesInputWhileWaiting(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (qobject_cast<const QMenu*>(w) || qobject_cast<const QMenuBar*>(w) || qobject_cast<const QMessageBox*>(w))
+            return true;
+    return false;
+}
+
+// Installed on the application only while the GUI thread waits: the user's
+// input reaches menus and the menu bar (they open and show their items, all
+// disabled) and message boxes, nothing else. Input events pass their window
+// object, so that Qt still hands them on to the widget, where they are judged.
+class CWaitInputFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!IsUserInput(event->type()) || !watched->isWidgetType())
+            return false;
+        if (TakesInputWhileWaiting(static_cast<QWidget*>(watched)))
+            return false;
+        // An accepted shortcut override keeps the shortcut map from firing.
+        event->accept();
+        return true;
+    }
+};
+
+struct TDeferred {
+    QPointer<QObject> context;
+    const QObject* key = nullptr;
+    int id = 0;
+    std::function<void()> f;
+};
+
+} // namespace
+
+class CBlockingRunner::CImpl {
+public:
+    void BeginLoopWait()
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->installEventFilter(&inputFilter);
+        if (!cursorTimer) {
+            cursorTimer = std::make_unique<QTimer>();
+            cursorTimer->setSingleShot(true);
+            QObject::connect(cursorTimer.get(), &QTimer::timeout, [this] { ShowBusyCursor(); });
+        }
+        cursorTimer->start(busyCursorDelayMs);
+    }
+
+    void EndLoopWait()
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeEventFilter(&inputFilter);
+        cursorTimer->stop();
+        if (cursorShown) {
+            cursorShown = false;
+            if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+                QGuiApplication::restoreOverrideCursor();
+        }
+    }
+
+    void ShowBusyCursor()
+    {
+        if (loopDepth == 0 || cursorShown || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return;
+        cursorShown = true;
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+
+    void WaitInLoop(TJob& job)
+    {
+        ++loopWaits;
+        if (loopDepth++ == 0)
+            BeginLoopWait();
+        {
+            QEventLoop loop;
+            bool done = false;
+            {
+                std::lock_guard lock(job.mutex);
+                job.loop = &loop;
+                done = job.done;
+            }
+            if (!done)
+                loop.exec();
+            std::unique_lock lock(job.mutex);
+            job.loop = nullptr;
+            // Only the application's quit ends the loop early (it ends every
+            // loop); the work still has to end before its caller goes on.
+            job.finished.wait(lock, [&job] { return job.done; });
+        }
+        if (--loopDepth == 0)
+            EndLoopWait();
+    }
+
+    void FlushDeferred()
+    {
+        std::vector<TDeferred> items;
+        items.swap(deferred);
+        for (TDeferred& item : items)
+            if (item.context)
+                QMetaObject::invokeMethod(item.context.data(), std::move(item.f), Qt::QueuedConnection);
+    }
+
+    CWorkerPool pool;
+    CWaitInputFilter inputFilter;
+    std::unique_ptr<QTimer> cursorTimer;
+    std::vector<TDeferred> deferred;
+    int quickWaitMs = 12;
+    int busyCursorDelayMs = 300;
+    int depth = 0;
+    int loopDepth = 0;
+    int loopWaits = 0;
+    bool cursorShown = false;
+};
+
+CBlockingRunner::CBlockingRunner() : impl(std::make_unique<CImpl>())
+{
+    previous = KObj::SetBlockingRunner(this);
+    currentRunner = this;
+}
+
+CBlockingRunner::~CBlockingRunner()
+{
+    KObj::IBlockingRunner* installed = KObj::SetBlockingRunner(previous);
+    if (installed != this)
+        KObj::SetBlockingRunner(installed);
+    if (currentRunner == this)
+        currentRunner = nullptr;
+}
+
+CBlockingRunner* CBlockingRunner::Current()
+{
+    return currentRunner;
+}
+
+bool CBlockingRunner::Serves() const
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void CBlockingRunner::Run(const std::function<void()>& work)
+{
+    auto job = std::make_shared<TJob>();
+    job->work = &work;
+    struct TDepth {
+        CImpl& impl;
+        explicit TDepth(CImpl& impl) : impl(impl) { ++impl.depth; }
+        ~TDepth()
+        {
+            if (--impl.depth == 0)
+                impl.FlushDeferred();
+        }
+    } depth(*impl);
+    impl->pool.Submit(job);
+    bool done = false;
+    {
+        std::unique_lock lock(job->mutex);
+        done = job->finished.wait_for(lock, std::chrono::milliseconds(impl->quickWaitMs), [&] { return job->done; });
+    }
+    if (!done)
+        impl->WaitInLoop(*job);
+    if (job->error)
+        std::rethrow_exception(job->error);
+}
+
+bool CBlockingRunner::IsWaiting() const
+{
+    return impl->depth > 0;
+}
+
+void CBlockingRunner::SetQuickWaitMs(int ms)
+{
+    impl->quickWaitMs = std::max(0, ms);
+}
+
+void CBlockingRunner::SetBusyCursorDelayMs(int ms)
+{
+    impl->busyCursorDelayMs = std::max(0, ms);
+}
+
+int CBlockingRunner::GetLoopWaitCount() const
+{
+    return impl->loopWaits;
+}
+
+bool GadraDeferWhileWaiting(QObject* context, int key, std::function<void()> f)
+{
+    CBlockingRunner* runner = CBlockingRunner::Current();
+    if (!context || !runner || !runner->Serves() || !runner->IsWaiting())
+        return false;
+    std::vector<TDeferred>& deferred = runner->impl->deferred;
+    for (const TDeferred& item : deferred)
+        if (item.context && item.key == context && item.id == key)
+            return true;
+    deferred.push_back(TDeferred{QPointer<QObject>(context), context, key, std::move(f)});
+    return true;
+}
+
+} // namespace Gadra

@@ -1,0 +1,342 @@
+// The GUI thread's runner of long work: the work runs elsewhere and its
+// result or failure comes back to the caller; while the GUI thread waits,
+// Qt's own events go on, the user's input reaches only menus, commands are
+// refused, and window timers and close requests wait for the end.
+
+#include "BlockingRunner.h"
+#include "GadraFixture.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace GadraTest {
+
+namespace {
+
+enum : int { ID_WAIT_CMD = 120, WAIT_TIMER_ID = 7 };
+
+// Work that lasts until the GUI thread, inside the wait, has run `during`
+// (and `until` holds, when given): the loop path for certain.
+void WaitWhile(const std::function<void()>& during, const std::function<bool()>& until = {})
+{
+    std::atomic<bool> release{false};
+    QTimer::singleShot(0, [&] {
+        during();
+        if (!until)
+            release = true;
+    });
+    QTimer poll;
+    if (until) {
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (until())
+                release = true;
+        });
+        poll.start(1);
+    }
+    // A bound so that a broken runner fails the test instead of hanging it.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    KObj::RunBlocking([&] {
+        while (!release && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+}
+
+class CCountingWnd : public CWnd {
+public:
+    const CMessageMap* GetMessageMap() const override
+    {
+        static const CMessageMap map = CMessageMap(CWnd::GetMessageMap()).Command(ID_WAIT_CMD, &CCountingWnd::OnCmd);
+        return &map;
+    }
+    void OnCmd() { ++commands; }
+    void OnTimer(int id) override { timerIds.append(id); }
+    void OnClose() override { ++closes; }
+
+    int commands = 0;
+    int closes = 0;
+    KObj::CArray<int> timerIds;
+};
+
+class CInputRecorder : public QWidget {
+public:
+    using QWidget::QWidget;
+    int presses = 0;
+    int keys = 0;
+    int paints = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter(this).fillRect(rect(), Qt::white);
+    }
+};
+
+void Press(QWidget* widget)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+}
+
+void Key(QWidget* widget)
+{
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(widget, &key);
+}
+
+class BlockingRunnerTest : public GadraFixture {
+protected:
+    CBlockingRunner& Runner()
+    {
+        CBlockingRunner* runner = CBlockingRunner::Current();
+        EXPECT_NE(runner, nullptr);
+        return *runner;
+    }
+};
+
+TEST_F(BlockingRunnerTest, WorkRunsElsewhereAndItsResultOrFailureComesBack)
+{
+    const std::thread::id gui = std::this_thread::get_id();
+    std::thread::id ran;
+    int result = 0;
+    KObj::RunBlocking([&] {
+        ran = std::this_thread::get_id();
+        result = 42;
+    });
+    EXPECT_EQ(result, 42);
+    EXPECT_NE(ran, gui);
+
+    try {
+        KObj::RunBlocking([] { throw KObj::CException(QStringLiteral("server gone")); });
+        ADD_FAILURE() << "the failure of the work was not rethrown";
+    } catch (const KObj::CException& e) {
+        EXPECT_EQ(e.GetText(), QStringLiteral("server gone"));
+    }
+    EXPECT_THROW(KObj::RunBlocking([] { throw std::runtime_error("plain"); }), std::runtime_error);
+    EXPECT_FALSE(KObj::IsBlockingWorkPending());
+}
+
+TEST_F(BlockingRunnerTest, QuickWorkHandlesNoEvent)
+{
+    Runner().SetQuickWaitMs(20000);
+    const int loopsBefore = Runner().GetLoopWaitCount();
+    bool posted = false;
+    QMetaObject::invokeMethod(
+        qApp, [&] { posted = true; }, Qt::QueuedConnection);
+    KObj::RunBlocking([] {});
+    EXPECT_FALSE(posted);
+    EXPECT_EQ(Runner().GetLoopWaitCount(), loopsBefore);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(posted);
+    Runner().SetQuickWaitMs(12);
+}
+
+TEST_F(BlockingRunnerTest, LongWorkKeepsPostedEventsTimersAndPaintingGoing)
+{
+    CInputRecorder window;
+    window.resize(60, 40);
+    window.show();
+    QCoreApplication::processEvents();
+    const int paintsBefore = window.paints;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(1);
+    bool posted = false;
+    bool pendingSeen = false;
+    const int loopsBefore = Runner().GetLoopWaitCount();
+    WaitWhile(
+        [&] {
+            pendingSeen = KObj::IsBlockingWorkPending();
+            QMetaObject::invokeMethod(
+                qApp, [&] { posted = true; }, Qt::QueuedConnection);
+            window.update();
+        },
+        [&] { return posted && ticks >= 5 && window.paints > paintsBefore; });
+    EXPECT_TRUE(pendingSeen);
+    EXPECT_TRUE(posted);
+    EXPECT_GE(ticks, 5);
+    EXPECT_GT(window.paints, paintsBefore);
+    EXPECT_EQ(Runner().GetLoopWaitCount(), loopsBefore + 1);
+    EXPECT_FALSE(KObj::IsBlockingWorkPending());
+}
+
+TEST_F(BlockingRunnerTest, InputReachesOnlyMenusAndMessageBoxesWhileWaiting)
+{
+    QWidget window;
+    auto* plain = new CInputRecorder(&window);
+    auto* bar = new QMenuBar(&window);
+    auto* inBar = new CInputRecorder;
+    bar->setCornerWidget(inBar);
+    QMenu menu;
+    auto* inMenu = new CInputRecorder(&menu);
+    QMessageBox box;
+    auto* inBox = new CInputRecorder(&box);
+    window.show();
+    QCoreApplication::processEvents();
+
+    const struct {
+        const char* where;
+        CInputRecorder* target;
+        int expected;
+    } cases[] = {{"plain window", plain, 0}, {"menu bar", inBar, 1}, {"menu", inMenu, 1}, {"message box", inBox, 1}};
+    WaitWhile([&] {
+        for (const auto& c : cases) {
+            Press(c.target);
+            Key(c.target);
+        }
+    });
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.target->presses, c.expected) << c.where;
+        EXPECT_EQ(c.target->keys, c.expected) << c.where;
+    }
+
+    // After the wait everything takes input again.
+    Press(plain);
+    Key(plain);
+    EXPECT_EQ(plain->presses, 1);
+    EXPECT_EQ(plain->keys, 1);
+}
+
+TEST_F(BlockingRunnerTest, CommandsAreRefusedAndShownDisabledWhileWaiting)
+{
+    CCountingWnd wnd;
+    wnd.Attach(new QWidget, true);
+    bool enabledDuring = true;
+    bool handledDuring = true;
+    WaitWhile([&] {
+        wnd.GetCommandAction(ID_WAIT_CMD)->trigger();
+        handledDuring = wnd.ExecuteCommand(ID_WAIT_CMD);
+        CCmdUI ui(ID_WAIT_CMD);
+        wnd.UpdateCommandUI(ui);
+        enabledDuring = ui.IsEnabled();
+    });
+    EXPECT_EQ(wnd.commands, 0);
+    EXPECT_FALSE(handledDuring);
+    EXPECT_FALSE(enabledDuring);
+
+    wnd.GetCommandAction(ID_WAIT_CMD)->trigger();
+    EXPECT_EQ(wnd.commands, 1);
+    CCmdUI ui(ID_WAIT_CMD);
+    wnd.UpdateCommandUI(ui);
+    EXPECT_TRUE(ui.IsEnabled());
+}
+
+TEST_F(BlockingRunnerTest, WindowTimerTicksOnceAfterTheWaitUnlessKilledMeanwhile)
+{
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed after the wait" : "still running");
+        CCountingWnd wnd;
+        wnd.Attach(new QWidget, true);
+        ASSERT_TRUE(wnd.SetTimer(WAIT_TIMER_ID, 2));
+        int qtTicks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++qtTicks; });
+        ticker.start(2);
+        // Long enough for the window timer to come due many times.
+        WaitWhile([] {}, [&] { return qtTicks >= 20; });
+        EXPECT_TRUE(wnd.timerIds.isEmpty());
+        if (killed)
+            wnd.KillTimer(WAIT_TIMER_ID);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(wnd.timerIds, killed ? KObj::CArray<int>{} : KObj::CArray<int>{WAIT_TIMER_ID});
+        if (!killed) {
+            // And it goes on ticking.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return wnd.timerIds.size() >= 3; }, 5000));
+            EXPECT_TRUE(wnd.KillTimer(WAIT_TIMER_ID));
+        }
+    }
+}
+
+TEST_F(BlockingRunnerTest, CloseRequestIsHandledAfterTheWait)
+{
+    CCountingWnd wnd;
+    wnd.Attach(new QWidget, true);
+    wnd.ShowWindow(SW_SHOW);
+    QCoreApplication::processEvents();
+    WaitWhile([&] { wnd.GetWidget()->close(); });
+    EXPECT_EQ(wnd.closes, 0);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(wnd.closes, 1);
+}
+
+TEST_F(BlockingRunnerTest, IdlePassWaitsForTheEndOfTheWait)
+{
+    int runsDuring = -1;
+    const int before = app.GetIdleRunCount();
+    WaitWhile([&] {
+        app.RunIdle();
+        runsDuring = app.GetIdleRunCount();
+    });
+    EXPECT_EQ(runsDuring, before);
+    app.RunIdle();
+    EXPECT_EQ(app.GetIdleRunCount(), before + 1);
+}
+
+TEST_F(BlockingRunnerTest, WorkHandedOverDuringAWaitRunsOnAnotherWorker)
+{
+    std::thread::id outerThread;
+    std::thread::id innerThread;
+    std::atomic<bool> innerDone{false};
+    bool innerPendingAfter = true;
+    QStringList order;
+    QTimer::singleShot(0, [&] {
+        KObj::RunBlocking([&] {
+            innerThread = std::this_thread::get_id();
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        });
+        order.append(QStringLiteral("inner"));
+        innerPendingAfter = KObj::IsBlockingWorkPending();
+        innerDone = true;
+    });
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    KObj::RunBlocking([&] {
+        outerThread = std::this_thread::get_id();
+        // The outer work waits for the inner one: both workers at once.
+        while (!innerDone && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    order.append(QStringLiteral("outer"));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("inner"), QStringLiteral("outer")}));
+    EXPECT_NE(outerThread, innerThread);
+    EXPECT_NE(innerThread, std::thread::id());
+    // The outer wait was still going when the inner one ended.
+    EXPECT_TRUE(innerPendingAfter);
+    EXPECT_FALSE(KObj::IsBlockingWorkPending());
+}
+
+TEST_F(BlockingRunnerTest, WorkFromAnotherThreadRunsThere)
+{
+    std::thread::id caller;
+    std::thread::id ran;
+    bool pending = true;
+    std::thread other([&] {
+        caller = std::this_thread::get_id();
+        KObj::RunBlocking([&] {
+            ran = std::this_thread::get_id();
+            pending = KObj::IsBlockingWorkPending();
+        });
+    });
+    other.join();
+    EXPECT_EQ(ran, caller);
+    EXPECT_FALSE(pending);
+}
+
+} // namespace
+
+} // namespace GadraTest
