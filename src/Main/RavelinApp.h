@@ -95,7 +95,10 @@ private:
 
     // The connection-lost procedure: remove the server, rebuild, tell the user.
     void ConnectionLost(const KObj::CUnicodeString& errorText);
-    bool IsDialogOverFrame() const;
+    // Whether something still holds the server's updaters: a dialog over the
+    // frame, or work the GUI thread waits for (an event handled during that
+    // wait must not tear down what the work goes on with).
+    bool IsServerInUse() const;
     void FinishDeferredConnectionLost();
 
     IMonitorApp* previousMonitorApp = nullptr;

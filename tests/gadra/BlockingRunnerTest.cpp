@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
@@ -175,7 +176,7 @@ TEST_F(BlockingRunnerTest, LongWorkKeepsPostedEventsTimersAndPaintingGoing)
     EXPECT_FALSE(KObj::IsBlockingWorkPending());
 }
 
-TEST_F(BlockingRunnerTest, InputReachesOnlyMenusWhileWaiting)
+TEST_F(BlockingRunnerTest, InputReachesOnlyMenusAndMessageBoxesWhileWaiting)
 {
     QWidget window;
     auto* plain = new CInputRecorder(&window);
@@ -184,22 +185,26 @@ TEST_F(BlockingRunnerTest, InputReachesOnlyMenusWhileWaiting)
     bar->setCornerWidget(inBar);
     QMenu menu;
     auto* inMenu = new CInputRecorder(&menu);
+    QMessageBox box;
+    auto* inBox = new CInputRecorder(&box);
     window.show();
     QCoreApplication::processEvents();
 
+    const struct {
+        const char* where;
+        CInputRecorder* target;
+        int expected;
+    } cases[] = {{"plain window", plain, 0}, {"menu bar", inBar, 1}, {"menu", inMenu, 1}, {"message box", inBox, 1}};
     WaitWhile([&] {
-        for (QWidget* target :
-             {static_cast<QWidget*>(plain), static_cast<QWidget*>(inBar), static_cast<QWidget*>(inMenu)}) {
-            Press(target);
-            Key(target);
+        for (const auto& c : cases) {
+            Press(c.target);
+            Key(c.target);
         }
     });
-    EXPECT_EQ(plain->presses, 0);
-    EXPECT_EQ(plain->keys, 0);
-    EXPECT_EQ(inBar->presses, 1);
-    EXPECT_EQ(inBar->keys, 1);
-    EXPECT_EQ(inMenu->presses, 1);
-    EXPECT_EQ(inMenu->keys, 1);
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.target->presses, c.expected) << c.where;
+        EXPECT_EQ(c.target->keys, c.expected) << c.where;
+    }
 
     // After the wait everything takes input again.
     Press(plain);
@@ -232,38 +237,30 @@ TEST_F(BlockingRunnerTest, CommandsAreRefusedAndShownDisabledWhileWaiting)
     EXPECT_TRUE(ui.IsEnabled());
 }
 
-TEST_F(BlockingRunnerTest, WindowTimerTicksOnceAfterTheWait)
+TEST_F(BlockingRunnerTest, WindowTimerTicksOnceAfterTheWaitUnlessKilledMeanwhile)
 {
-    CCountingWnd wnd;
-    wnd.Attach(new QWidget, true);
-    ASSERT_TRUE(wnd.SetTimer(WAIT_TIMER_ID, 2));
-    int qtTicks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++qtTicks; });
-    ticker.start(2);
-    // Long enough for the window timer to come due many times.
-    WaitWhile([] {}, [&] { return qtTicks >= 20; });
-    EXPECT_TRUE(wnd.timerIds.isEmpty());
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(wnd.timerIds, KObj::CArray<int>{WAIT_TIMER_ID});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wnd.timerIds.size() >= 3; }, 5000));
-    EXPECT_TRUE(wnd.KillTimer(WAIT_TIMER_ID));
-}
-
-TEST_F(BlockingRunnerTest, KilledTimerIsNotDeliveredAfterTheWait)
-{
-    CCountingWnd wnd;
-    wnd.Attach(new QWidget, true);
-    ASSERT_TRUE(wnd.SetTimer(WAIT_TIMER_ID, 1));
-    int qtTicks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++qtTicks; });
-    ticker.start(2);
-    WaitWhile([] {}, [&] { return qtTicks >= 10; });
-    wnd.KillTimer(WAIT_TIMER_ID);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(wnd.timerIds.isEmpty());
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed after the wait" : "still running");
+        CCountingWnd wnd;
+        wnd.Attach(new QWidget, true);
+        ASSERT_TRUE(wnd.SetTimer(WAIT_TIMER_ID, 2));
+        int qtTicks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++qtTicks; });
+        ticker.start(2);
+        // Long enough for the window timer to come due many times.
+        WaitWhile([] {}, [&] { return qtTicks >= 20; });
+        EXPECT_TRUE(wnd.timerIds.isEmpty());
+        if (killed)
+            wnd.KillTimer(WAIT_TIMER_ID);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(wnd.timerIds, killed ? KObj::CArray<int>{} : KObj::CArray<int>{WAIT_TIMER_ID});
+        if (!killed) {
+            // And it goes on ticking.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return wnd.timerIds.size() >= 3; }, 5000));
+            EXPECT_TRUE(wnd.KillTimer(WAIT_TIMER_ID));
+        }
+    }
 }
 
 TEST_F(BlockingRunnerTest, CloseRequestIsHandledAfterTheWait)

@@ -10,6 +10,7 @@
 #include "MonitorTasksUpdater.h"
 #include "ViewsFixture.h"
 #include "XvfbSession.h"
+#include "testing/CModalScript.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -450,8 +451,8 @@ TEST_F(TaskLogDlgTest, TheTasksViewOpensTheWindowModallyForTheSelectedTask)
     ASSERT_GE(row, 0);
     SelectRows(Tasks(), {row});
     bool shown = false;
-    QTimer::singleShot(0, [&shown, record] {
-        auto* d = dynamic_cast<D*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()));
+    Gadra::CModalScript script([&shown, record](QWidget* modal) {
+        auto* d = dynamic_cast<D*>(Gadra::CWnd::FromWidget(modal));
         ASSERT_NE(d, nullptr);
         shown = true;
         EXPECT_FALSE(record->detachAllowed);
@@ -475,8 +476,8 @@ TEST_F(TaskLogDlgTest, RefreshesThatAddManyTasksLeaveTheOpenWindowsRecordInPlace
     ASSERT_GE(row, 0);
     SelectRows(Tasks(), {row});
     bool shown = false;
-    QTimer::singleShot(0, [&] {
-        auto* d = dynamic_cast<D*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()));
+    Gadra::CModalScript script([&](QWidget* modal) {
+        auto* d = dynamic_cast<D*>(Gadra::CWnd::FromWidget(modal));
         ASSERT_NE(d, nullptr);
         shown = true;
         // Enough arrivals that a table of records grows several times under

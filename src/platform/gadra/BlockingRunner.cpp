@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -136,25 +137,28 @@ bool IsUserInput(QEvent::Type type)
     }
 }
 
-bool IsInMenu(const QWidget* widget)
+// Menus carry only commands, which are refused while waiting. A message box
+// carries none; one that an event raised during the wait must be answerable,
+// or the wait could never end under it.
+bool TakesInputWhileWaiting(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget())
-        if (qobject_cast<const QMenu*>(w) || qobject_cast<const QMenuBar*>(w))
+        if (qobject_cast<const QMenu*>(w) || qobject_cast<const QMenuBar*>(w) || qobject_cast<const QMessageBox*>(w))
             return true;
     return false;
 }
 
 // Installed on the application only while the GUI thread waits: the user's
 // input reaches menus and the menu bar (they open and show their items, all
-// disabled) and nothing else. Input events pass their window object, so
-// that Qt still hands them on to the widget, where they are judged.
+// disabled) and message boxes, nothing else. Input events pass their window
+// object, so that Qt still hands them on to the widget, where they are judged.
 class CWaitInputFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (!IsUserInput(event->type()) || !watched->isWidgetType())
             return false;
-        if (IsInMenu(static_cast<QWidget*>(watched)))
+        if (TakesInputWhileWaiting(static_cast<QWidget*>(watched)))
             return false;
         // An accepted shortcut override keeps the shortcut map from firing.
         event->accept();
