@@ -2,7 +2,8 @@
 // application object and its frame start against a server of that many
 // tasks, the user opens the tasks node and the refresh timer fires twice.
 // Everything the process holds counts (Qt, the resource module, the frame's
-// other views), as a user's process monitor shows it.
+// other views), as a user's process monitor shows it; at 100 tasks, what
+// the console costs before its tasks.
 
 #include "AppSettings.h"
 #include "BenchGuiMain.h"
@@ -50,7 +51,7 @@ void BM_ConsoleMemory(benchmark::State& state)
         app.reset();
     }
 }
-BENCHMARK(BM_ConsoleMemory)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleMemory)->Arg(100)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
