@@ -132,6 +132,25 @@ TEST_F(BlockingRunnerTest, WorkRunsElsewhereAndItsResultOrFailureComesBack)
     EXPECT_FALSE(KObj::IsBlockingWorkPending());
 }
 
+TEST_F(BlockingRunnerTest, WorkEndingAroundTheQuickWaitAlwaysComesBackOnce)
+{
+    // Work that ends just before, at or just after the end of the condition
+    // wait: neither path may lose the end or report it twice.
+    int ran = 0;
+    int returned = 0;
+    for (int i = 0; i < 60; ++i) {
+        const auto pause = std::chrono::microseconds(9000 + (i % 12) * 500);
+        KObj::RunBlocking([&] {
+            std::this_thread::sleep_for(pause);
+            ++ran;
+        });
+        ++returned;
+        EXPECT_EQ(ran, returned);
+        EXPECT_FALSE(KObj::IsBlockingWorkPending());
+    }
+    EXPECT_EQ(ran, 60);
+}
+
 TEST_F(BlockingRunnerTest, QuickWorkHandlesNoEvent)
 {
     Runner().SetQuickWaitMs(20000);
