@@ -339,8 +339,15 @@ void CBlockingRunner::Run(const std::function<void()>& work)
     }
     if (!done)
         impl->WaitInLoop(*job);
-    if (job->error)
-        std::rethrow_exception(job->error);
+    // Taken out, so that the failure is released on this thread whoever
+    // lets go of the job last.
+    std::exception_ptr error;
+    {
+        std::lock_guard lock(job->mutex);
+        error = std::move(job->error);
+    }
+    if (error)
+        std::rethrow_exception(error);
 }
 
 bool CBlockingRunner::IsWaiting() const
