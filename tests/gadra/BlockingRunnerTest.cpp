@@ -151,6 +151,41 @@ TEST_F(BlockingRunnerTest, WorkEndingAroundTheQuickWaitAlwaysComesBackOnce)
     EXPECT_EQ(ran, 60);
 }
 
+TEST_F(BlockingRunnerTest, WhatTheWorkLeavesForTheWaitingThreadRunsThereBeforeTheCallerGoesOn)
+{
+    const std::thread::id gui = std::this_thread::get_id();
+    // Quick work (no event handled) and long work (a loop) alike.
+    for (const int quickWaitMs : {20000, 0}) {
+        SCOPED_TRACE(quickWaitMs);
+        Runner().SetQuickWaitMs(quickWaitMs);
+        QStringList order;
+        std::thread::id ranOn;
+        bool taken = false;
+        try {
+            KObj::RunBlocking([&] {
+                taken = KObj::RunAfterBlockingWork([&] {
+                    ranOn = std::this_thread::get_id();
+                    order.append(QStringLiteral("after"));
+                });
+                throw KObj::CException(QStringLiteral("failed"));
+            });
+        } catch (const KObj::CException&) {
+            order.append(QStringLiteral("caller"));
+        }
+        EXPECT_TRUE(taken);
+        EXPECT_EQ(ranOn, gui);
+        EXPECT_EQ(order, (QStringList{QStringLiteral("after"), QStringLiteral("caller")}));
+    }
+    Runner().SetQuickWaitMs(12);
+
+    // Outside handed-over work nothing is taken.
+    EXPECT_FALSE(KObj::RunAfterBlockingWork([] {}));
+    bool takenElsewhere = true;
+    std::thread other([&] { takenElsewhere = KObj::RunAfterBlockingWork([] {}); });
+    other.join();
+    EXPECT_FALSE(takenElsewhere);
+}
+
 TEST_F(BlockingRunnerTest, QuickWorkHandlesNoEvent)
 {
     Runner().SetQuickWaitMs(20000);

@@ -33,6 +33,7 @@ public:
     bool Serves() const override;
     void Run(const std::function<void()>& work) override;
     bool IsWaiting() const override;
+    bool RunAfterWork(std::function<void()> f) override;
 
     // How long the GUI thread waits on the condition before it runs a loop;
     // default 12 ms.
