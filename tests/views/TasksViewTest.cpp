@@ -184,6 +184,15 @@ TEST_F(TasksViewTest, TimeColumnsPutTheLatestFirstOnTheFirstClick)
     EXPECT_EQ(Names(), (CArray<QString>{"early", "middle", "late"})) << "finish times run the other way";
     ClickHeader(view, view.GetColumnIndex(V::COL_NAME));
     EXPECT_EQ(Names(), (CArray<QString>{"early", "late", "middle"}));
+
+    // Outside a sort the comparison reads the records as they are now.
+    view.FindRowTask(0)->startTime = KObj::CTime(base + 5 * 10000000);
+    const TSortParams params{start, &view, 0};
+    EXPECT_LT(V::CompareTaskTimes(0, 1, params), 0) << "the first row starts latest now";
+    // A row without its record stops the sort and leaves the order as it was.
+    view.SetItemData(2, 9999);
+    EXPECT_THROW(ClickHeader(view, start), KObj::CInternalError);
+    EXPECT_EQ(Names(), (CArray<QString>{"early", "late", "middle"}));
 }
 
 TEST_F(TasksViewTest, WithTheStartTimeHiddenTheFinishTimeStillSortsByTime)
