@@ -7,13 +7,16 @@
 // hangs (the daemon stopped with SIGSTOP) during a refresh, with a 2-second
 // call deadline; there also how long until the failure reaches the caller and
 // until the connection check that precedes the connection-lost procedure has
-// its answer.
+// its answer. The hung server once more with the console's own application
+// and frame: its refresh tick, and how long until the connection-lost
+// procedure has removed the server and told the user.
 
 #include "AppSettings.h"
 #include "BenchGuiMain.h"
 #include "BenchSupport.h"
 #include "DaemonProcess.h"
 #include "DataTestSupport.h"
+#include "GadraGuard.h"
 #include "KException.h"
 #include "KFactory.h"
 #include "MonitorParser.h"
@@ -23,6 +26,7 @@
 #include "RavelinApp.h"
 #include "RavelinCommands.h"
 #include "TasksViewWindow.h"
+#include "testing/CScriptedPromptService.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -200,6 +204,50 @@ void BM_HungServerStall(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HungServerStall)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_HungServerFrameStall(benchmark::State& state)
+{
+    benchsupport::FilledServer server;
+    if (!server.Start(1000, state))
+        return;
+    for (auto _ : state) {
+        Gadra::CScriptedPromptService prompts;
+        AppSettings::RememberedServer().Set(server.daemon.GetAddress());
+        CRavelinApp app;
+        app.StartServerMode();
+        CRavelinFrame& frame = app.GetFrame();
+        // The server's node: its refresh asks the server.
+        frame.GetTree().SelectServerNode(0);
+        QApplication::processEvents();
+        if (app.GetServerCount() != 1) {
+            state.SkipWithError("no connection");
+            break;
+        }
+        StopAndWaitUntilStopped(server.daemon.GetPid());
+        double lostAfter = -1;
+        StallProbe probe;
+        const double longest = probe.Run({[&] {
+            QElapsedTimer tick;
+            tick.start();
+            // The frame's refresh tick as its timer runs it: the failure goes
+            // to the application's handler, which runs the connection-lost
+            // procedure.
+            Gadra::GadraGuard(&frame, Gadra::WM_TIMER, [&] { frame.OnTimer(REFRESH_TIMER_ID); });
+            if (app.GetServerCount() == 0 && prompts.GetCount() == 1)
+                lostAfter = double(tick.nsecsElapsed()) / 1e6;
+        }});
+        ::kill(pid_t(server.daemon.GetPid()), SIGCONT);
+        if (lostAfter < 0)
+            state.SkipWithError("the refresh tick did not end in the connection-lost procedure");
+        state.SetIterationTime(longest / 1e3);
+        state.counters["longestGap_ms"] = longest;
+        state.counters["lostAfter_ms"] = lostAfter;
+        state.counters["deadline_ms"] = CallDeadlineMs;
+        app.OnAppExit();
+        AppSettings::RememberedServer().Set({});
+    }
+}
+BENCHMARK(BM_HungServerFrameStall)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

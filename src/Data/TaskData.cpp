@@ -66,6 +66,27 @@ const char* const priorityIds[] = {"MSG_ZOL_PRIORITY_HIGH", "MSG_ZOL_PRIORITY_NO
 
 } // namespace
 
+TaskLogCache::TaskLogCache(const TaskLogCache& other)
+    : entries(other.entries ? std::make_unique<Entries>(*other.entries) : nullptr)
+{
+}
+
+TaskLogCache& TaskLogCache::operator=(const TaskLogCache& other)
+{
+    if (this != &other)
+        entries = other.entries ? std::make_unique<Entries>(*other.entries) : nullptr;
+    return *this;
+}
+
+void TaskLogCache::append(const Entries& more)
+{
+    if (more.isEmpty())
+        return;
+    if (!entries)
+        entries = std::make_unique<Entries>();
+    entries->append(more);
+}
+
 bool IsTaskFinished(int32 status)
 {
     return status == TS_Succeeded || status == TS_Failed || status == TS_Canceled;
@@ -90,6 +111,10 @@ TaskData::TaskData(const CPtr<IBackgroundTask>& task_, int32 sequence_) : task(t
     const CUnicodeString domain = account->GetDomain();
     creator = Shared(domain.isEmpty() ? account->GetUserName() : domain + QLatin1Char('\\') + account->GetUserName());
 }
+
+// A console holds tens of thousands of records: one more word each is
+// noticed (a record and its shared count fill a 256-byte heap block).
+static_assert(sizeof(void*) != 8 || sizeof(TaskData) <= 232);
 
 IBackgroundTask& TaskData::Task() const
 {
@@ -146,7 +171,7 @@ uint32 TaskData::Update(uint32 options)
             newStatus = state->GetStatus();
             if (newStatus != status) {
                 changes |= TCH_Changed;
-                imageIndex = ImageIndexFor(newStatus, hasErrors, hasWarnings);
+                imageIndex = std::int8_t(ImageIndexFor(newStatus, hasErrors, hasWarnings));
             }
             const int32 newPriority = state->GetPriority();
             if (newPriority != priority) {

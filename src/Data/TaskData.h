@@ -9,6 +9,9 @@
 #include "MonitorSettings.h"
 #include "Quellar.h"
 
+#include <cstdint>
+#include <memory>
+
 enum TTaskStatus : KObj::int32 {
     TS_Suspended = 0,
     TS_Pending = 1,
@@ -37,6 +40,30 @@ bool IsTaskFinished(KObj::int32 status);
 // The tick count as a removal start; 0 means "no delay running", so a start
 // that falls on tick 0 is taken as tick 1 rather than lost.
 KObj::uint32 RemovalStartTick();
+
+// A record's cached log entries. Most records never have their log read,
+// so an empty cache is a null pointer rather than an empty array.
+class TaskLogCache {
+public:
+    using Entry = KObj::CPtr<Quellar::ITaskLogEntry>;
+    using Entries = KObj::CArray<Entry>;
+
+    TaskLogCache() = default;
+    TaskLogCache(const TaskLogCache& other);
+    TaskLogCache& operator=(const TaskLogCache& other);
+    TaskLogCache(TaskLogCache&&) noexcept = default;
+    TaskLogCache& operator=(TaskLogCache&&) noexcept = default;
+
+    qsizetype size() const { return entries ? entries->size() : 0; }
+    bool isEmpty() const { return size() == 0; }
+    const Entry& at(qsizetype i) const { return entries->at(i); }
+    const Entry& front() const { return entries->front(); }
+    void append(const Entries& more);
+    void clear() { entries.reset(); }
+
+private:
+    std::unique_ptr<Entries> entries;
+};
 
 class TaskData {
 public:
@@ -72,34 +99,37 @@ public:
 
     static KObj::int32 ImageIndexFor(KObj::int32 status, bool hasErrors, bool hasWarnings);
 
+    // Largest members first, so that the record packs without holes: a
+    // console keeps tens of thousands of them.
     KObj::CPtr<Quellar::IBackgroundTask> task;
     KObj::CGuid id;
-    KObj::int32 sequence = 0;
-    KObj::CUnicodeString stationName;
-    KObj::CUnicodeString creator;
     KObj::CUnicodeString name;
-    KObj::int32 status = TS_Suspended;
-    KObj::int32 priority = TP_Normal;
+    KObj::CUnicodeString creator;
+    KObj::CUnicodeString projectPath;
+    KObj::CUnicodeString batchName;
+    KObj::CUnicodeString stationName;
     KObj::CTime startTime = KObj::ZeroTime;
     KObj::CTime finishTime = KObj::ZeroTime;
+    // The task's state revision when it was last read (0: read it again).
+    KObj::uint64 stateRevision = 0;
+    TaskLogCache logCache;
+    KObj::int32 sequence = 0;
+    KObj::int32 status = TS_Suspended;
+    KObj::int32 priority = TP_Normal;
     KObj::int32 progress = 0;
     KObj::int32 doneCount = 0;
     KObj::int32 leftCount = 0;
-    bool detachAllowed = true;
-    KObj::CUnicodeString projectPath;
-    KObj::CUnicodeString batchName;
     KObj::uint32 changes = 0;
-    KObj::int32 imageIndex = -1;
-    bool detached = false;
-    KObj::int32 detachCountdown = DetachAfterFinishedUpdates;
-    KObj::CArray<KObj::CPtr<Quellar::ITaskLogEntry>> logCache;
     KObj::int32 logPage = -1;
+    KObj::uint32 removalTick = 0;
+    // -1 to 6 and 0 to DetachAfterFinishedUpdates.
+    std::int8_t imageIndex = -1;
+    std::int8_t detachCountdown = DetachAfterFinishedUpdates;
+    bool detachAllowed = true;
+    bool detached = false;
     bool hasErrors = false;
     bool hasWarnings = false;
     bool hasInfo = false;
-    KObj::uint32 removalTick = 0;
-    // The task's state revision when it was last read (0: read it again).
-    KObj::uint64 stateRevision = 0;
 
 private:
     Quellar::IBackgroundTask& Task() const;

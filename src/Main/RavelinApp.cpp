@@ -4,6 +4,7 @@
 #include "CCmdUI.h"
 #include "GadraGuard.h"
 #include "GadraPrompt.h"
+#include "KBlocking.h"
 #include "KCommandLine.h"
 #include "KException.h"
 #include "KMessage.h"
@@ -120,10 +121,16 @@ void CRavelinApp::OnAppExit()
     servers.clear();
 }
 
+void CRavelinApp::OnLongWait(bool waiting)
+{
+    if (mainFrame.IsWindow())
+        mainFrame.ShowWaitingText(waiting);
+}
+
 bool CRavelinApp::OnIdle(int idleCount)
 {
     // A lost connection waited for the dialogs over the frame; they are gone.
-    if (connectionLostPending && !connectionLostScheduled && !IsDialogOverFrame()) {
+    if (connectionLostPending && !connectionLostScheduled && !IsServerInUse()) {
         connectionLostScheduled = true;
         QTimer::singleShot(0, QCoreApplication::instance(),
                            [this] { GadraGuard(&mainFrame, WM_NULL, [this] { FinishDeferredConnectionLost(); }); });
@@ -148,9 +155,10 @@ void CRavelinApp::WindowProcExceptionHandler(const KObj::CException& exception, 
         CUnicodeString errorText;
         if (servers.isEmpty() || servers[0].CheckConnection(errorText)) {
             CWinApp::WindowProcExceptionHandler(exception, wnd, message, wParam, lParam);
-        } else if (IsDialogOverFrame()) {
-            // The dialogs over the frame still point into the server's
-            // updaters: the teardown waits until they have closed. A failure
+        } else if (IsServerInUse()) {
+            // The dialogs over the frame (or the work the GUI thread waits
+            // for) still point into the server's updaters: the teardown waits
+            // until they are done. A failure
             // of the dialog's own is reported now, the frame's refresh is not.
             lostConnectionText = errorText;
             connectionLostPending = true;
@@ -170,9 +178,9 @@ void CRavelinApp::WindowProcExceptionHandler(const KObj::CException& exception, 
     refreshEnabled = true;
 }
 
-bool CRavelinApp::IsDialogOverFrame() const
+bool CRavelinApp::IsServerInUse() const
 {
-    return mainFrame.IsWindow() && mainFrame.OwnsEnabledPopup();
+    return (mainFrame.IsWindow() && mainFrame.OwnsEnabledPopup()) || KObj::IsBlockingWorkPending();
 }
 
 void CRavelinApp::ConnectionLost(const CUnicodeString& errorText)
@@ -197,7 +205,7 @@ void CRavelinApp::ConnectionLost(const CUnicodeString& errorText)
 void CRavelinApp::FinishDeferredConnectionLost()
 {
     connectionLostScheduled = false;
-    if (!connectionLostPending || IsDialogOverFrame())
+    if (!connectionLostPending || IsServerInUse())
         return;
     refreshEnabled = false;
     try {

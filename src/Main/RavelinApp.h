@@ -31,6 +31,7 @@ public:
     int Run() override;
     void OnAppExit() override;
     bool OnIdle(int idleCount) override;
+    void OnLongWait(bool waiting) override;
 
     // The steps of OnAppStart that all run modes share, over the arguments
     // (element 0 the program). Returns the run mode.
@@ -95,7 +96,10 @@ private:
 
     // The connection-lost procedure: remove the server, rebuild, tell the user.
     void ConnectionLost(const KObj::CUnicodeString& errorText);
-    bool IsDialogOverFrame() const;
+    // Whether something still holds the server's updaters: a dialog over the
+    // frame, or work the GUI thread waits for (an event handled during that
+    // wait must not tear down what the work goes on with).
+    bool IsServerInUse() const;
     void FinishDeferredConnectionLost();
 
     IMonitorApp* previousMonitorApp = nullptr;

@@ -1,7 +1,6 @@
 #include "BackgroundTask.h"
 
 #include "AccountInfo.h"
-#include "BackgroundTaskState.h"
 #include "RemotingConnection.h"
 #include "TaskLogEntry.h"
 
@@ -37,6 +36,23 @@ KObj::CUnicodeString SharedText(const std::string& utf8)
     return text;
 }
 
+// The creators likewise: an account is a value that nobody changes, so the
+// tasks of one creator share one object.
+KObj::CPtr<Quellar::IAccountInfo> SharedAccount(const pb::Account& account)
+{
+    const KObj::CUnicodeString userName = SharedText(account.user_name());
+    const KObj::CUnicodeString domain = SharedText(account.domain());
+    thread_local QHash<std::pair<KObj::CUnicodeString, KObj::CUnicodeString>, KObj::CPtr<Quellar::IAccountInfo>> pool;
+    const std::pair<KObj::CUnicodeString, KObj::CUnicodeString> key(userName, domain);
+    if (const auto it = pool.constFind(key); it != pool.cend())
+        return *it;
+    if (pool.size() >= 4096)
+        pool.clear();
+    KObj::CPtr<Quellar::IAccountInfo> info = std::make_shared<AccountInfo>(userName, domain);
+    pool.insert(key, info);
+    return info;
+}
+
 } // namespace
 
 BackgroundTask::BackgroundTask(const KObj::CGuid& taskId, std::shared_ptr<RemotingConnection> taskConnection)
@@ -44,10 +60,9 @@ BackgroundTask::BackgroundTask(const KObj::CGuid& taskId, std::shared_ptr<Remoti
 {
 }
 
-void BackgroundTask::Adopt(const pb::Task& message, KObj::uint64 apply)
+void BackgroundTask::Adopt(const pb::Task& message)
 {
     Take(message);
-    adoptedIn = apply;
     listed = true;
     snapshotRevision = ++lastSnapshotRevision;
 }
@@ -58,13 +73,13 @@ void BackgroundTask::Take(const pb::Task& message)
     if (!known) {
         name = QString::fromStdString(message.name());
         projectPath = SharedText(message.project_path());
-        userName = SharedText(message.creator().user_name());
-        domain = SharedText(message.creator().domain());
+        creator = SharedAccount(message.creator());
         known = true;
     }
     if (batchName.isEmpty())
         batchName = SharedText(message.batch_name());
-    snapshot = std::make_shared<BackgroundTaskState>(message.state());
+    state = TaskStateValues(message.state(), SharedText(message.state().station_name()));
+    hasState = true;
 }
 
 void BackgroundTask::Fetch()
@@ -104,15 +119,15 @@ KObj::CPtr<Quellar::IAccountInfo> BackgroundTask::GetCreator()
 {
     if (!known)
         Fetch();
-    return std::make_shared<AccountInfo>(userName, domain);
+    return creator;
 }
 
-void BackgroundTask::GetState(KObj::CPtr<Quellar::IBackgroundTaskState>& state)
+void BackgroundTask::GetState(KObj::CPtr<Quellar::IBackgroundTaskState>& snapshot)
 {
-    if (!snapshot || !listed)
+    if (!hasState || !listed)
         Fetch();
-    // A local value that nobody changes: every reader shares it.
-    state = snapshot;
+    // The reader's own value: the next list leaves it as it is.
+    snapshot = std::make_shared<BackgroundTaskState>(state);
 }
 
 void BackgroundTask::SetPriority(KObj::int32 priority)

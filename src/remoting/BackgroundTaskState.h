@@ -9,29 +9,17 @@ class TaskState;
 
 namespace Remoting {
 
-class BackgroundTaskState : public Quellar::IBackgroundTaskState {
-public:
-    BackgroundTaskState() = default;
-    explicit BackgroundTaskState(const docuvane::remoting::v1::TaskState& message);
+// The values of a task's state as a message brings them; a task keeps
+// them in place and hands each reader a snapshot of its own.
+struct TaskStateValues {
+    TaskStateValues() = default;
+    // The station name comes from stationText, so that a caller can pool it.
+    TaskStateValues(const docuvane::remoting::v1::TaskState& message, KObj::CUnicodeString stationText);
 
-    KObj::int32 GetPriority() const override { return priority; }
-    KObj::CTime GetStartTime() const override { return startTime; }
-    KObj::CTime GetFinishTime() const override { return finishTime; }
-    KObj::CUnicodeString GetStationName() const override { return stationName; }
-    KObj::int32 GetStatus() const override { return status; }
-    KObj::int32 GetProgress() const override { return progress; }
-    KObj::int32 GetDoneCount() const override { return doneCount; }
-    KObj::int32 GetLeftCount() const override { return leftCount; }
-    bool HasErrors() const override { return hasErrors; }
-    bool HasWarnings() const override { return hasWarnings; }
-    bool HasInfo() const override { return hasInfo; }
-    KObj::CPtr<KObj::CObject> Duplicate() const override;
-
-private:
-    KObj::int32 priority = 1;
     KObj::CTime startTime;
     KObj::CTime finishTime;
     KObj::CUnicodeString stationName;
+    KObj::int32 priority = 1;
     KObj::int32 status = 1;
     KObj::int32 progress = 0;
     KObj::int32 doneCount = 0;
@@ -39,6 +27,28 @@ private:
     bool hasErrors = false;
     bool hasWarnings = false;
     bool hasInfo = false;
+};
+
+class BackgroundTaskState : public Quellar::IBackgroundTaskState {
+public:
+    BackgroundTaskState() = default;
+    explicit BackgroundTaskState(const TaskStateValues& stateValues) : values(stateValues) {}
+
+    KObj::int32 GetPriority() const override { return values.priority; }
+    KObj::CTime GetStartTime() const override { return values.startTime; }
+    KObj::CTime GetFinishTime() const override { return values.finishTime; }
+    KObj::CUnicodeString GetStationName() const override { return values.stationName; }
+    KObj::int32 GetStatus() const override { return values.status; }
+    KObj::int32 GetProgress() const override { return values.progress; }
+    KObj::int32 GetDoneCount() const override { return values.doneCount; }
+    KObj::int32 GetLeftCount() const override { return values.leftCount; }
+    bool HasErrors() const override { return values.hasErrors; }
+    bool HasWarnings() const override { return values.hasWarnings; }
+    bool HasInfo() const override { return values.hasInfo; }
+    KObj::CPtr<KObj::CObject> Duplicate() const override;
+
+private:
+    TaskStateValues values;
 };
 
 } // namespace Remoting

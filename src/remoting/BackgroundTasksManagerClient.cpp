@@ -1,6 +1,9 @@
 #include "BackgroundTasksManagerClient.h"
 
+#include "KHeap.h"
+
 #include <QCoreApplication>
+#include <QSet>
 #include <QThread>
 
 #include <google/protobuf/arena.h>
@@ -60,6 +63,11 @@ void BackgroundTasksManagerClient::GetTasks(KObj::CArray<KObj::CPtr<Quellar::IBa
         lastChanges.appended = 0;
         lastChanges.changed.clear();
     }
+    // The reply of a large list is freed on return, among the tasks that
+    // were made from it.
+    if (const int count = reply->list ? reply->list->tasks_size() : reply->changes->tasks_size();
+        count >= KObj::LargeBatch)
+        KObj::ReleaseFreedMemorySoon();
     // The list shares its data: returning it copies nothing.
     tasks = listedTasks;
 }
@@ -131,8 +139,6 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
 
     // Tasks keep what they need of their messages: the reply is freed once
     // applied.
-    const KObj::uint64 apply = ++applies;
-    auto adopt = [apply](BackgroundTask& task, const pb::Task& message) { task.Adopt(message, apply); };
     lastChanges.whole = whole;
     lastChanges.appended = 0;
     lastChanges.changed.clear();
@@ -148,7 +154,7 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
                 continue; // listed twice: keep the first
             if (!task)
                 task = std::make_shared<BackgroundTask>(id, SharedLink());
-            adopt(*task, messages.Get(i));
+            task->Adopt(messages.Get(i));
             listed.insert(id, task);
             order.append(task);
         }
@@ -159,17 +165,20 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
         listedTasks.swap(order);
     } else {
         lastChanges.changed.reserve(messages.size());
+        QSet<KObj::CGuid> adopted;
+        adopted.reserve(messages.size());
         for (int i = 0; i < messages.size(); ++i) {
             auto& [id, task] = resolved[static_cast<size_t>(i)];
-            if (task && task->AdoptedIn() == apply)
-                continue; // listed twice: keep the first
+            if (adopted.contains(id))
+                continue; // listed twice (a new task as much as a known one): keep the first
+            adopted.insert(id);
             if (!task) {
                 task = std::make_shared<BackgroundTask>(id, SharedLink());
                 knownTasks.insert(id, task);
                 listedTasks.append(task);
                 ++lastChanges.appended;
             }
-            adopt(*task, messages.Get(i));
+            task->Adopt(messages.Get(i));
             lastChanges.changed.append(task);
         }
         bool anyGone = false;
@@ -208,6 +217,8 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
 
 void BackgroundTasksManagerClient::ForgetList()
 {
+    if (knownTasks.size() >= KObj::LargeBatch)
+        KObj::ReleaseFreedMemorySoon();
     for (const auto& task : std::as_const(knownTasks))
         task->Unlist();
     knownTasks.clear();

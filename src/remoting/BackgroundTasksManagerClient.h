@@ -53,9 +53,8 @@ private:
     bool changesUnsupported = false;
     KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> listedTasks;
     QHash<KObj::CGuid, KObj::CPtr<BackgroundTask>> knownTasks;
-    // What the latest GetTasks changed; applies numbers every Apply.
+    // What the latest GetTasks changed.
     Quellar::TTaskListChanges lastChanges;
-    KObj::uint64 applies = 0;
 };
 
 } // namespace Remoting

@@ -5,12 +5,15 @@
 #include "AppSettings.h"
 #include "CHelpWindow.h"
 #include "CHtmlHelp.h"
+#include "DaemonProcess.h"
 #include "GadraGuard.h"
+#include "KBlocking.h"
 #include "KMessage.h"
 #include "MonitorSettingsUpdater.h"
 #include "MonitorTreeItem.h"
 #include "RavelinCommands.h"
 #include "ServerPropertiesDlg.h"
+#include "testing/CModalScript.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -19,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
 
 using namespace apptest;
 
@@ -152,8 +157,8 @@ TEST_F(AppFixture, ALostConnectionWaitsUntilTheDialogsOverTheFrameHaveClosed)
             Tree().SelectItem(item.handle);
     int serversUnderDialog = -1;
     int boxesUnderDialog = -1;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = dynamic_cast<CServerPropertiesDlg*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()));
+    Gadra::CModalScript script([&](QWidget* modal) {
+        auto* dialog = dynamic_cast<CServerPropertiesDlg*>(Gadra::CWnd::FromWidget(modal));
         ASSERT_NE(dialog, nullptr);
         server->Kill();
         // The frame's refresh tick notices the lost server under the dialog.
@@ -225,4 +230,79 @@ TEST_F(AppFixture, F1OpensTheServerModeTopicOfTheHelpFileBesideTheProgram)
     Gadra::CHtmlHelp::SetLauncher(previous);
     EXPECT_EQ(shownTopic, QStringLiteral("Architecture/ProcServer"));
     EXPECT_EQ(prompts.GetCount(), 1);
+}
+
+TEST_F(AppFixture, AHungServerLeavesTheWindowLiveRunsNoCommandAndIsThenLost)
+{
+    // A short deadline, and a watch that notices the silence before it runs out.
+    const std::pair<const char*, const char*> settings[] = {{"RAVELIN_REMOTING_CALL_TIMEOUT_MS", "1500"},
+                                                            {"RAVELIN_REMOTING_HEARTBEAT_MS", "100"},
+                                                            {"RAVELIN_REMOTING_WATCH_SILENCE_MS", "500"}};
+    for (const auto& [name, value] : settings)
+        qputenv(name, value);
+    StartConsole();
+    for (const auto& [name, value] : settings)
+        qunsetenv(name);
+    Tree().SelectServerNode(0);
+    Activate(Frame().GetMainWindow());
+    QAction* settingsAction =
+        FindMenuAction(Frame().GetMainWindow(), KObj::CMessage("MSG_ZOL_MENU_MONITOR_SETTINGS").GetText());
+    ASSERT_NE(settingsAction, nullptr);
+
+    StopAndWaitUntilStopped(server->GetPid());
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    bool waiting = false;
+    bool settingsEnabled = true;
+    bool menuShown = false;
+    QStringList enabledInMenu;
+    QTimer::singleShot(200, [&] {
+        waiting = KObj::IsBlockingWorkPending();
+        // The user picks a menu command, presses F5 and asks for another
+        // refresh tick while the first refresh still waits.
+        settingsAction->trigger();
+        QTest::keyClick(Frame().GetMainWindow(), Qt::Key_F5);
+        settingsEnabled = IsEnabled(ID_ZOL_MONITOR_SETTINGS);
+        // A menu opens and shows its commands disabled.
+        QMenu* menu = nullptr;
+        for (QObject* user : settingsAction->associatedObjects())
+            if (auto* candidate = qobject_cast<QMenu*>(user))
+                menu = candidate;
+        if (menu) {
+            menu->popup(QPoint(0, 0));
+            menuShown = menu->isVisible();
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator() && !action->menu() && action->isEnabled())
+                    enabledInMenu.append(action->text());
+            menu->close();
+        }
+    });
+    // Once the wait is long, the status bar says whom the console waits for.
+    QString statusDuring;
+    QTimer::singleShot(900, [&] { statusDuring = Frame().GetStatusBar().GetShownText(0); });
+    // The frame's refresh tick, as the timer runs it.
+    Gadra::GadraGuard(&Frame(), Gadra::WM_TIMER, [this] { Frame().OnTimer(REFRESH_TIMER_ID); });
+    ticker.stop();
+    ::kill(pid_t(server->GetPid()), SIGCONT);
+
+    EXPECT_TRUE(waiting);
+    EXPECT_GE(ticks, 30) << "the GUI thread went on handling its timers during the hung call";
+    EXPECT_EQ(app->settingsDialogs, 0);
+    EXPECT_FALSE(settingsEnabled);
+    EXPECT_EQ(statusDuring, KObj::CMessage("MSG_ZOL_STATUS_WAITING", QStringLiteral("Demo Office")).GetText());
+    EXPECT_NE(Frame().GetStatusBar().GetShownText(0), statusDuring);
+    EXPECT_TRUE(menuShown);
+    EXPECT_TRUE(enabledInMenu.isEmpty()) << enabledInMenu.join(QStringLiteral(", ")).toStdString();
+    // The connection-lost procedure, told by the watch rather than by a probe.
+    ASSERT_EQ(prompts.GetCount(), 1);
+    const QString lost = KObj::CMessage("MSG_ZOL_CONNECTION_LOST", QStringLiteral("Demo Office")).GetText();
+    EXPECT_EQ(prompts.Last().text.toStdString(),
+              (lost + KObj::CMessage("MSG_ZOL_CAUSE_NO_ANSWER").GetText()).toStdString());
+    EXPECT_EQ(app->GetServerCount(), 0);
+
+    // Afterwards the menu command runs again.
+    settingsAction->trigger();
+    EXPECT_EQ(app->settingsDialogs, 1);
 }

@@ -16,6 +16,7 @@
 #include "TaskData.h"
 #include "TaskLogDlg.h"
 #include "ViewsFixture.h"
+#include "testing/CModalScript.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -56,12 +57,13 @@ protected:
     // Runs the action on the modal dialog of that class once it is shown.
     template <class D> void OnDialog(std::function<void(D&)> action)
     {
-        QTimer::singleShot(0, [action] {
-            auto* dialog = dynamic_cast<D*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()));
+        dialogScripts.push_back(std::make_unique<Gadra::CModalScript>([action](QWidget* modal) {
+            auto* dialog = dynamic_cast<D*>(Gadra::CWnd::FromWidget(modal));
             ASSERT_NE(dialog, nullptr);
             action(*dialog);
-        });
+        }));
     }
+    std::vector<std::unique_ptr<Gadra::CModalScript>> dialogScripts;
     bool WaitFor(const std::function<bool()>& done)
     {
         QElapsedTimer timer;

@@ -7,6 +7,7 @@
 #include "RavelinCommands.h"
 #include "ServerPropertiesDlg.h"
 #include "ViewsFixture.h"
+#include "testing/CModalScript.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -34,8 +35,8 @@ protected:
     bool Run(std::function<void(D&)> action)
     {
         bool ok = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = dynamic_cast<D*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()));
+        Gadra::CModalScript script([&](QWidget* modal) {
+            auto* dialog = dynamic_cast<D*>(Gadra::CWnd::FromWidget(modal));
             ASSERT_NE(dialog, nullptr);
             action(*dialog);
             ok = dialog->GetResult() == Gadra::IDC_OK;

@@ -10,9 +10,11 @@
 #include "MonitorStationsUpdater.h"
 #include "MonitorTasksUpdater.h"
 
+#include <QCoreApplication>
 #include <QTcpServer>
 
 #include <csignal>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -164,25 +166,46 @@ TEST_F(MonitorServerDataTest, AServerThatWentSilentDuringACallIsNotAskedAgain)
     const std::pair<const char*, const char*> settings[] = {{"RAVELIN_REMOTING_CALL_TIMEOUT_MS", "1500"},
                                                             {"RAVELIN_REMOTING_HEARTBEAT_MS", "100"},
                                                             {"RAVELIN_REMOTING_WATCH_SILENCE_MS", "500"}};
-    for (const auto& [name, value] : settings)
-        qputenv(name, value);
-    DaemonProcess server(DaemonProcess::DR_Server);
-    ASSERT_TRUE(server.Start()) << server.GetError().toStdString();
-    MonitorServerData record;
-    ASSERT_TRUE(record.Connect(server.GetAddress()));
-    for (const auto& [name, value] : settings)
-        qunsetenv(name);
-    record.tasksUpdater->Refresh({});
-    QString error;
-    EXPECT_TRUE(record.CheckConnection(error));
+    // The refresh on the application's thread, and on a worker as long work
+    // handed over by the GUI thread runs: there the notice that the service
+    // went silent is posted to the application's thread before the work ends.
+    for (const bool onWorker : {false, true}) {
+        SCOPED_TRACE(onWorker ? "on a worker" : "on the application's thread");
+        for (const auto& [name, value] : settings)
+            qputenv(name, value);
+        DaemonProcess server(DaemonProcess::DR_Server);
+        ASSERT_TRUE(server.Start()) << server.GetError().toStdString();
+        MonitorServerData record;
+        ASSERT_TRUE(record.Connect(server.GetAddress()));
+        for (const auto& [name, value] : settings)
+            qunsetenv(name);
+        record.tasksUpdater->Refresh({});
+        QString error;
+        EXPECT_TRUE(record.CheckConnection(error));
 
-    StopAndWaitUntilStopped(server.GetPid());
-    EXPECT_THROW(record.tasksUpdater->Refresh({}), KObj::CException);
-    EXPECT_FALSE(record.CheckConnection(error));
-    EXPECT_EQ(error, KObj::CMessage("MSG_ZOL_CAUSE_NO_ANSWER").GetText()) << "told by the watch, not by a probe";
-    ::kill(pid_t(server.GetPid()), SIGCONT);
-    record.Disconnect();
-    ExpectEmpty(record);
+        StopAndWaitUntilStopped(server.GetPid());
+        bool failed = false;
+        auto refresh = [&] {
+            try {
+                record.tasksUpdater->Refresh({});
+            } catch (const KObj::CException&) {
+                failed = true;
+            }
+        };
+        if (onWorker) {
+            std::thread worker(refresh);
+            worker.join();
+            QCoreApplication::sendPostedEvents();
+        } else {
+            refresh();
+        }
+        EXPECT_TRUE(failed);
+        EXPECT_FALSE(record.CheckConnection(error));
+        EXPECT_EQ(error, KObj::CMessage("MSG_ZOL_CAUSE_NO_ANSWER").GetText()) << "told by the watch, not by a probe";
+        ::kill(pid_t(server.GetPid()), SIGCONT);
+        record.Disconnect();
+        ExpectEmpty(record);
+    }
 }
 
 TEST_F(MonitorServerDataTest, EmptyRecordAndProgramDefects)

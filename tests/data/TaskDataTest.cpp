@@ -359,6 +359,16 @@ TEST_F(TaskDataTest, DetachesOnTheFifthFinishedUpdateAndServesTheLogFromItsCache
     EXPECT_EQ(entries.front()->GetText(), QStringLiteral("1100"));
     EXPECT_EQ(task->logReads.size(), reads);
     EXPECT_EQ(record.GetStatusText(), KObj::CMessage("MSG_ZOL_STATUS_SUCCEEDED").GetText());
+
+    // A copy of the record has a cache of its own.
+    TaskData copy = record;
+    copy.logCache.clear();
+    EXPECT_EQ(copy.GetLogEntryCount(nullptr), 0);
+    EXPECT_EQ(record.GetLogEntryCount(nullptr), 1200);
+    copy = record;
+    record.logCache.clear();
+    EXPECT_EQ(copy.GetLogEntryCount(nullptr), 1200);
+    EXPECT_EQ(copy.logCache.at(1199)->GetText(), QStringLiteral("1199"));
 }
 
 TEST_F(TaskDataTest, AnOpenLogWindowHoldsTheCountdownWhichThenResumes)

@@ -7,9 +7,11 @@
 #include "GadraFixture.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
@@ -175,7 +177,26 @@ TEST_F(BlockingRunnerTest, LongWorkKeepsPostedEventsTimersAndPaintingGoing)
     EXPECT_FALSE(KObj::IsBlockingWorkPending());
 }
 
-TEST_F(BlockingRunnerTest, InputReachesOnlyMenusWhileWaiting)
+TEST_F(BlockingRunnerTest, ALongWaitShowsTheBusyCursorAndIsToldToTheApplication)
+{
+    Runner().SetBusyCursorDelayMs(0);
+    KObj::CArray<bool> notices;
+    Runner().SetLongWaitNotice([&](bool waiting) { notices.append(waiting); });
+    Qt::CursorShape during = Qt::ArrowCursor;
+    WaitWhile([] {},
+              [&] {
+                  if (const QCursor* cursor = QGuiApplication::overrideCursor())
+                      during = cursor->shape();
+                  return !notices.isEmpty();
+              });
+    EXPECT_EQ(during, Qt::BusyCursor);
+    EXPECT_EQ(notices, (KObj::CArray<bool>{true, false}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    Runner().SetLongWaitNotice({});
+    Runner().SetBusyCursorDelayMs(300);
+}
+
+TEST_F(BlockingRunnerTest, InputReachesOnlyMenusAndMessageBoxesWhileWaiting)
 {
     QWidget window;
     auto* plain = new CInputRecorder(&window);
@@ -184,22 +205,26 @@ TEST_F(BlockingRunnerTest, InputReachesOnlyMenusWhileWaiting)
     bar->setCornerWidget(inBar);
     QMenu menu;
     auto* inMenu = new CInputRecorder(&menu);
+    QMessageBox box;
+    auto* inBox = new CInputRecorder(&box);
     window.show();
     QCoreApplication::processEvents();
 
+    const struct {
+        const char* where;
+        CInputRecorder* target;
+        int expected;
+    } cases[] = {{"plain window", plain, 0}, {"menu bar", inBar, 1}, {"menu", inMenu, 1}, {"message box", inBox, 1}};
     WaitWhile([&] {
-        for (QWidget* target :
-             {static_cast<QWidget*>(plain), static_cast<QWidget*>(inBar), static_cast<QWidget*>(inMenu)}) {
-            Press(target);
-            Key(target);
+        for (const auto& c : cases) {
+            Press(c.target);
+            Key(c.target);
         }
     });
-    EXPECT_EQ(plain->presses, 0);
-    EXPECT_EQ(plain->keys, 0);
-    EXPECT_EQ(inBar->presses, 1);
-    EXPECT_EQ(inBar->keys, 1);
-    EXPECT_EQ(inMenu->presses, 1);
-    EXPECT_EQ(inMenu->keys, 1);
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.target->presses, c.expected) << c.where;
+        EXPECT_EQ(c.target->keys, c.expected) << c.where;
+    }
 
     // After the wait everything takes input again.
     Press(plain);
@@ -212,58 +237,57 @@ TEST_F(BlockingRunnerTest, CommandsAreRefusedAndShownDisabledWhileWaiting)
 {
     CCountingWnd wnd;
     wnd.Attach(new QWidget, true);
+    QAction* action = wnd.GetCommandAction(ID_WAIT_CMD);
     bool enabledDuring = true;
+    bool actionEnabledDuring = true;
     bool handledDuring = true;
     WaitWhile([&] {
-        wnd.GetCommandAction(ID_WAIT_CMD)->trigger();
+        action->trigger();
         handledDuring = wnd.ExecuteCommand(ID_WAIT_CMD);
-        CCmdUI ui(ID_WAIT_CMD);
+        // As a menu that opens during the wait updates its items.
+        CCmdUI ui(ID_WAIT_CMD, action);
         wnd.UpdateCommandUI(ui);
         enabledDuring = ui.IsEnabled();
+        actionEnabledDuring = action->isEnabled();
     });
     EXPECT_EQ(wnd.commands, 0);
     EXPECT_FALSE(handledDuring);
     EXPECT_FALSE(enabledDuring);
+    EXPECT_FALSE(actionEnabledDuring);
+    // The accelerator works at once afterwards, before any menu is opened again.
+    EXPECT_TRUE(action->isEnabled());
 
-    wnd.GetCommandAction(ID_WAIT_CMD)->trigger();
+    action->trigger();
     EXPECT_EQ(wnd.commands, 1);
     CCmdUI ui(ID_WAIT_CMD);
     wnd.UpdateCommandUI(ui);
     EXPECT_TRUE(ui.IsEnabled());
 }
 
-TEST_F(BlockingRunnerTest, WindowTimerTicksOnceAfterTheWait)
+TEST_F(BlockingRunnerTest, WindowTimerTicksOnceAfterTheWaitUnlessKilledMeanwhile)
 {
-    CCountingWnd wnd;
-    wnd.Attach(new QWidget, true);
-    ASSERT_TRUE(wnd.SetTimer(WAIT_TIMER_ID, 2));
-    int qtTicks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++qtTicks; });
-    ticker.start(2);
-    // Long enough for the window timer to come due many times.
-    WaitWhile([] {}, [&] { return qtTicks >= 20; });
-    EXPECT_TRUE(wnd.timerIds.isEmpty());
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(wnd.timerIds, KObj::CArray<int>{WAIT_TIMER_ID});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wnd.timerIds.size() >= 3; }, 5000));
-    EXPECT_TRUE(wnd.KillTimer(WAIT_TIMER_ID));
-}
-
-TEST_F(BlockingRunnerTest, KilledTimerIsNotDeliveredAfterTheWait)
-{
-    CCountingWnd wnd;
-    wnd.Attach(new QWidget, true);
-    ASSERT_TRUE(wnd.SetTimer(WAIT_TIMER_ID, 1));
-    int qtTicks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++qtTicks; });
-    ticker.start(2);
-    WaitWhile([] {}, [&] { return qtTicks >= 10; });
-    wnd.KillTimer(WAIT_TIMER_ID);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(wnd.timerIds.isEmpty());
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed after the wait" : "still running");
+        CCountingWnd wnd;
+        wnd.Attach(new QWidget, true);
+        ASSERT_TRUE(wnd.SetTimer(WAIT_TIMER_ID, 2));
+        int qtTicks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++qtTicks; });
+        ticker.start(2);
+        // Long enough for the window timer to come due many times.
+        WaitWhile([] {}, [&] { return qtTicks >= 20; });
+        EXPECT_TRUE(wnd.timerIds.isEmpty());
+        if (killed)
+            wnd.KillTimer(WAIT_TIMER_ID);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(wnd.timerIds, killed ? KObj::CArray<int>{} : KObj::CArray<int>{WAIT_TIMER_ID});
+        if (!killed) {
+            // And it goes on ticking.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return wnd.timerIds.size() >= 3; }, 5000));
+            EXPECT_TRUE(wnd.KillTimer(WAIT_TIMER_ID));
+        }
+    }
 }
 
 TEST_F(BlockingRunnerTest, CloseRequestIsHandledAfterTheWait)
@@ -321,6 +345,26 @@ TEST_F(BlockingRunnerTest, WorkHandedOverDuringAWaitRunsOnAnotherWorker)
     // The outer wait was still going when the inner one ended.
     EXPECT_TRUE(innerPendingAfter);
     EXPECT_FALSE(KObj::IsBlockingWorkPending());
+}
+
+TEST_F(BlockingRunnerTest, ARunnerMadeOverAnotherPutsItBack)
+{
+    CBlockingRunner* outer = CBlockingRunner::Current();
+    ASSERT_NE(outer, nullptr);
+    {
+        CBlockingRunner inner;
+        EXPECT_EQ(CBlockingRunner::Current(), &inner);
+        const int innerLoops = inner.GetLoopWaitCount();
+        WaitWhile([] {});
+        EXPECT_EQ(inner.GetLoopWaitCount(), innerLoops + 1);
+    }
+    EXPECT_EQ(CBlockingRunner::Current(), outer);
+    // The outer one serves again, timers deferred and all.
+    const int outerLoops = outer->GetLoopWaitCount();
+    bool deferred = false;
+    WaitWhile([&] { deferred = GadraDeferWhileWaiting(qApp, 1, [] {}); });
+    EXPECT_TRUE(deferred);
+    EXPECT_EQ(outer->GetLoopWaitCount(), outerLoops + 1);
 }
 
 TEST_F(BlockingRunnerTest, WorkFromAnotherThreadRunsThere)

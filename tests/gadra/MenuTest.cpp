@@ -1,5 +1,7 @@
 // Menus: loading, the edits a frame makes to swap its Actions popup, radio
-// checks, and pop-ups going to their owner.
+// checks, pop-ups going to their owner, a real pop-up's command running once
+// it has closed, and context menu requests going up to the window that has a
+// menu.
 
 #include "GadraFixture.h"
 
@@ -7,9 +9,13 @@
 #include "CMenu.h"
 #include "testing/CPopupMenuRecorder.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
+#include <QTimer>
 
 namespace GadraTest {
 
@@ -23,8 +29,29 @@ public:
             CMessageMap(CFrameWindow::GetMessageMap()).CommandRange(100, 199, &CMenuFrame::OnCommand);
         return &map;
     }
-    void OnCommand(int id) { commands.append(id); }
+    void OnCommand(int id)
+    {
+        commands.append(id);
+        paintedBeforeCommand.append(paints.paintedSinceMenuClosed);
+    }
+    void OnContextMenu(int x, int y) override { menuRequests.append(QPoint(x, y)); }
     KObj::CArray<int> commands;
+    KObj::CArray<QPoint> menuRequests;
+    // Whether the window painted between the menu's closing and the command.
+    KObj::CArray<bool> paintedBeforeCommand;
+
+    class PaintWatch : public QObject {
+    public:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Hide && qobject_cast<QMenu*>(watched))
+                paintedSinceMenuClosed = false;
+            else if (event->type() == QEvent::Paint && !qobject_cast<QMenu*>(watched))
+                paintedSinceMenuClosed = true;
+            return false;
+        }
+        bool paintedSinceMenuClosed = false;
+    } paints;
 };
 
 using MenuTest = GadraFixture;
@@ -116,6 +143,75 @@ TEST_F(MenuTest, PopupCommandsGoToTheOwner)
     EXPECT_EQ(recorder.GetRecords().at(2).menuName, QStringLiteral("TEST_ACTIONS_B"));
     EXPECT_EQ(recorder.GetRecords().at(2).commands, (KObj::CArray<int>{120, 121}));
     EXPECT_EQ(recorder.GetRecords().at(2).owner, &frame);
+    frame.DestroyWindow();
+}
+
+TEST_F(MenuTest, AShownPopupRunsTheChosenCommandOnceAfterItHasClosed)
+{
+    CMenuFrame frame;
+    ASSERT_TRUE(frame.Create(7, QStringLiteral("Menus")));
+    frame.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.GetWidget()));
+    qApp->installEventFilter(&frame.paints);
+    // "First action" sits in the second popup of the resource, shown whole.
+    const struct {
+        uint32 flags;
+        KObj::CArray<int> run;
+    } cases[] = {{TPM_RIGHTBUTTON, {110}}, {TPM_RETURNCMD, {}}};
+    for (const auto& c : cases) {
+        frame.commands.clear();
+        frame.paintedBeforeCommand.clear();
+        QTimer keys;
+        int step = 0;
+        QObject::connect(&keys, &QTimer::timeout, [&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (!popup)
+                return;
+            static const Qt::Key path[] = {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Return};
+            if (step < 4)
+                QTest::keyClick(popup, path[step++]);
+        });
+        keys.start(20);
+        QTimer::singleShot(10000, [] {
+            while (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        EXPECT_EQ(TrackPopupMenu(QStringLiteral("7"), c.flags, 10, 20, frame), 110) << c.flags;
+        EXPECT_EQ(frame.commands, c.run) << c.flags;
+        // What the menu covered is whole again when the command starts.
+        EXPECT_EQ(frame.paintedBeforeCommand, KObj::CArray<bool>(c.run.size(), true)) << c.flags;
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+    qApp->removeEventFilter(&frame.paints);
+    frame.DestroyWindow();
+}
+
+TEST_F(MenuTest, AControlWithoutAMenuLeavesTheRequestToItsWindow)
+{
+    CMenuFrame frame;
+    ASSERT_TRUE(frame.Create(7, QStringLiteral("Menus")));
+    auto* box = new QWidget(frame.GetMainWindow());
+    auto* inner = new QWidget(box);
+    CWnd boxWnd;
+    CWnd innerWnd;
+    boxWnd.Attach(box, false);
+    innerWnd.Attach(inner, false);
+    // A window of its own (a dialog over the frame) keeps its requests.
+    auto* dialog = new QWidget(frame.GetMainWindow(), Qt::Dialog);
+    CWnd dialogWnd;
+    dialogWnd.Attach(dialog, false);
+
+    QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(2, 3), QPoint(40, 50));
+    QCoreApplication::sendEvent(inner, &mouse);
+    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(1, 1), QPoint(7, 7));
+    QCoreApplication::sendEvent(box, &keyboard);
+    QContextMenuEvent onDialog(QContextMenuEvent::Mouse, QPoint(1, 1), QPoint(9, 9));
+    QCoreApplication::sendEvent(dialog, &onDialog);
+    EXPECT_EQ(frame.menuRequests, (KObj::CArray<QPoint>{QPoint(40, 50), QPoint(-1, -1)}));
+    innerWnd.Detach();
+    boxWnd.Detach();
+    dialogWnd.Detach();
+    delete dialog;
     frame.DestroyWindow();
 }
 

@@ -210,6 +210,38 @@ TEST_F(RemotingValue, TaskFieldsComeFromTheList)
     EXPECT_EQ(RoundTrips(tasks) - before, 1);
 }
 
+TEST_F(RemotingValue, TextsManyTasksShareStayEachTasksOwn)
+{
+    // Creators and stations that differ in one part only.
+    const struct {
+        const char* user;
+        const char* domain;
+        const char* station;
+    } cases[] = {
+        {"anna", "OFFICE", "scan-01"}, {"anna", "", "scan-01"}, {"bob", "OFFICE", ""},
+        {"OFFICE", "anna", "scan-02"}, {"anna", "OFFICE", "scan-02"},
+    };
+    char id = '\x31';
+    for (const auto& c : cases) {
+        pb::Task* task = AddTask(id++, "t", pb::TASK_STATUS_RUNNING);
+        task->mutable_creator()->set_user_name(c.user);
+        task->mutable_creator()->set_domain(c.domain);
+        task->mutable_state()->set_station_name(c.station);
+    }
+    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> list;
+    tasks->GetTasks(list);
+    ASSERT_EQ(list.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const KObj::CPtr<Quellar::IAccountInfo> creator = list[qsizetype(i)]->GetCreator();
+        EXPECT_EQ(creator->GetUserName(), QString::fromUtf8(cases[i].user));
+        EXPECT_EQ(creator->GetDomain(), QString::fromUtf8(cases[i].domain));
+        KObj::CPtr<Quellar::IBackgroundTaskState> state;
+        list[qsizetype(i)]->GetState(state);
+        EXPECT_EQ(state->GetStationName(), QString::fromUtf8(cases[i].station));
+    }
+}
+
 TEST_F(RemotingValue, TaskObjectsAreReusedAndAnswerFromTheLatestList)
 {
     AddTask('\x01', "one", pb::TASK_STATUS_PENDING);
@@ -298,6 +330,45 @@ TEST_F(RemotingValue, ChangesApplyToTheHeldListAndKeepTheOtherTasksUntouched)
     EXPECT_EQ(fake.receivedChangeRequests[1].revision(), 1u);
     EXPECT_EQ(fake.receivedChangeRequests[2].revision(), 5u);
     EXPECT_EQ(fake.listCalls, 0);
+}
+
+TEST_F(RemotingValue, ChangesNamingATaskTwiceKeepItsFirstMessageAndOneEntry)
+{
+    AddTask('\x01', "one", pb::TASK_STATUS_PENDING);
+    AddTask('\x02', "two", pb::TASK_STATUS_PENDING);
+    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> held;
+    tasks->GetTasks(held);
+    ASSERT_EQ(held.size(), 2);
+    KObj::CPtr<Quellar::IBackgroundTaskState> before;
+    held[1]->GetState(before);
+
+    // A known task and a new one, each twice with different values.
+    pb::TaskChanges changes = Changes("fake", 2, 3);
+    for (auto [id, name, status] :
+         {std::tuple{'\x02', "two", pb::TASK_STATUS_RUNNING}, std::tuple{'\x02', "two", pb::TASK_STATUS_FAILED},
+          std::tuple{'\x03', "three", pb::TASK_STATUS_RUNNING},
+          std::tuple{'\x03', "three again", pb::TASK_STATUS_FAILED}}) {
+        pb::Task* task = changes.add_tasks();
+        task->set_id(Bytes(id));
+        task->set_name(name);
+        task->mutable_state()->set_status(status);
+    }
+    fake.scriptedChanges.push_back(changes);
+    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> list;
+    tasks->GetTasks(list);
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0], held[0]);
+    EXPECT_EQ(list[1], held[1]);
+    EXPECT_EQ(list[2]->GetName(), QStringLiteral("three"));
+    EXPECT_EQ(StatusOfTask(list[1]), 2);
+    EXPECT_EQ(StatusOfTask(list[2]), 2);
+    Quellar::TTaskListChanges last;
+    tasks->GetLastListChanges(last);
+    EXPECT_FALSE(last.whole);
+    EXPECT_EQ(last.appended, 1);
+    EXPECT_EQ(last.changed.size(), 2);
+    // A snapshot read before is the reader's own: the new list leaves it alone.
+    EXPECT_EQ(before->GetStatus(), 1);
 }
 
 TEST_F(RemotingValue, FaultyChangesNeverLeaveAWrongList)

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using Gadra::CListModel;
 using KObj::CArray;
 using KObj::int32;
@@ -398,6 +400,55 @@ TEST(ListModel, HiddenRowsStayOutOfTheViewThroughEveryKindOfChange)
     }
     qInstallMessageHandler(previous);
     EXPECT_TRUE(testerWarnings.isEmpty()) << testerWarnings.join('\n').toStdString();
+}
+
+TEST(ListModel, CellsKeepTheirColumnsWhenColumnsComeAndGo)
+{
+    // Rows without an image, with one, and with images in several columns,
+    // next to a plain table of the same cells.
+    struct Cell {
+        QString text;
+        int image = -1;
+    };
+    using Table = std::vector<std::vector<Cell>>;
+    Table expected = {{{"a0"}, {"a1"}, {"a2"}}, {{"b0"}, {"b1", 4}, {"b2"}}, {{"c0", 1}, {"c1"}, {"c2", 3}}};
+    CListModel model;
+    for (int column = 0; column < 3; ++column)
+        model.InsertColumn(column, QString::number(column), Gadra::HDF_LEFT);
+    for (size_t row = 0; row < expected.size(); ++row) {
+        model.InsertRow(int(row), expected[row][0].text, expected[row][0].image, int32(row));
+        for (int column = 1; column < 3; ++column)
+            model.SetTextAndImage(int(row), column, expected[row][size_t(column)].text,
+                                  expected[row][size_t(column)].image);
+    }
+    const struct {
+        bool insert;
+        int position;
+    } steps[] = {{true, 0}, {true, 4}, {true, 2}, {false, 0}, {false, 1}, {false, 3}, {false, 0}, {true, 1}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(step.insert ? "insert" : "delete").arg(step.position).toStdString());
+        for (auto& cells : expected) {
+            if (step.insert)
+                cells.insert(cells.begin() + step.position, Cell());
+            else
+                cells.erase(cells.begin() + step.position);
+        }
+        if (step.insert)
+            model.InsertColumn(step.position, "new", Gadra::HDF_LEFT);
+        else
+            model.DeleteColumn(step.position);
+        ASSERT_EQ(model.GetColumnCount(), int(expected[0].size()));
+        for (size_t row = 0; row < expected.size(); ++row)
+            for (size_t column = 0; column < expected[row].size(); ++column) {
+                EXPECT_EQ(model.GetText(int(row), int(column)), expected[row][column].text) << row << "," << column;
+                EXPECT_EQ(model.GetImage(int(row), int(column)), expected[row][column].image) << row << "," << column;
+            }
+    }
+    // A new cell in a column that came later takes its image like any other.
+    model.SetImage(0, 0, 2);
+    model.SetImage(0, 1, 5);
+    EXPECT_EQ(model.GetImage(0, 0), 2);
+    EXPECT_EQ(model.GetImage(0, 1), 5);
 }
 
 // Rows made away from the model join it as given, whether the model was

@@ -9,15 +9,24 @@
 #include "MonitorParser.h"
 #include "MonitorTasksUpdater.h"
 #include "ViewsFixture.h"
+#include "XvfbSession.h"
+#include "testing/CModalScript.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPalette>
+#include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -442,8 +451,8 @@ TEST_F(TaskLogDlgTest, TheTasksViewOpensTheWindowModallyForTheSelectedTask)
     ASSERT_GE(row, 0);
     SelectRows(Tasks(), {row});
     bool shown = false;
-    QTimer::singleShot(0, [&shown, record] {
-        auto* d = dynamic_cast<D*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()));
+    Gadra::CModalScript script([&shown, record](QWidget* modal) {
+        auto* d = dynamic_cast<D*>(Gadra::CWnd::FromWidget(modal));
         ASSERT_NE(d, nullptr);
         shown = true;
         EXPECT_FALSE(record->detachAllowed);
@@ -467,8 +476,8 @@ TEST_F(TaskLogDlgTest, RefreshesThatAddManyTasksLeaveTheOpenWindowsRecordInPlace
     ASSERT_GE(row, 0);
     SelectRows(Tasks(), {row});
     bool shown = false;
-    QTimer::singleShot(0, [&] {
-        auto* d = dynamic_cast<D*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()));
+    Gadra::CModalScript script([&](QWidget* modal) {
+        auto* d = dynamic_cast<D*>(Gadra::CWnd::FromWidget(modal));
         ASSERT_NE(d, nullptr);
         shown = true;
         // Enough arrivals that a table of records grows several times under
@@ -494,6 +503,226 @@ TEST_F(TaskLogDlgTest, RefreshesThatAddManyTasksLeaveTheOpenWindowsRecordInPlace
     ASSERT_TRUE(shown);
     EXPECT_EQ(&Updater().GetTask(id), record) << "the record never moved";
     EXPECT_TRUE(Updater().GetTask(id).detachAllowed) << "the closed window gave the record back";
+}
+
+// What the X server shows of a rectangle of the window (window coordinates):
+// the pixels on screen, not a fresh rendering of the widgets.
+QImage OnScreen(QWidget* window, const QRect& rect)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(window->winId(), rect.x(), rect.y(), rect.width(), rect.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// One colour all over: nothing but the window's background, or nothing at all.
+bool Blank(const QImage& image)
+{
+    if (image.isNull())
+        return true;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+// Shows the program's own pop-up menus while it lives, instead of the
+// fixture's recorder.
+class RealMenus {
+public:
+    RealMenus() : recorder(Gadra::SetTrackPopupMenuHook({})) {}
+    ~RealMenus() { Gadra::SetTrackPopupMenuHook(std::move(recorder)); }
+
+private:
+    Gadra::TTrackPopupMenuHook recorder;
+};
+
+// Once the next pop-up menu is on screen, clicks its item of the command, or
+// closes it with Esc for command 0.
+class MenuChooser {
+public:
+    explicit MenuChooser(int command) : command(command)
+    {
+        QObject::connect(&poll, &QTimer::timeout, [this] { Choose(); });
+        poll.start(20);
+    }
+    bool Chose() const { return chosen; }
+
+private:
+    void Choose()
+    {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible() || !menu->windowHandle() || !menu->windowHandle()->isExposed())
+            return;
+        poll.stop();
+        chosen = true;
+        if (command == 0) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            return;
+        }
+        for (QAction* action : menu->actions())
+            if (action->data().toInt() == command) {
+                QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                return;
+            }
+        ADD_FAILURE() << "no item " << command << " in the menu";
+        QTest::keyClick(menu, Qt::Key_Escape);
+    }
+
+    int command;
+    QTimer poll;
+    bool chosen = false;
+};
+
+// The window's task, with a look at the screen each time the window asks it
+// to read its log again: what the user sees while the window waits.
+class WatchedTask : public Quellar::IBackgroundTask {
+public:
+    WatchedTask(KObj::CPtr<Quellar::IBackgroundTask> real, std::function<void()> watch)
+        : real(std::move(real)), watch(std::move(watch))
+    {
+    }
+    const KObj::CGuid& GetId() const override { return real->GetId(); }
+    KObj::CUnicodeString GetName() override { return real->GetName(); }
+    KObj::CUnicodeString GetProjectPath() override { return real->GetProjectPath(); }
+    KObj::CUnicodeString GetBatchName() override { return real->GetBatchName(); }
+    void SetPriority(int32 priority) override { real->SetPriority(priority); }
+    void Cancel(const KObj::CUnicodeString& reason) override { real->Cancel(reason); }
+    int32 GetLogEntries(CArray<KObj::CPtr<Quellar::ITaskLogEntry>>& entries, const CArray<int32>* kinds, int32 first,
+                        int32 maxCount) override
+    {
+        return real->GetLogEntries(entries, kinds, first, maxCount);
+    }
+    void GetState(KObj::CPtr<Quellar::IBackgroundTaskState>& state) override { real->GetState(state); }
+    KObj::uint64 GetStateRevision() const override { return real->GetStateRevision(); }
+    KObj::CPtr<Quellar::IAccountInfo> GetCreator() override { return real->GetCreator(); }
+    void ExecuteCommand() override { real->ExecuteCommand(); }
+    void RefreshLog() override
+    {
+        watch();
+        real->RefreshLog();
+    }
+
+private:
+    KObj::CPtr<Quellar::IBackgroundTask> real;
+    std::function<void()> watch;
+};
+
+// Keeps the two pictures of a failed comparison for a look.
+QString KeepPictures(const QImage& expected, const QImage& shown, const char* name)
+{
+    const QString folder = QDir::temp().filePath(QStringLiteral("ravelin-tasklog-bar"));
+    QDir().mkpath(folder);
+    const QString base =
+        folder + QLatin1Char('/') + QString::fromLatin1(name).replace(QLatin1Char(' '), QLatin1Char('-'));
+    expected.save(base + QStringLiteral("-plain.png"));
+    shown.save(base + QStringLiteral("-shown.png"));
+    return base + QStringLiteral("-{plain,shown}.png");
+}
+
+TEST_F(TaskLogDlgTest, TheKindAndPageBarIsOnScreenAfterAMenuAndARefresh)
+{
+    xvfbtest::RunInXvfb("TaskLogDlgTest", "BarOnScreenAfterMenusAndRefresh");
+}
+
+TEST_F(TaskLogDlgTest, BarOnScreenAfterMenusAndRefresh)
+{
+    if (!xvfbtest::InSession("BarOnScreenAfterMenusAndRefresh"))
+        GTEST_SKIP() << "runs inside the Xvfb session of TheKindAndPageBarIsOnScreenAfterAMenuAndARefresh";
+    Workload(QStringLiteral("bar"), bigLog);
+    TaskData* record = Finished(QStringLiteral("bar"));
+    ASSERT_NE(record, nullptr);
+    const int row = FindRow(Tasks(), CBackgroundTasksView::COL_NAME, QStringLiteral("bar 1"));
+    ASSERT_GE(row, 0);
+    SelectRows(Tasks(), {row});
+    Frame().GetWidget()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame().GetWidget()));
+    const RealMenus menus;
+
+    enum TOpenedFrom { OF_Bar, OF_ListMouse, OF_ListKeyboard };
+    const struct {
+        const char* name;
+        TOpenedFrom from;
+        int command; // 0: the menu is closed with Esc
+    } cases[] = {
+        {"window menu closed", OF_Bar, 0},
+        {"window menu next error", OF_Bar, D::ID_ZOL_NEXT_ERROR},
+        {"list menu next warning", OF_ListMouse, D::ID_ZOL_NEXT_WARNING},
+        {"window menu refresh", OF_Bar, D::ID_ZOL_REFRESH_LOG},
+        {"list menu refresh", OF_ListMouse, D::ID_ZOL_REFRESH_LOG},
+        {"keyboard menu previous error", OF_ListKeyboard, D::ID_ZOL_PREV_ERROR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ran = false;
+        // The steps inside the modal window; it ends whatever they found.
+        auto steps = [&](D* d) {
+            QWidget* window = d->GetWidget();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            QRect bar;
+            for (int id : {D::IDC_ZOL_SHOW_ERRORS, D::IDC_ZOL_SHOW_WARNINGS, D::IDC_ZOL_SHOW_INFO,
+                           D::IDC_ZOL_PAGE_LABEL, D::IDC_ZOL_PAGE, D::IDC_ZOL_PAGE_COUNT_LABEL, D::IDC_ZOL_PAGE_COUNT,
+                           D::ID_ZOL_PREV_PAGE, D::ID_ZOL_NEXT_PAGE})
+                bar |= d->GetDlgItem(id)->geometry();
+            // A plain open: whatever the screen shows once it has settled.
+            const QImage rendered = window->grab(bar).toImage().convertToFormat(QImage::Format_RGB32);
+            xvfbtest::ProcessEventsUntil([&] { return OnScreen(window, bar) == rendered; }, 10000);
+            const QImage plain = OnScreen(window, bar);
+            ASSERT_FALSE(Blank(plain)) << "a plain open shows the bar";
+            // The screen as the window starts each read of the log.
+            QList<QImage> waiting;
+            const KObj::CPtr<Quellar::IBackgroundTask> real = record->task;
+            record->task = std::make_shared<WatchedTask>(real, [&] { waiting.append(OnScreen(window, bar)); });
+            const auto restore = qScopeGuard([&] { record->task = real; });
+
+            QTreeView* list = d->GetLogList().GetListView();
+            {
+                MenuChooser chooser(c.command);
+                if (c.from == OF_ListKeyboard) {
+                    list->setFocus();
+                    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                                              list->viewport()->mapToGlobal(QPoint(1, 1)));
+                    QCoreApplication::sendEvent(list, &request);
+                } else {
+                    // Between the kind switches and the page label, or amid the rows.
+                    const QPoint at = c.from == OF_Bar
+                                          ? QPoint((d->GetDlgItem(D::IDC_ZOL_SHOW_INFO)->geometry().right() +
+                                                    d->GetDlgItem(D::IDC_ZOL_PAGE_LABEL)->geometry().left()) /
+                                                       2,
+                                                   bar.center().y())
+                                          : list->viewport()->mapTo(window, list->viewport()->rect().center());
+                    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
+                }
+                xvfbtest::ProcessEventsUntil([&] { return chooser.Chose() && !QApplication::activePopupWidget(); },
+                                             10000);
+                ASSERT_TRUE(chooser.Chose()) << "no menu came up";
+            }
+            QTest::keyClick(window->windowHandle(), Qt::Key_F5);
+
+            xvfbtest::ProcessEventsUntil([&] { return OnScreen(window, bar) == plain; }, 10000);
+            const QImage shown = OnScreen(window, bar);
+            EXPECT_FALSE(Blank(shown)) << KeepPictures(plain, shown, c.name).toStdString();
+            EXPECT_EQ(shown, plain) << KeepPictures(plain, shown, c.name).toStdString();
+            const qsizetype reads = c.command == D::ID_ZOL_REFRESH_LOG ? 2 : 1;
+            ASSERT_EQ(waiting.size(), reads) << "the menu's refresh and F5 read the log again";
+            for (const QImage& seen : std::as_const(waiting))
+                EXPECT_EQ(seen, plain) << "while the window waits for the log: "
+                                       << KeepPictures(plain, seen, c.name).toStdString();
+        };
+        QTimer::singleShot(0, [&] {
+            auto* d = dynamic_cast<D*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()));
+            ASSERT_NE(d, nullptr);
+            ran = true;
+            steps(d);
+            while (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            d->EndDialog(Gadra::IDC_CANCEL);
+        });
+        Tasks().ShowTaskLog();
+        ASSERT_TRUE(ran);
+    }
 }
 
 TEST(TaskLogDlgTextTest, LineBreaksBecomeSpaces)

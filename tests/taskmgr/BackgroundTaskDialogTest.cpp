@@ -4,6 +4,7 @@
 // and the task log window opened from it while refreshes go on.
 
 #include "TaskManagerFixture.h"
+#include "testing/CModalScript.h"
 
 #include "CComboBox.h"
 #include "KMessage.h"
@@ -32,18 +33,11 @@ const QStringList quick = {QStringLiteral("--pages"), QStringLiteral("3"), QStri
 const QStringList slow = {QStringLiteral("--pages"), QStringLiteral("2000"), QStringLiteral("--page-millis"),
                           QStringLiteral("100")};
 
-// Runs f once the next modal window is up (a dialog the command opened).
-template <class F> void WhenModal(F f)
+// Runs f once the next modal window is up (a dialog the command opened),
+// while the script lives.
+template <class F> [[nodiscard]] std::unique_ptr<Gadra::CModalScript> WhenModal(F f)
 {
-    QTimer::singleShot(0, [f] {
-        QWidget* modal = QApplication::activeModalWidget();
-        for (int i = 0; !modal && i < 100; ++i) {
-            QCoreApplication::processEvents();
-            modal = QApplication::activeModalWidget();
-        }
-        ASSERT_NE(modal, nullptr);
-        f(Gadra::CWnd::FromWidget(modal));
-    });
+    return std::make_unique<Gadra::CModalScript>([f](QWidget* modal) { f(Gadra::CWnd::FromWidget(modal)); });
 }
 
 CArray<QString> Selected(CReportView& list)
@@ -165,7 +159,7 @@ TEST_F(UserModeTrayTest, TrayClicksToggleTheWindowButNotOverItsOwnDialogs)
     // Closing hides (the tray brings it back); not while a dialog is open over it.
     d.ShowWindow(Gadra::SW_SHOW);
     bool stillShownUnderDialog = false;
-    WhenModal([&](Gadra::CWnd* modal) {
+    const auto script = WhenModal([&](Gadra::CWnd* modal) {
         d.OnCancel();
         d.OnTrayNotify(D::TRAY_ICON_ID, Gadra::TN_LBUTTONDBLCLK);
         stillShownUnderDialog = d.IsWindowVisible();
@@ -307,7 +301,7 @@ TEST_F(CommandsTest, ThePriorityDialogOpensOnTheTopRowsPriorityAndAppliesToAllTh
 
     int32_t shown = -1;
     CArray<std::intptr_t> values;
-    WhenModal([&](Gadra::CWnd* modal) {
+    const auto script = WhenModal([&](Gadra::CWnd* modal) {
         auto& priorityDialog = dynamic_cast<CSetPriorityDialog&>(*modal);
         Gadra::CComboBox& combo = priorityDialog.GetPriorityCombo();
         for (int i = 0; i < combo.GetCount(); ++i)
@@ -328,7 +322,8 @@ TEST_F(CommandsTest, ThePriorityDialogOpensOnTheTopRowsPriorityAndAppliesToAllTh
     EXPECT_EQ(ColumnTexts(List(), D::COL_PRIORITY), CArray<QString>(3, CMessage("MSG_ZOL_PRIORITY_LOW").GetText()));
 
     // Cancelled: nothing is sent.
-    WhenModal([](Gadra::CWnd* modal) { dynamic_cast<Gadra::CDialog&>(*modal).EndDialog(Gadra::IDC_CANCEL); });
+    const auto cancelScript =
+        WhenModal([](Gadra::CWnd* modal) { dynamic_cast<Gadra::CDialog&>(*modal).EndDialog(Gadra::IDC_CANCEL); });
     SelectRows(List(), {1});
     d.OnSetPriority();
     d.Refresh();
@@ -583,7 +578,7 @@ TEST_F(LogFromManagerTest, TheLogWindowKeepsItsRecordWhileRefreshesAddAndResetTa
 
     int entriesBefore = -1;
     int entriesAfter = -1;
-    WhenModal([&](Gadra::CWnd* modal) {
+    const auto script = WhenModal([&](Gadra::CWnd* modal) {
         auto& log = dynamic_cast<CTaskLogDlg&>(*modal);
         entriesBefore = log.GetLogList().GetItemCount();
         // Refreshes under the window grow the map, and a reset empties it.
@@ -622,13 +617,14 @@ TEST_F(ProcModeTest, TheApplicationRunsTheWindowOfTheModeToItsEnd)
         app->runMode = c.mode;
         app->connectAnswer = c.connectAnswer;
         D* seen = nullptr;
-        QTimer::singleShot(0, [&seen] {
+        const auto findManager = [&seen] {
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (auto* manager = dynamic_cast<D*>(Gadra::CWnd::FromWidget(top)))
-                    seen = manager;
-            if (seen)
-                seen->OnClientClosed();
-        });
+                    if (manager->IsInModalLoop())
+                        seen = manager;
+            return seen != nullptr;
+        };
+        const Gadra::CModalScript script(findManager, [&seen](QWidget*) { seen->OnClientClosed(); });
         app->StartBackgroundTaskManager();
         EXPECT_EQ(seen != nullptr, c.runs) << c.mode;
         QCoreApplication::processEvents();

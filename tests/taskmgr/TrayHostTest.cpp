@@ -6,61 +6,21 @@
 #include "TaskManagerFixture.h"
 
 #include "KMessage.h"
+#include "XvfbSession.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 
 using namespace taskmgrtest;
 using D = CBackgroundTaskDialog;
+using xvfbtest::InSession;
+using xvfbtest::RunInXvfb;
 
 namespace {
-
-const char* const childVariable = "RAVELIN_TRAY_SESSION";
-
-bool InSession(const char* name)
-{
-    return qEnvironmentVariable(childVariable) == QLatin1String(name);
-}
-
-// Runs the named test of this program under Xvfb, with a tray host first
-// when asked; returns the session's output on failure.
-void RunInXvfb(const char* childTest, bool withTrayHost)
-{
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
-    if (xvfb.isEmpty())
-        GTEST_SKIP() << "xvfb-run is not installed (package xvfb)";
-    if (withTrayHost && trayer.isEmpty())
-        GTEST_SKIP() << "trayer is not installed (scripts/install-deps.sh)";
-    const QString self = QCoreApplication::applicationFilePath();
-    const QString filter = QStringLiteral("--gtest_filter=TrayHostTest.%1").arg(QLatin1String(childTest));
-    QString script = QStringLiteral("exec \"$0\" \"$1\"");
-    if (withTrayHost)
-        script = QStringLiteral(
-                     "trayer --edge top --align right --widthtype pixel --width 96 --heighttype pixel --height 32 "
-                     "--transparent false --tint 0xffffff & sleep 1; ") +
-                 script;
-    QProcess session;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QLatin1String(childVariable), QLatin1String(childTest));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    session.setProcessEnvironment(env);
-    session.setProcessChannelMode(QProcess::MergedChannels);
-    session.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
-                         QStringLiteral("sh"), QStringLiteral("-c"), script, self, filter});
-    ASSERT_TRUE(session.waitForFinished(120000)) << "the Xvfb session did not end";
-    const QString output = QString::fromLocal8Bit(session.readAll());
-    EXPECT_EQ(session.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-}
 
 // The average colour of the screen where the icon sits.
 QColor Average(const QRect& at)
@@ -99,26 +59,21 @@ protected:
     // Processes events until done holds; false after the time.
     static bool Wait(const std::function<bool()>& done, int ms = 10000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(20);
-        }
-        return true;
+        return xvfbtest::ProcessEventsUntil(done, ms);
     }
 };
 
 TEST_F(TrayHostTest, TheIconAppearsAndChangesInATrayHost)
 {
-    RunInXvfb("IconInsideTheTrayHost", true);
+    RunInXvfb("TrayHostTest", "IconInsideTheTrayHost",
+              QStringLiteral("trayer --edge top --align right --widthtype pixel --width 96 --heighttype pixel "
+                             "--height 32 --transparent false --tint 0xffffff & sleep 1"),
+              {QStringLiteral("trayer")});
 }
 
 TEST_F(TrayHostTest, WithoutATrayHostTheWindowComesUpAndQuitEnds)
 {
-    RunInXvfb("WindowWithoutATrayHost", false);
+    RunInXvfb("TrayHostTest", "WindowWithoutATrayHost");
 }
 
 TEST_F(TrayHostTest, IconInsideTheTrayHost)

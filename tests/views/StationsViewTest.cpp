@@ -8,6 +8,7 @@
 #include "MonitorStationsUpdater.h"
 #include "StationPropertiesDlg.h"
 #include "ViewsFixture.h"
+#include "testing/CModalScript.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -251,27 +252,25 @@ TEST_F(StationsViewTest, DoubleClickOpensThePropertiesOfOneStationOnly)
     CBackgroundStationsView& view = Stations();
     int opened = 0;
     QString shownName;
-    const auto closeWhenShown = [&] {
-        QTimer::singleShot(0, [&] {
-            auto* dialog =
-                dynamic_cast<CStationPropertiesDlg*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()));
+    const auto doubleClickAndClose = [&](int row) {
+        Gadra::CModalScript script([&](QWidget* modal) {
+            auto* dialog = dynamic_cast<CStationPropertiesDlg*>(Gadra::CWnd::FromWidget(modal));
             if (!dialog)
                 return;
             ++opened;
             shownName = dialog->GetDlgItemText(CStationPropertiesDlg::IDC_NAME);
             dialog->EndDialog(Gadra::IDC_CANCEL);
         });
+        DoubleClick(view, row);
+        QApplication::processEvents();
     };
 
     SelectRows(view, {0, 1});
-    closeWhenShown();
-    DoubleClick(view, 0);
-    QApplication::processEvents();
+    doubleClickAndClose(0);
     EXPECT_EQ(opened, 0);
 
     SelectRows(view, {1});
-    closeWhenShown();
-    DoubleClick(view, 1);
+    doubleClickAndClose(1);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(shownName, view.GetCellText(1, V::COL_NAME));
 }

@@ -12,6 +12,7 @@
 #include "TaskLogDlg.h"
 #include "TaskProgressDelegate.h"
 #include "ViewsFixture.h"
+#include "testing/CModalScript.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -343,8 +344,8 @@ TEST_F(TasksViewTest, LogAndTaskCommandNeedExactlyOneRow)
     // The log windows a double-click opens, each closed at once.
     CArray<QString> logs;
     const auto doubleClickForLog = [&](int row) {
-        QTimer::singleShot(0, [&] {
-            if (auto* log = dynamic_cast<CTaskLogDlg*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()))) {
+        Gadra::CModalScript script([&](QWidget* modal) {
+            if (auto* log = dynamic_cast<CTaskLogDlg*>(Gadra::CWnd::FromWidget(modal))) {
                 EXPECT_EQ(log->GetParentWnd(), &Frame());
                 logs.append(log->GetRecord().name);
                 log->EndDialog(Gadra::IDC_CANCEL);

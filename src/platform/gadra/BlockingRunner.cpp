@@ -1,11 +1,13 @@
 #include "BlockingRunner.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -17,6 +19,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Gadra {
@@ -136,25 +139,28 @@ bool IsUserInput(QEvent::Type type)
     }
 }
 
-bool IsInMenu(const QWidget* widget)
+// Menus carry only commands, which are refused while waiting. A message box
+// carries none; one that an event raised during the wait must be answerable,
+// or the wait could never end under it.
+bool TakesInputWhileWaiting(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget())
-        if (qobject_cast<const QMenu*>(w) || qobject_cast<const QMenuBar*>(w))
+        if (qobject_cast<const QMenu*>(w) || qobject_cast<const QMenuBar*>(w) || qobject_cast<const QMessageBox*>(w))
             return true;
     return false;
 }
 
 // Installed on the application only while the GUI thread waits: the user's
 // input reaches menus and the menu bar (they open and show their items, all
-// disabled) and nothing else. Input events pass their window object, so
-// that Qt still hands them on to the widget, where they are judged.
+// disabled) and message boxes, nothing else. Input events pass their window
+// object, so that Qt still hands them on to the widget, where they are judged.
 class CWaitInputFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (!IsUserInput(event->type()) || !watched->isWidgetType())
             return false;
-        if (IsInMenu(static_cast<QWidget*>(watched)))
+        if (TakesInputWhileWaiting(static_cast<QWidget*>(watched)))
             return false;
         // An accepted shortcut override keeps the shortcut map from firing.
         event->accept();
@@ -194,6 +200,7 @@ public:
             cursorShown = false;
             if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
                 QGuiApplication::restoreOverrideCursor();
+            Notice(false);
         }
     }
 
@@ -203,6 +210,18 @@ public:
             return;
         cursorShown = true;
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        Notice(true);
+    }
+
+    void Notice(bool waiting)
+    {
+        if (!longWaitNotice)
+            return;
+        // Nothing may leave a timer or the end of a wait into Qt's frames.
+        try {
+            longWaitNotice(waiting);
+        } catch (...) {
+        }
     }
 
     void WaitInLoop(TJob& job)
@@ -232,6 +251,9 @@ public:
 
     void FlushDeferred()
     {
+        for (const QPointer<QAction>& action : std::exchange(disabled, {}))
+            if (action)
+                action->setEnabled(true);
         std::vector<TDeferred> items;
         items.swap(deferred);
         for (TDeferred& item : items)
@@ -243,6 +265,8 @@ public:
     CWaitInputFilter inputFilter;
     std::unique_ptr<QTimer> cursorTimer;
     std::vector<TDeferred> deferred;
+    std::vector<QPointer<QAction>> disabled;
+    std::function<void(bool)> longWaitNotice;
     int quickWaitMs = 12;
     int busyCursorDelayMs = 300;
     int depth = 0;
@@ -254,6 +278,7 @@ public:
 CBlockingRunner::CBlockingRunner() : impl(std::make_unique<CImpl>())
 {
     previous = KObj::SetBlockingRunner(this);
+    previousCurrent = currentRunner;
     currentRunner = this;
 }
 
@@ -263,7 +288,7 @@ CBlockingRunner::~CBlockingRunner()
     if (installed != this)
         KObj::SetBlockingRunner(installed);
     if (currentRunner == this)
-        currentRunner = nullptr;
+        currentRunner = previousCurrent;
 }
 
 CBlockingRunner* CBlockingRunner::Current()
@@ -317,6 +342,11 @@ void CBlockingRunner::SetBusyCursorDelayMs(int ms)
     impl->busyCursorDelayMs = std::max(0, ms);
 }
 
+void CBlockingRunner::SetLongWaitNotice(std::function<void(bool waiting)> notice)
+{
+    impl->longWaitNotice = std::move(notice);
+}
+
 int CBlockingRunner::GetLoopWaitCount() const
 {
     return impl->loopWaits;
@@ -333,6 +363,15 @@ bool GadraDeferWhileWaiting(QObject* context, int key, std::function<void()> f)
             return true;
     deferred.push_back(TDeferred{QPointer<QObject>(context), context, key, std::move(f)});
     return true;
+}
+
+void GadraDisableWhileWaiting(QAction* action)
+{
+    CBlockingRunner* runner = CBlockingRunner::Current();
+    if (!action || !runner || !runner->Serves() || !runner->IsWaiting() || !action->isEnabled())
+        return;
+    runner->impl->disabled.emplace_back(action);
+    action->setEnabled(false);
 }
 
 } // namespace Gadra

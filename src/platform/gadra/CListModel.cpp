@@ -1,6 +1,7 @@
 #include "CListModel.h"
 
 #include "KException.h"
+#include "KHeap.h"
 
 #include <algorithm>
 #include <iterator>
@@ -71,15 +72,55 @@ void CListModel::CheckCell(int row, int column) const
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column %1 of %2").arg(column).arg(GetColumnCount()));
 }
 
+namespace {
+
+// A block of count entries, each value.
+template <class T> std::unique_ptr<T[]> NewBlock(int count, const T& value)
+{
+    auto block = std::make_unique<T[]>(static_cast<size_t>(count));
+    std::fill_n(block.get(), count, value);
+    return block;
+}
+
+// The block of count entries with value inserted before position.
+template <class T> void InsertIntoBlock(std::unique_ptr<T[]>& block, int count, int position, const T& value)
+{
+    auto grown = std::make_unique<T[]>(static_cast<size_t>(count) + 1);
+    std::move(block.get(), block.get() + position, grown.get());
+    grown[position] = value;
+    std::move(block.get() + position, block.get() + count, grown.get() + position + 1);
+    block = std::move(grown);
+}
+
+// The block of count entries without the one at position.
+template <class T> void RemoveFromBlock(std::unique_ptr<T[]>& block, int count, int position)
+{
+    auto shrunk = std::make_unique<T[]>(static_cast<size_t>(count) - 1);
+    std::move(block.get(), block.get() + position, shrunk.get());
+    std::move(block.get() + position + 1, block.get() + count, shrunk.get() + position);
+    block = std::move(shrunk);
+}
+
+} // namespace
+
+CListModel::Row CListModel::NewRow(int columnCount)
+{
+    // Every row of a large list pays for each byte here.
+    static_assert(sizeof(Row) <= 32);
+    Row r;
+    r.texts = std::make_unique<CUnicodeString[]>(static_cast<size_t>(columnCount));
+    return r;
+}
+
 void CListModel::Row::SetImageAt(int column, int newImage, int columnCount)
 {
-    if (!columnImages.isEmpty()) {
+    if (columnImages) {
         columnImages[column] = newImage;
     } else if (imageColumn < 0 || column == imageColumn) {
         imageColumn = newImage < 0 ? -1 : column;
         image = newImage < 0 ? -1 : newImage;
     } else if (newImage >= 0) {
-        columnImages = CArray<int>(columnCount, -1);
+        columnImages = NewBlock(columnCount, -1);
         columnImages[imageColumn] = image;
         columnImages[column] = newImage;
         imageColumn = -1;
@@ -92,11 +133,12 @@ void CListModel::InsertColumn(int position, const CUnicodeString& title, int for
     if (position < 0 || position > GetColumnCount())
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column position %1").arg(position));
     beginInsertColumns({}, position, position);
+    const int count = GetColumnCount();
     columns.insert(columns.begin() + position, Column{title, format});
     for (Row& r : rows) {
-        r.texts.insert(position, CUnicodeString());
-        if (!r.columnImages.isEmpty())
-            r.columnImages.insert(position, -1);
+        InsertIntoBlock(r.texts, count, position, CUnicodeString());
+        if (r.columnImages)
+            InsertIntoBlock(r.columnImages, count, position, -1);
         else if (r.imageColumn >= position)
             ++r.imageColumn;
     }
@@ -108,11 +150,12 @@ void CListModel::DeleteColumn(int position)
     if (position < 0 || position >= GetColumnCount())
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column position %1").arg(position));
     beginRemoveColumns({}, position, position);
+    const int count = GetColumnCount();
     columns.erase(columns.begin() + position);
     for (Row& r : rows) {
-        r.texts.removeAt(position);
-        if (!r.columnImages.isEmpty()) {
-            r.columnImages.removeAt(position);
+        RemoveFromBlock(r.texts, count, position);
+        if (r.columnImages) {
+            RemoveFromBlock(r.columnImages, count, position);
         } else if (r.imageColumn == position) {
             r.imageColumn = -1;
             r.image = -1;
@@ -165,11 +208,8 @@ int CListModel::InsertRow(int position, const CUnicodeString& text, int image, i
     position = std::clamp(position, 0, GetRowCount());
     const int viewPosition = ViewInsertPosition(position);
     beginInsertRows({}, viewPosition, viewPosition);
-    Row r;
-    // Reserved first: resize alone grows the block to the next power of two.
-    r.texts.reserve(GetColumnCount());
-    r.texts.resize(GetColumnCount());
-    if (!r.texts.isEmpty()) {
+    Row r = NewRow(GetColumnCount());
+    if (GetColumnCount() > 0) {
         r.texts[0] = text;
         r.SetImageAt(0, image, GetColumnCount());
     }
@@ -207,14 +247,12 @@ CListModel::CPreparedRows CListModel::PrepareRows(std::vector<CListRowData> newR
     prepared.columnCount = columnCount;
     prepared.rows.reserve(newRows.size());
     for (CListRowData& data : newRows) {
-        Row r;
+        Row r = NewRow(columnCount);
         const int given = std::min(columnCount, static_cast<int>(data.cells.size()));
-        r.texts.reserve(columnCount);
         for (int column = 0; column < given; ++column) {
-            r.texts.append(std::move(data.cells[column].text));
+            r.texts[column] = std::move(data.cells[column].text);
             r.SetImageAt(column, data.cells[column].image, columnCount);
         }
-        r.texts.resize(columnCount);
         // Freed at once, so that the next row's texts take its place.
         data.cells = {};
         r.itemData = data.itemData;
@@ -237,8 +275,9 @@ int CListModel::AppendRows(CPreparedRows newRows)
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("rows of %1 columns for a list of %2")
                                            .arg(newRows.columnCount)
                                            .arg(GetColumnCount()));
+    const size_t count = newRows.size();
     const int viewFirst = GetShownCount();
-    beginInsertRows({}, viewFirst, viewFirst + static_cast<int>(newRows.size()) - 1);
+    beginInsertRows({}, viewFirst, viewFirst + static_cast<int>(count) - 1);
     if (rowByItemDataValid)
         for (size_t i = 0; i < newRows.rows.size(); ++i)
             if (const int32 itemData = newRows.rows[i].itemData; !rowByItemData.contains(itemData))
@@ -256,6 +295,9 @@ int CListModel::AppendRows(CPreparedRows newRows)
         std::move(newRows.rows.begin(), newRows.rows.end(), std::back_inserter(rows));
     }
     endInsertRows();
+    // The cells of many rows were freed among the rows' own blocks.
+    if (count >= size_t(KObj::LargeBatch))
+        KObj::ReleaseFreedMemorySoon();
     return first;
 }
 
@@ -368,6 +410,8 @@ void CListModel::DeleteAllRows()
     const bool seen = GetShownCount() > 0;
     if (seen)
         beginRemoveRows({}, 0, GetShownCount() - 1);
+    if (rows.size() >= size_t(KObj::LargeBatch))
+        KObj::ReleaseFreedMemorySoon();
     rows.clear();
     RebuildRowMap();
     rowByItemDataValid = false;

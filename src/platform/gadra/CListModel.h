@@ -13,6 +13,7 @@
 #include <QIcon>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace Gadra {
@@ -170,13 +171,15 @@ private:
         CUnicodeString title;
         int format = HDF_LEFT;
     };
-    // A row keeps its texts in one array and its images apart: most rows
+    // A row keeps its texts in one block and its images apart: most rows
     // show one image (or none), so a single image lives in the row itself and
-    // a per-column array is made only once a second cell gets one.
+    // a per-column block is made only once a second cell gets one. Both
+    // blocks hold one entry per column and nothing else (the model knows the
+    // count), so that a list of many rows carries no array header per row.
     struct Row {
-        CArray<CUnicodeString> texts;
-        // Every column's image, or empty while at most imageColumn has one.
-        CArray<int> columnImages;
+        std::unique_ptr<CUnicodeString[]> texts;
+        // Every column's image, or null while at most imageColumn has one.
+        std::unique_ptr<int[]> columnImages;
         int32 itemData = 0;
         int imageColumn = -1;
         int image = -1;
@@ -185,12 +188,14 @@ private:
 
         int ImageAt(int column) const
         {
-            if (!columnImages.isEmpty())
+            if (columnImages)
                 return columnImages[column];
             return column == imageColumn ? image : -1;
         }
         void SetImageAt(int column, int newImage, int columnCount);
     };
+    // A row with an empty text in every column and no image.
+    static Row NewRow(int columnCount);
 
     void CheckRow(int row) const;
     void CheckCell(int row, int column) const;

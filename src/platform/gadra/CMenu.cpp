@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QJsonArray>
 #include <QMenu>
@@ -21,6 +22,36 @@ TTrackPopupMenuHook& TrackHook()
 {
     static TTrackPopupMenuHook hook;
     return hook;
+}
+
+// The menu's command items, its popups' included.
+QList<QAction*> CommandActions(const QMenu& menu)
+{
+    QList<QAction*> found;
+    const QList<QAction*> actions = menu.actions();
+    for (QAction* action : actions) {
+        if (QMenu* sub = action->menu())
+            found += CommandActions(*sub);
+        else if (!action->isSeparator())
+            found.append(action);
+    }
+    return found;
+}
+
+// Paints, right now, what a closed menu covered (screen coordinates) in the
+// program's windows. The window system asks for it too, but only through
+// events that wait until the chosen command is done; a command that takes
+// long would leave the menu's place unpainted all that time.
+void RepaintUnder(const QRect& covered)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (!window->isVisible() || window->isMinimized() || qobject_cast<QMenu*>(window))
+            continue;
+        const QRect local = QRect(window->mapFromGlobal(covered.topLeft()), covered.size()) & window->rect();
+        if (!local.isEmpty())
+            window->repaint(local);
+    }
 }
 
 } // namespace
@@ -337,22 +368,30 @@ int TrackPopupMenu(const CMenu& menu, uint32 flags, int x, int y, CWnd& owner)
             owner.ExecuteCommand(chosen);
         return chosen;
     }
-    CCommandMenu popup(owner.GetWidget());
-    menu.Populate(popup, owner);
-    UpdateMenuCommands(popup, owner);
     const QPoint at = (x == -1 && y == -1) ? QCursor::pos() : QPoint(x, y);
-    if (flags & TPM_RETURNCMD) {
-        // Choosing must not run the command: block the owner's actions.
-        const QList<QAction*> actions = popup.actions();
+    int command = 0;
+    QRect covered;
+    // The owner's action for the command; it goes with the owner.
+    QPointer<QAction> chosenAction;
+    {
+        CCommandMenu popup(owner.GetWidget());
+        menu.Populate(popup, owner);
+        UpdateMenuCommands(popup, owner);
+        // Choosing only picks the command: it runs below, once the menu is gone.
+        const QList<QAction*> actions = CommandActions(popup);
         for (QAction* action : actions)
             action->blockSignals(true);
         QAction* chosen = popup.exec(at);
         for (QAction* action : actions)
             action->blockSignals(false);
-        return chosen ? chosen->data().toInt() : 0;
+        command = chosen ? chosen->data().toInt() : 0;
+        chosenAction = chosen;
+        covered = popup.geometry();
     }
-    QAction* chosen = popup.exec(at);
-    return chosen ? chosen->data().toInt() : 0;
+    RepaintUnder(covered);
+    if (command != 0 && !(flags & TPM_RETURNCMD) && chosenAction)
+        owner.RunCommand(command);
+    return command;
 }
 
 int TrackPopupMenu(const CUnicodeString& resourceName, uint32 flags, int x, int y, CWnd& owner)

@@ -581,10 +581,18 @@ QAction* CWnd::GetCommandAction(int id)
     widget->addAction(action);
     QObject::connect(action, &QAction::triggered, hook, [h = hook, id] {
         if (h->wnd)
-            h->Run(WM_COMMAND, [wnd = h->wnd, id] { wnd->ExecuteCommand(id); });
+            h->wnd->RunCommand(id);
     });
     commandActions.insert(id, action);
     return action;
+}
+
+void CWnd::RunCommand(int id)
+{
+    if (hook)
+        hook->Run(WM_COMMAND, [this, id] { ExecuteCommand(id); });
+    else
+        GadraGuard(this, WM_COMMAND, [this, id] { ExecuteCommand(id); });
 }
 
 void CWnd::AddAccelerators(const CUnicodeString& resourceName)
@@ -695,8 +703,14 @@ bool CWnd::RestoreLayout(const CUnicodeString& layout)
     return widget->restoreGeometry(QByteArray::fromBase64(layout.toLatin1()));
 }
 
-void CWnd::OnContextMenu(int, int)
+void CWnd::OnContextMenu(int x, int y)
 {
+    // A control without a menu of its own leaves the request to the window
+    // it sits in, up to the top-level window, which drops it.
+    if (!widget || widget->isWindow())
+        return;
+    if (CWnd* parent = GetParentWnd())
+        parent->OnContextMenu(x, y);
 }
 
 void CWnd::DoRecalcLayout()

@@ -102,6 +102,9 @@ public:
     // use): menus, toolbars and accelerators of this window share it, and
     // triggering it runs the command along the window's route.
     QAction* GetCommandAction(int id);
+    // Runs the command along the window's route as its action does: inside
+    // the window's guard, so that the window may go meanwhile.
+    void RunCommand(int id);
     // Adds the accelerator table of that name to this window's actions.
     void AddAccelerators(const CUnicodeString& resourceName);
     // The default route: this window, then its parent window's route, then
@@ -125,7 +128,8 @@ public:
     virtual CUnicodeString GetHelpTopic() const;
     virtual CUnicodeString SaveLayout() const;
     virtual bool RestoreLayout(const CUnicodeString& layout);
-    // Screen coordinates; (-1, -1) when the keyboard asked.
+    // Screen coordinates; (-1, -1) when the keyboard asked. The default
+    // passes a child window's request on to its parent window.
     virtual void OnContextMenu(int x, int y);
     // Every layout pass (creation, resize).
     virtual void DoRecalcLayout();
