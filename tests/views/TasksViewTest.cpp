@@ -63,6 +63,11 @@ protected:
         return -1;
     }
     CArray<QString> Names() { return ColumnTexts(Tasks(), V::COL_NAME); }
+    CTaskProgressDelegate* ProgressDelegate()
+    {
+        return dynamic_cast<CTaskProgressDelegate*>(Tasks().GetListView()->itemDelegate());
+    }
+    QModelIndex ProgressCell(int row) { return Tasks().GetModel().index(row, Tasks().GetColumnIndex(V::COL_PROGRESS)); }
     // Refreshes until the record has the status.
     bool WaitForStatus(const CGuid& id, KObj::int32 status)
     {
@@ -378,10 +383,10 @@ TEST_F(TasksViewTest, ProgressBarsForTasksUnderWayOnly)
     Submit(QStringLiteral("a"));
     Start();
     V& view = Tasks();
-    auto* delegate = dynamic_cast<CTaskProgressDelegate*>(view.GetListView()->itemDelegate());
+    CTaskProgressDelegate* delegate = ProgressDelegate();
     ASSERT_NE(delegate, nullptr);
     TaskData& record = *view.FindRowTask(0);
-    const QModelIndex progress = view.GetModel().index(0, view.GetColumnIndex(V::COL_PROGRESS));
+    const QModelIndex progress = ProgressCell(0);
     const struct {
         KObj::int32 status;
         KObj::int32 percent;
@@ -449,12 +454,12 @@ TEST_F(TasksViewTest, WhileTheRefreshRunsTheViewReadsNoRecord)
     Submit(QStringLiteral("a"));
     Start();
     V& view = Tasks();
-    auto* delegate = dynamic_cast<CTaskProgressDelegate*>(view.GetListView()->itemDelegate());
+    CTaskProgressDelegate* delegate = ProgressDelegate();
     ASSERT_NE(delegate, nullptr);
     TaskData& record = *view.FindRowTask(0);
     record.status = TS_Running;
     record.progress = 40;
-    const QModelIndex progress = view.GetModel().index(0, view.GetColumnIndex(V::COL_PROGRESS));
+    const QModelIndex progress = ProgressCell(0);
     ASSERT_EQ(delegate->BarPercentage(progress), 40);
 
     WorkerBlockingRunner runner;
