@@ -1059,6 +1059,14 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
         <source>last refresh %1</source>
         <translation>zuletzt aktualisiert %1</translation>
     </message>
+    <message id="MSG_ZOL_STATUS_WAITING">
+        <source>Waiting for %1 to answer...</source>
+        <translation>Warten auf die Antwort von %1...</translation>
+    </message>
+    <message id="MSG_ZOL_STATUS_WAITING_ANY">
+        <source>Waiting for an answer...</source>
+        <translation>Warten auf eine Antwort...</translation>
+    </message>
     <message id="MSG_ZOL_STATUS_REFRESH_FAILED">
         <source>refresh at %1 failed: %2</source>
         <translation>Aktualisierung um %1 fehlgeschlagen: %2</translation>

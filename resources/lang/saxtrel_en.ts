@@ -1059,6 +1059,14 @@ Choose %1 → %2 (%3) and enter the address of a processing server, for example 
         <source>last refresh %1</source>
         <translation>last refresh %1</translation>
     </message>
+    <message id="MSG_ZOL_STATUS_WAITING">
+        <source>Waiting for %1 to answer...</source>
+        <translation>Waiting for %1 to answer...</translation>
+    </message>
+    <message id="MSG_ZOL_STATUS_WAITING_ANY">
+        <source>Waiting for an answer...</source>
+        <translation>Waiting for an answer...</translation>
+    </message>
     <message id="MSG_ZOL_STATUS_REFRESH_FAILED">
         <source>refresh at %1 failed: %2</source>
         <translation>refresh at %1 failed: %2</translation>

@@ -121,6 +121,12 @@ void CRavelinApp::OnAppExit()
     servers.clear();
 }
 
+void CRavelinApp::OnLongWait(bool waiting)
+{
+    if (mainFrame.IsWindow())
+        mainFrame.ShowWaitingText(waiting);
+}
+
 bool CRavelinApp::OnIdle(int idleCount)
 {
     // A lost connection waited for the dialogs over the frame; they are gone.

@@ -31,6 +31,7 @@ public:
     int Run() override;
     void OnAppExit() override;
     bool OnIdle(int idleCount) override;
+    void OnLongWait(bool waiting) override;
 
     // The steps of OnAppStart that all run modes share, over the arguments
     // (element 0 the program). Returns the run mode.

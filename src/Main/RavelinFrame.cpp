@@ -304,12 +304,13 @@ void CRavelinFrame::UpdateStatusText()
     if (connectHint)
         connectHint->setVisible(app->GetServerCount() == 0);
     KObj::CArray<CUnicodeString> parts;
+    statusServerName.clear();
     if (app->GetServerCount() > 0) {
         const MonitorServerData& server = app->GetServer(0);
         const MonitorSettingsUpdater* settings = app->GetServerSettings(0);
         const CUnicodeString name = settings ? settings->GetDisplayName() : CUnicodeString();
-        parts.append(
-            CMessage("MSG_ZOL_STATUS_SERVER", name.isEmpty() ? server.address : name, server.address).GetText());
+        statusServerName = name.isEmpty() ? server.address : name;
+        parts.append(CMessage("MSG_ZOL_STATUS_SERVER", statusServerName, server.address).GetText());
         if (const MonitorTasksUpdater* tasks = app->GetServerTasks(0)) {
             int running = 0;
             int failed = 0;
@@ -328,6 +329,17 @@ void CRavelinFrame::UpdateStatusText()
     if (!listStatusText.isEmpty())
         parts.append(listStatusText);
     statusBar.SetPaneText(0, parts.join(QStringLiteral("  \u00b7  ")));
+}
+
+void CRavelinFrame::ShowWaitingText(bool waiting)
+{
+    if (!waiting) {
+        UpdateStatusText();
+        return;
+    }
+    statusBar.SetPaneText(0, statusServerName.isEmpty()
+                                 ? CMessage("MSG_ZOL_STATUS_WAITING_ANY").GetText()
+                                 : CMessage("MSG_ZOL_STATUS_WAITING", statusServerName).GetText());
 }
 
 void CRavelinFrame::SetListStatusText(const CUnicodeString& text)

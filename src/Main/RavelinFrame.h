@@ -59,6 +59,9 @@ public:
     // tasks and the time of the last refresh, or what failed in it; then the
     // list's own part. Nothing to say leaves the default "Ready".
     void UpdateStatusText();
+    // While the GUI thread waits long for the server: the status bar says so;
+    // false puts the usual text back.
+    void ShowWaitingText(bool waiting);
     // The list's part of the status text (a filter's "12 of 3,400"), empty for none.
     void SetListStatusText(const KObj::CUnicodeString& text);
     // The filter box over the lists: its text narrows the view shown.
@@ -216,4 +219,7 @@ private:
     QDateTime lastRefresh;
     KObj::CUnicodeString lastRefreshError;
     KObj::CUnicodeString listStatusText;
+    // The server's name as the status bar shows it, taken outside any wait:
+    // the wait's notice reads no record the work may be replacing.
+    KObj::CUnicodeString statusServerName;
 };

@@ -256,6 +256,8 @@ TEST_F(AppFixture, AHungServerLeavesTheWindowLiveRunsNoCommandAndIsThenLost)
     ticker.start(10);
     bool waiting = false;
     bool settingsEnabled = true;
+    bool menuShown = false;
+    QStringList enabledInMenu;
     QTimer::singleShot(200, [&] {
         waiting = KObj::IsBlockingWorkPending();
         // The user picks a menu command, presses F5 and asks for another
@@ -263,7 +265,23 @@ TEST_F(AppFixture, AHungServerLeavesTheWindowLiveRunsNoCommandAndIsThenLost)
         settingsAction->trigger();
         QTest::keyClick(Frame().GetMainWindow(), Qt::Key_F5);
         settingsEnabled = IsEnabled(ID_ZOL_MONITOR_SETTINGS);
+        // A menu opens and shows its commands disabled.
+        QMenu* menu = nullptr;
+        for (QObject* user : settingsAction->associatedObjects())
+            if (auto* candidate = qobject_cast<QMenu*>(user))
+                menu = candidate;
+        if (menu) {
+            menu->popup(QPoint(0, 0));
+            menuShown = menu->isVisible();
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator() && !action->menu() && action->isEnabled())
+                    enabledInMenu.append(action->text());
+            menu->close();
+        }
     });
+    // Once the wait is long, the status bar says whom the console waits for.
+    QString statusDuring;
+    QTimer::singleShot(900, [&] { statusDuring = Frame().GetStatusBar().GetShownText(0); });
     // The frame's refresh tick, as the timer runs it.
     Gadra::GadraGuard(&Frame(), Gadra::WM_TIMER, [this] { Frame().OnTimer(REFRESH_TIMER_ID); });
     ticker.stop();
@@ -273,6 +291,10 @@ TEST_F(AppFixture, AHungServerLeavesTheWindowLiveRunsNoCommandAndIsThenLost)
     EXPECT_GE(ticks, 30) << "the GUI thread went on handling its timers during the hung call";
     EXPECT_EQ(app->settingsDialogs, 0);
     EXPECT_FALSE(settingsEnabled);
+    EXPECT_EQ(statusDuring, KObj::CMessage("MSG_ZOL_STATUS_WAITING", QStringLiteral("Demo Office")).GetText());
+    EXPECT_NE(Frame().GetStatusBar().GetShownText(0), statusDuring);
+    EXPECT_TRUE(menuShown);
+    EXPECT_TRUE(enabledInMenu.isEmpty()) << enabledInMenu.join(QStringLiteral(", ")).toStdString();
     // The connection-lost procedure, told by the watch rather than by a probe.
     ASSERT_EQ(prompts.GetCount(), 1);
     const QString lost = KObj::CMessage("MSG_ZOL_CONNECTION_LOST", QStringLiteral("Demo Office")).GetText();

@@ -7,6 +7,7 @@
 #include "GadraFixture.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -176,6 +177,25 @@ TEST_F(BlockingRunnerTest, LongWorkKeepsPostedEventsTimersAndPaintingGoing)
     EXPECT_FALSE(KObj::IsBlockingWorkPending());
 }
 
+TEST_F(BlockingRunnerTest, ALongWaitShowsTheBusyCursorAndIsToldToTheApplication)
+{
+    Runner().SetBusyCursorDelayMs(0);
+    KObj::CArray<bool> notices;
+    Runner().SetLongWaitNotice([&](bool waiting) { notices.append(waiting); });
+    Qt::CursorShape during = Qt::ArrowCursor;
+    WaitWhile([] {},
+              [&] {
+                  if (const QCursor* cursor = QGuiApplication::overrideCursor())
+                      during = cursor->shape();
+                  return !notices.isEmpty();
+              });
+    EXPECT_EQ(during, Qt::BusyCursor);
+    EXPECT_EQ(notices, (KObj::CArray<bool>{true, false}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    Runner().SetLongWaitNotice({});
+    Runner().SetBusyCursorDelayMs(300);
+}
+
 TEST_F(BlockingRunnerTest, InputReachesOnlyMenusAndMessageBoxesWhileWaiting)
 {
     QWidget window;
@@ -217,20 +237,27 @@ TEST_F(BlockingRunnerTest, CommandsAreRefusedAndShownDisabledWhileWaiting)
 {
     CCountingWnd wnd;
     wnd.Attach(new QWidget, true);
+    QAction* action = wnd.GetCommandAction(ID_WAIT_CMD);
     bool enabledDuring = true;
+    bool actionEnabledDuring = true;
     bool handledDuring = true;
     WaitWhile([&] {
-        wnd.GetCommandAction(ID_WAIT_CMD)->trigger();
+        action->trigger();
         handledDuring = wnd.ExecuteCommand(ID_WAIT_CMD);
-        CCmdUI ui(ID_WAIT_CMD);
+        // As a menu that opens during the wait updates its items.
+        CCmdUI ui(ID_WAIT_CMD, action);
         wnd.UpdateCommandUI(ui);
         enabledDuring = ui.IsEnabled();
+        actionEnabledDuring = action->isEnabled();
     });
     EXPECT_EQ(wnd.commands, 0);
     EXPECT_FALSE(handledDuring);
     EXPECT_FALSE(enabledDuring);
+    EXPECT_FALSE(actionEnabledDuring);
+    // The accelerator works at once afterwards, before any menu is opened again.
+    EXPECT_TRUE(action->isEnabled());
 
-    wnd.GetCommandAction(ID_WAIT_CMD)->trigger();
+    action->trigger();
     EXPECT_EQ(wnd.commands, 1);
     CCmdUI ui(ID_WAIT_CMD);
     wnd.UpdateCommandUI(ui);
@@ -318,6 +345,26 @@ TEST_F(BlockingRunnerTest, WorkHandedOverDuringAWaitRunsOnAnotherWorker)
     // The outer wait was still going when the inner one ended.
     EXPECT_TRUE(innerPendingAfter);
     EXPECT_FALSE(KObj::IsBlockingWorkPending());
+}
+
+TEST_F(BlockingRunnerTest, ARunnerMadeOverAnotherPutsItBack)
+{
+    CBlockingRunner* outer = CBlockingRunner::Current();
+    ASSERT_NE(outer, nullptr);
+    {
+        CBlockingRunner inner;
+        EXPECT_EQ(CBlockingRunner::Current(), &inner);
+        const int innerLoops = inner.GetLoopWaitCount();
+        WaitWhile([] {});
+        EXPECT_EQ(inner.GetLoopWaitCount(), innerLoops + 1);
+    }
+    EXPECT_EQ(CBlockingRunner::Current(), outer);
+    // The outer one serves again, timers deferred and all.
+    const int outerLoops = outer->GetLoopWaitCount();
+    bool deferred = false;
+    WaitWhile([&] { deferred = GadraDeferWhileWaiting(qApp, 1, [] {}); });
+    EXPECT_TRUE(deferred);
+    EXPECT_EQ(outer->GetLoopWaitCount(), outerLoops + 1);
 }
 
 TEST_F(BlockingRunnerTest, WorkFromAnotherThreadRunsThere)

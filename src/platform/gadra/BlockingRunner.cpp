@@ -1,5 +1,6 @@
 #include "BlockingRunner.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -18,6 +19,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Gadra {
@@ -198,6 +200,7 @@ public:
             cursorShown = false;
             if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
                 QGuiApplication::restoreOverrideCursor();
+            Notice(false);
         }
     }
 
@@ -207,6 +210,18 @@ public:
             return;
         cursorShown = true;
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        Notice(true);
+    }
+
+    void Notice(bool waiting)
+    {
+        if (!longWaitNotice)
+            return;
+        // Nothing may leave a timer or the end of a wait into Qt's frames.
+        try {
+            longWaitNotice(waiting);
+        } catch (...) {
+        }
     }
 
     void WaitInLoop(TJob& job)
@@ -236,6 +251,9 @@ public:
 
     void FlushDeferred()
     {
+        for (const QPointer<QAction>& action : std::exchange(disabled, {}))
+            if (action)
+                action->setEnabled(true);
         std::vector<TDeferred> items;
         items.swap(deferred);
         for (TDeferred& item : items)
@@ -247,6 +265,8 @@ public:
     CWaitInputFilter inputFilter;
     std::unique_ptr<QTimer> cursorTimer;
     std::vector<TDeferred> deferred;
+    std::vector<QPointer<QAction>> disabled;
+    std::function<void(bool)> longWaitNotice;
     int quickWaitMs = 12;
     int busyCursorDelayMs = 300;
     int depth = 0;
@@ -258,6 +278,7 @@ public:
 CBlockingRunner::CBlockingRunner() : impl(std::make_unique<CImpl>())
 {
     previous = KObj::SetBlockingRunner(this);
+    previousCurrent = currentRunner;
     currentRunner = this;
 }
 
@@ -267,7 +288,7 @@ CBlockingRunner::~CBlockingRunner()
     if (installed != this)
         KObj::SetBlockingRunner(installed);
     if (currentRunner == this)
-        currentRunner = nullptr;
+        currentRunner = previousCurrent;
 }
 
 CBlockingRunner* CBlockingRunner::Current()
@@ -321,6 +342,11 @@ void CBlockingRunner::SetBusyCursorDelayMs(int ms)
     impl->busyCursorDelayMs = std::max(0, ms);
 }
 
+void CBlockingRunner::SetLongWaitNotice(std::function<void(bool waiting)> notice)
+{
+    impl->longWaitNotice = std::move(notice);
+}
+
 int CBlockingRunner::GetLoopWaitCount() const
 {
     return impl->loopWaits;
@@ -337,6 +363,15 @@ bool GadraDeferWhileWaiting(QObject* context, int key, std::function<void()> f)
             return true;
     deferred.push_back(TDeferred{QPointer<QObject>(context), context, key, std::move(f)});
     return true;
+}
+
+void GadraDisableWhileWaiting(QAction* action)
+{
+    CBlockingRunner* runner = CBlockingRunner::Current();
+    if (!action || !runner || !runner->Serves() || !runner->IsWaiting() || !action->isEnabled())
+        return;
+    runner->impl->disabled.emplace_back(action);
+    action->setEnabled(false);
 }
 
 } // namespace Gadra

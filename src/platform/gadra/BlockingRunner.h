@@ -12,12 +12,15 @@
 
 #include <QObject>
 
+class QAction;
+
 #include <functional>
 #include <memory>
 
 namespace Gadra {
 
 bool GadraDeferWhileWaiting(QObject* context, int key, std::function<void()> f);
+void GadraDisableWhileWaiting(QAction* action);
 
 class CBlockingRunner : public KObj::IBlockingRunner {
 public:
@@ -36,6 +39,9 @@ public:
     void SetQuickWaitMs(int ms);
     // When the busy cursor appears; default 300 ms.
     void SetBusyCursorDelayMs(int ms);
+    // Told true when the busy cursor appears and false when that wait ends
+    // (a status text for the user); runs on the GUI thread inside the wait.
+    void SetLongWaitNotice(std::function<void(bool waiting)> notice);
     // How many waits ran a nested loop (tests tell the two paths apart).
     int GetLoopWaitCount() const;
 
@@ -44,9 +50,13 @@ public:
 
 private:
     friend bool GadraDeferWhileWaiting(QObject* context, int key, std::function<void()> f);
+    friend void GadraDisableWhileWaiting(QAction* action);
     class CImpl;
     std::unique_ptr<CImpl> impl;
     KObj::IBlockingRunner* previous = nullptr;
+    // An application object made where a runner is installed already (a
+    // benchmark's main) installs its own over it, and puts it back.
+    CBlockingRunner* previousCurrent = nullptr;
 };
 
 // While the GUI thread waits for handed-over work: records f to be run (queued,
@@ -55,5 +65,10 @@ private:
 // timer that fires many times is delivered once. Not waiting: false, nothing
 // recorded. f is expected to check again: a new wait may have begun by then.
 bool GadraDeferWhileWaiting(QObject* context, int key, std::function<void()> f);
+
+// While the GUI thread waits: disables a command's action that is enabled
+// and enables it again once the wait ends, so that its accelerator works at
+// once and not only after its menu was opened again. Not waiting: nothing.
+void GadraDisableWhileWaiting(QAction* action);
 
 } // namespace Gadra

@@ -1,5 +1,6 @@
 #include "CCmdTarget.h"
 
+#include "BlockingRunner.h"
 #include "CCmdUI.h"
 #include "KBlocking.h"
 
@@ -51,6 +52,7 @@ bool CCmdTarget::ExecuteCommand(int id, int code)
 void CCmdTarget::UpdateCommandUI(CCmdUI& ui)
 {
     if (KObj::IsBlockingWorkPending()) {
+        GadraDisableWhileWaiting(ui.GetAction());
         ui.Enable(false);
         return;
     }

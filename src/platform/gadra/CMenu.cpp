@@ -371,6 +371,8 @@ int TrackPopupMenu(const CMenu& menu, uint32 flags, int x, int y, CWnd& owner)
     const QPoint at = (x == -1 && y == -1) ? QCursor::pos() : QPoint(x, y);
     int command = 0;
     QRect covered;
+    // The owner's action for the command; it goes with the owner.
+    QPointer<QAction> chosenAction;
     {
         CCommandMenu popup(owner.GetWidget());
         menu.Populate(popup, owner);
@@ -383,10 +385,11 @@ int TrackPopupMenu(const CMenu& menu, uint32 flags, int x, int y, CWnd& owner)
         for (QAction* action : actions)
             action->blockSignals(false);
         command = chosen ? chosen->data().toInt() : 0;
+        chosenAction = chosen;
         covered = popup.geometry();
     }
     RepaintUnder(covered);
-    if (command != 0 && !(flags & TPM_RETURNCMD))
+    if (command != 0 && !(flags & TPM_RETURNCMD) && chosenAction)
         owner.RunCommand(command);
     return command;
 }

@@ -282,6 +282,7 @@ void CWinApp::InstallHooks()
     });
     StartIdleProcessing();
     blockingRunner = new CBlockingRunner;
+    blockingRunner->SetLongWaitNotice([this](bool waiting) { OnLongWait(waiting); });
 }
 
 bool CWinApp::OnAppStart()
@@ -297,6 +298,10 @@ void CWinApp::WindowProcExceptionHandler(const KObj::CException& exception, CWnd
                                          std::intptr_t)
 {
     MessageBox(wnd, exception.GetText(), {}, MB_OK | MB_ICONERROR);
+}
+
+void CWinApp::OnLongWait(bool)
+{
 }
 
 bool CWinApp::OnIdle(int idleCount)

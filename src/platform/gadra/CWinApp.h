@@ -31,6 +31,10 @@ public:
     virtual void WindowProcExceptionHandler(const KObj::CException& exception, CWnd* wnd, unsigned message,
                                             std::uintptr_t wParam, std::intptr_t lParam);
     bool OnIdle(int idleCount) override;
+    // The GUI thread has waited long for work it handed over (true; the busy
+    // cursor shows) or that wait is over (false). Runs inside the wait: it may
+    // touch windows only. The default does nothing.
+    virtual void OnLongWait(bool waiting);
 
     CWnd* GetMainWnd() const { return mainWnd; }
     void SetMainWnd(CWnd* wnd) { mainWnd = wnd; }
