@@ -75,14 +75,18 @@ public:
     }
 };
 
+// range(1): the tag of the column the rows are sorted by, -1 for none.
 void BM_StartupStall(benchmark::State& state)
 {
     const int count = int(state.range(0));
+    const KObj::int32 sortTag = KObj::int32(state.range(1));
     benchsupport::FilledServer server;
     if (!server.Start(count, state))
         return;
     for (auto _ : state) {
         TasksViewWindow console;
+        if (sortTag >= 0)
+            console.view.Sort(console.view.GetColumnIndex(sortTag), false, true);
         QApplication::processEvents();
         KObj::CPtr<Quellar::IBackgroundTasksManagerClient> client;
         std::unique_ptr<MonitorTasksUpdater> updater;
@@ -104,7 +108,14 @@ void BM_StartupStall(benchmark::State& state)
         console.view.Update(nullptr, nullptr, nullptr);
     }
 }
-BENCHMARK(BM_StartupStall)->Arg(50000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupStall)
+    ->ArgNames({"tasks", "sortTag"})
+    ->Args({50000, -1})
+    ->Args({50000, CBackgroundTasksView::COL_NAME})
+    ->Args({50000, CBackgroundTasksView::COL_START_TIME})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ConsoleStartupStall(benchmark::State& state)
 {

@@ -312,11 +312,36 @@ TCompareFunction CBackgroundTasksView::GetCompareFunction(int column)
     return CUpdateListView::GetCompareFunction(column);
 }
 
+void CBackgroundTasksView::BeginSort(int column)
+{
+    EndSort();
+    const bool start = column == GetColumnIndex(COL_START_TIME);
+    if (!start && column != GetColumnIndex(COL_FINISH_TIME))
+        return;
+    const int count = GetItemCount();
+    sortTimes.reserve(size_t(count));
+    for (int row = 0; row < count; ++row) {
+        const TaskData& record = RowTask(row);
+        sortTimes.push_back(start ? record.startTime : record.finishTime);
+    }
+    sortTimesColumn = column;
+}
+
+void CBackgroundTasksView::EndSort()
+{
+    sortTimesColumn = -1;
+    sortTimes = {};
+}
+
 int CBackgroundTasksView::CompareTaskTimes(int row1, int row2, const TSortParams& params)
 {
     auto* view = dynamic_cast<CBackgroundTasksView*>(params.view);
     if (!view)
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("time comparison on another view"));
+    if (params.column == view->sortTimesColumn && size_t(view->GetItemCount()) == view->sortTimes.size()) {
+        const int d = CTime::Cmp(view->sortTimes.at(size_t(row1)), view->sortTimes.at(size_t(row2)));
+        return params.descending ? d : -d;
+    }
     const TaskData& a = view->RowTask(row1);
     const TaskData& b = view->RowTask(row2);
     int d = 0;

@@ -8,6 +8,7 @@
 #include "CCmdUI.h"
 #include "CImageList.h"
 #include "KGuid.h"
+#include "KTime.h"
 #include "UpdateListView.h"
 
 #include <array>
@@ -65,6 +66,8 @@ public:
 
 protected:
     void OnLButtonDblClk(int row) override;
+    void BeginSort(int column) override;
+    void EndSort() override;
 
 private:
     void OnIgnoredCommand();
@@ -99,6 +102,10 @@ private:
     KObj::CUnicodeString FirstServerLocation() const;
 
     MonitorTasksUpdater* tasksUpdater = nullptr;
+    // While the rows are sorted by a time column: each row's time, by the
+    // row's index before the sort, so that a comparison finds no record.
+    int sortTimesColumn = -1;
+    std::vector<KObj::CTime> sortTimes;
     KObj::CUnicodeString serverLocation;
     // The generation of the updater whose records the rows show.
     KObj::uint64 shownGeneration = 0;
