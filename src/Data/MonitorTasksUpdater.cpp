@@ -4,6 +4,7 @@
 
 #include "KBlocking.h"
 #include "KException.h"
+#include "KHeap.h"
 #include "MonitorApp.h"
 #include "MonitorSettings.h"
 
@@ -78,8 +79,12 @@ void MonitorTasksUpdater::RefreshRecords(const CArray<int32>& selectedSequences,
     listCall = listChanges.call;
 
     // After a renumbering every kept record counts as arrived: the view
-    // deletes all rows then and builds them again from addedIds.
-    addedIds.clear();
+    // deletes all rows then and builds them again from addedIds. Both lists
+    // are freed rather than emptied: the first refresh of a large list
+    // names every task, and a kept capacity would stay with the console.
+    if (addedIds.size() >= LargeBatch || changedIds.size() >= LargeBatch)
+        ReleaseFreedMemorySoon();
+    addedIds = {};
     if (sequencesRestarted)
         addedIds = taskIds;
     const qsizetype firstNew =
@@ -107,7 +112,7 @@ void MonitorTasksUpdater::RefreshRecords(const CArray<int32>& selectedSequences,
     }
 
     anyChange = sequencesRestarted;
-    changedIds.clear();
+    changedIds = {};
     droppedSequences.clear();
     options = newOptions;
     CArray<CGuid> expired;

@@ -79,7 +79,6 @@ void BackgroundTask::Take(const pb::Task& message)
     if (batchName.isEmpty())
         batchName = SharedText(message.batch_name());
     state = TaskStateValues(message.state(), SharedText(message.state().station_name()));
-    hasState = true;
 }
 
 void BackgroundTask::Fetch()
@@ -124,7 +123,8 @@ KObj::CPtr<Quellar::IAccountInfo> BackgroundTask::GetCreator()
 
 void BackgroundTask::GetState(KObj::CPtr<Quellar::IBackgroundTaskState>& snapshot)
 {
-    if (!hasState || !listed)
+    // Only a listed task's state is of the latest list; any other is asked for.
+    if (!listed)
         Fetch();
     // The reader's own value: the next list leaves it as it is.
     snapshot = std::make_shared<BackgroundTaskState>(state);

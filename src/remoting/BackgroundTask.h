@@ -59,7 +59,6 @@ private:
     // tell "the snapshot I read" from any other, of this task or another.
     KObj::uint64 snapshotRevision = 0;
     bool known = false;
-    bool hasState = false;
     bool listed = false;
 };
 

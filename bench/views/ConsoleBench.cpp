@@ -1,0 +1,61 @@
+// The whole console's resident size with 50,000 tasks in its tasks view: the
+// application object and its frame start against a server of that many
+// tasks, the user opens the tasks node and the refresh timer fires twice.
+// Everything the process holds counts (Qt, the resource module, the frame's
+// other views), as a user's process monitor shows it; at 100 tasks, what
+// the console costs before its tasks.
+
+#include "AppSettings.h"
+#include "BenchGuiMain.h"
+#include "BenchSupport.h"
+#include "MonitorTreeKinds.h"
+#include "RavelinApp.h"
+#include "RavelinCommands.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+void BM_ConsoleMemory(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    benchsupport::FilledServer server;
+    if (!server.Start(count, state))
+        return;
+    for (auto _ : state) {
+        AppSettings::RememberedServer().Set(server.daemon.GetAddress());
+        AppSettings::ServerMonitorLayout().Set({});
+        auto app = std::make_unique<CRavelinApp>();
+        app->StartServerMode();
+        QApplication::processEvents();
+        CMonitorTreeView& tree = app->GetFrame().GetTree();
+        for (const MonitorTreeItem& item : tree.GetItems())
+            if (item.kind == MOK_Tasks) {
+                tree.SelectItem(item.handle);
+                break;
+            }
+        QApplication::processEvents();
+        for (int i = 0; i < 2; ++i) {
+            app->GetFrame().OnTimer(REFRESH_TIMER_ID);
+            QApplication::processEvents();
+        }
+        CUpdateListView* tasksView = app->GetFrame().GetCurrentView();
+        if (!tasksView || tasksView != app->GetFrame().GetView(MOK_Tasks) || tasksView->GetItemCount() != count)
+            state.SkipWithError("the console does not show every task");
+        state.counters["rss_MiB"] = benchsupport::ResidentMiB();
+        app->OnAppExit();
+        app.reset();
+    }
+}
+BENCHMARK(BM_ConsoleMemory)->Arg(100)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return benchsupport::RunGuiBenchmarks(argc, argv);
+}
