@@ -14,6 +14,7 @@
 #include "AppSettings.h"
 #include "BenchGuiMain.h"
 #include "BenchSupport.h"
+#include "ConsoleStart.h"
 #include "DaemonProcess.h"
 #include "DataTestSupport.h"
 #include "GadraGuard.h"
@@ -124,30 +125,15 @@ void BM_ConsoleStartupStall(benchmark::State& state)
     if (!server.Start(count, state))
         return;
     for (auto _ : state) {
-        AppSettings::RememberedServer().Set(server.daemon.GetAddress());
-        AppSettings::ServerMonitorLayout().Set({});
         std::unique_ptr<CRavelinApp> app;
-        CUpdateListView* tasksView = nullptr;
         StallProbe probe;
         const double longest = probe.Run({
-            [&] {
-                app = std::make_unique<CRavelinApp>();
-                app->StartServerMode();
-            },
-            [&] {
-                // The user opens the server's tasks.
-                CMonitorTreeView& tree = app->GetFrame().GetTree();
-                for (const MonitorTreeItem& item : tree.GetItems())
-                    if (item.kind == MOK_Tasks) {
-                        tree.SelectItem(item.handle);
-                        break;
-                    }
-                tasksView = app->GetFrame().GetCurrentView();
-            },
+            [&] { app = consolebench::StartConsole(server.daemon.GetAddress()); },
+            [&] { consolebench::OpenTasksNode(*app); },
             [&] { app->GetFrame().OnTimer(REFRESH_TIMER_ID); },
             [&] { app->GetFrame().OnTimer(REFRESH_TIMER_ID); },
         });
-        if (!tasksView || tasksView != app->GetFrame().GetView(MOK_Tasks) || tasksView->GetItemCount() != count)
+        if (!consolebench::ShowsEveryTask(*app, count))
             state.SkipWithError("the console does not show every task");
         state.SetIterationTime(longest / 1e3);
         state.counters["longestGap_ms"] = longest;

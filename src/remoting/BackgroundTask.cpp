@@ -55,6 +55,10 @@ KObj::CPtr<Quellar::IAccountInfo> SharedAccount(const pb::Account& account)
 
 } // namespace
 
+// With its shared count a task fills a 224-byte heap block; one word more
+// and every task of a large list takes the next size up.
+static_assert(sizeof(void*) != 8 || sizeof(BackgroundTask) <= 200);
+
 BackgroundTask::BackgroundTask(const KObj::CGuid& taskId, std::shared_ptr<RemotingConnection> taskConnection)
     : id(taskId), connection(std::move(taskConnection))
 {
@@ -63,18 +67,16 @@ BackgroundTask::BackgroundTask(const KObj::CGuid& taskId, std::shared_ptr<Remoti
 void BackgroundTask::Adopt(const pb::Task& message)
 {
     Take(message);
-    listed = true;
     snapshotRevision = ++lastSnapshotRevision;
 }
 
 void BackgroundTask::Take(const pb::Task& message)
 {
     // A task's name, project and creator do not change; its batch may come later.
-    if (!known) {
+    if (!Known()) {
         name = QString::fromStdString(message.name());
         projectPath = SharedText(message.project_path());
         creator = SharedAccount(message.creator());
-        known = true;
     }
     if (batchName.isEmpty())
         batchName = SharedText(message.batch_name());
@@ -90,33 +92,33 @@ void BackgroundTask::Fetch()
         [&](grpc::ClientContext& context) { return connection->TasksManager().GetTask(&context, request, &reply); });
     // Not part of any list: the next GetState asks again.
     Take(reply);
-    listed = false;
+    snapshotRevision = 0;
 }
 
 KObj::CUnicodeString BackgroundTask::GetName()
 {
-    if (!known)
+    if (!Known())
         Fetch();
     return name;
 }
 
 KObj::CUnicodeString BackgroundTask::GetProjectPath()
 {
-    if (!known)
+    if (!Known())
         Fetch();
     return projectPath;
 }
 
 KObj::CUnicodeString BackgroundTask::GetBatchName()
 {
-    if (!known)
+    if (!Known())
         Fetch();
     return batchName;
 }
 
 KObj::CPtr<Quellar::IAccountInfo> BackgroundTask::GetCreator()
 {
-    if (!known)
+    if (!Known())
         Fetch();
     return creator;
 }
@@ -124,7 +126,7 @@ KObj::CPtr<Quellar::IAccountInfo> BackgroundTask::GetCreator()
 void BackgroundTask::GetState(KObj::CPtr<Quellar::IBackgroundTaskState>& snapshot)
 {
     // Only a listed task's state is of the latest list; any other is asked for.
-    if (!listed)
+    if (snapshotRevision == 0)
         Fetch();
     // The reader's own value: the next list leaves it as it is.
     snapshot = std::make_shared<BackgroundTaskState>(state);

@@ -24,7 +24,7 @@ public:
     // the message, not the message: a reply is freed once it has been applied.
     void Adopt(const docuvane::remoting::v1::Task& message);
     // The latest list did not have it.
-    void Unlist() { listed = false; }
+    void Unlist() { snapshotRevision = 0; }
 
     const KObj::CGuid& GetId() const override { return id; }
     KObj::CUnicodeString GetName() override;
@@ -35,7 +35,7 @@ public:
     KObj::int32 GetLogEntries(KObj::CArray<KObj::CPtr<Quellar::ITaskLogEntry>>& entries,
                               const KObj::CArray<KObj::int32>* kinds, KObj::int32 first, KObj::int32 maxCount) override;
     void GetState(KObj::CPtr<Quellar::IBackgroundTaskState>& snapshot) override;
-    KObj::uint64 GetStateRevision() const override { return listed ? snapshotRevision : 0; }
+    KObj::uint64 GetStateRevision() const override { return snapshotRevision; }
     KObj::CPtr<Quellar::IAccountInfo> GetCreator() override;
     void ExecuteCommand() override;
     void RefreshLog() override;
@@ -43,6 +43,8 @@ public:
 private:
     void Fetch();
     void Take(const docuvane::remoting::v1::Task& message);
+    // Whether the task came with a message yet: every message names a creator.
+    bool Known() const { return creator != nullptr; }
 
     KObj::CGuid id;
     std::shared_ptr<RemotingConnection> connection;
@@ -56,10 +58,10 @@ private:
     KObj::CPtr<Quellar::IAccountInfo> creator;
     TaskStateValues state;
     // Unique in the process for every state adopted, so that a reader can
-    // tell "the snapshot I read" from any other, of this task or another.
+    // tell "the snapshot I read" from any other, of this task or another;
+    // 0 while the task is not in its client's latest list. No flags beside
+    // it: a task of a list of tens of thousands would pay a word for them.
     KObj::uint64 snapshotRevision = 0;
-    bool known = false;
-    bool listed = false;
 };
 
 } // namespace Remoting

@@ -112,6 +112,15 @@ KObj::CGuid BackgroundTasksManagerClient::CheckedId(const std::string& bytes)
     return KObj::CGuid::FromBytes(bytes.data(), 16);
 }
 
+KObj::CPtr<BackgroundTask> BackgroundTasksManagerClient::KnownTask(const KObj::CGuid& id) const
+{
+    const KObj::int32 index = knownTasks.value(id, -1);
+    if (index < 0)
+        return nullptr;
+    // Every listed task is one of this client's own.
+    return std::static_pointer_cast<BackgroundTask>(listedTasks.at(index));
+}
+
 bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply)
 {
     const pb::TaskChanges& changes = *reply->changes;
@@ -128,7 +137,7 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
     resolved.reserve(static_cast<size_t>(messages.size()));
     for (const pb::Task& message : messages) {
         const KObj::CGuid id = CheckedId(message.id());
-        resolved.emplace_back(id, knownTasks.value(id));
+        resolved.emplace_back(id, KnownTask(id));
     }
     std::vector<KObj::CGuid> goneIds;
     if (!whole) {
@@ -144,7 +153,7 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
     lastChanges.changed.clear();
 
     if (whole) {
-        QHash<KObj::CGuid, KObj::CPtr<BackgroundTask>> listed;
+        QHash<KObj::CGuid, KObj::int32> listed;
         listed.reserve(messages.size());
         KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> order;
         order.reserve(messages.size());
@@ -155,12 +164,12 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
             if (!task)
                 task = std::make_shared<BackgroundTask>(id, SharedLink());
             task->Adopt(messages.Get(i));
-            listed.insert(id, task);
+            listed.insert(id, KObj::int32(order.size()));
             order.append(task);
         }
-        for (auto it = knownTasks.cbegin(); it != knownTasks.cend(); ++it)
-            if (!listed.contains(it.key()))
-                it.value()->Unlist();
+        for (const KObj::CPtr<Quellar::IBackgroundTask>& task : std::as_const(listedTasks))
+            if (!listed.contains(task->GetId()))
+                std::static_pointer_cast<BackgroundTask>(task)->Unlist();
         knownTasks.swap(listed);
         listedTasks.swap(order);
     } else {
@@ -174,7 +183,7 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
             adopted.insert(id);
             if (!task) {
                 task = std::make_shared<BackgroundTask>(id, SharedLink());
-                knownTasks.insert(id, task);
+                knownTasks.insert(id, KObj::int32(listedTasks.size()));
                 listedTasks.append(task);
                 ++lastChanges.appended;
             }
@@ -186,7 +195,7 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
             auto it = knownTasks.find(id);
             if (it == knownTasks.end())
                 continue;
-            it.value()->Unlist();
+            std::static_pointer_cast<BackgroundTask>(listedTasks.at(it.value()))->Unlist();
             knownTasks.erase(it);
             anyGone = true;
         }
@@ -195,6 +204,9 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
             listedTasks.removeIf([this](const KObj::CPtr<Quellar::IBackgroundTask>& task) {
                 return !knownTasks.contains(task->GetId());
             });
+            // The tasks after a gone one moved up.
+            for (qsizetype i = 0; i < listedTasks.size(); ++i)
+                knownTasks[listedTasks.at(i)->GetId()] = KObj::int32(i);
         }
     }
 
@@ -219,8 +231,8 @@ void BackgroundTasksManagerClient::ForgetList()
 {
     if (knownTasks.size() >= KObj::LargeBatch)
         KObj::ReleaseFreedMemorySoon();
-    for (const auto& task : std::as_const(knownTasks))
-        task->Unlist();
+    for (const KObj::CPtr<Quellar::IBackgroundTask>& task : std::as_const(listedTasks))
+        std::static_pointer_cast<BackgroundTask>(task)->Unlist();
     knownTasks.clear();
     listedTasks.clear();
     listInstance.clear();

@@ -42,6 +42,8 @@ private:
     // the total the service named (the next call then asks for all).
     bool Apply(const std::shared_ptr<ListReply>& reply);
     KObj::CGuid CheckedId(const std::string& bytes);
+    // The listed task with this id, or null.
+    KObj::CPtr<BackgroundTask> KnownTask(const KObj::CGuid& id) const;
     void ForgetList();
 
     std::shared_ptr<RemotingNotifier> notifier;
@@ -52,7 +54,9 @@ private:
     KObj::uint64 listRevision = 0;
     bool changesUnsupported = false;
     KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> listedTasks;
-    QHash<KObj::CGuid, KObj::CPtr<BackgroundTask>> knownTasks;
+    // Where each listed task is in listedTasks: an index costs a large list
+    // less than a second owning pointer would.
+    QHash<KObj::CGuid, KObj::int32> knownTasks;
     // What the latest GetTasks changed.
     Quellar::TTaskListChanges lastChanges;
 };

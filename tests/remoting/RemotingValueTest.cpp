@@ -371,6 +371,44 @@ TEST_F(RemotingValue, ChangesNamingATaskTwiceKeepItsFirstMessageAndOneEntry)
     EXPECT_EQ(before->GetStatus(), 1);
 }
 
+TEST_F(RemotingValue, ChangesAfterAGoneTaskReachTheRightTasks)
+{
+    AddTask('\x01', "one", pb::TASK_STATUS_PENDING);
+    AddTask('\x02', "two", pb::TASK_STATUS_PENDING);
+    AddTask('\x03', "three", pb::TASK_STATUS_PENDING);
+    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> held;
+    tasks->GetTasks(held);
+    ASSERT_EQ(held.size(), 3);
+
+    pb::TaskChanges oneGone = Changes("fake", 2, 2);
+    oneGone.add_gone_ids(Bytes('\x01'));
+    pb::TaskChanges threeRuns = Changes("fake", 3, 2);
+    *threeRuns.add_tasks() = fake.taskList.tasks(2);
+    threeRuns.mutable_tasks(0)->mutable_state()->set_status(pb::TASK_STATUS_RUNNING);
+    pb::TaskChanges twoGone = Changes("fake", 4, 1);
+    twoGone.add_gone_ids(Bytes('\x02'));
+    *twoGone.add_tasks() = fake.taskList.tasks(2);
+    twoGone.mutable_tasks(0)->mutable_state()->set_status(pb::TASK_STATUS_SUCCEEDED);
+    fake.scriptedChanges = {oneGone, threeRuns, twoGone};
+
+    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> list;
+    tasks->GetTasks(list);
+    ASSERT_EQ(list.size(), 2);
+    tasks->GetTasks(list);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0], held[1]);
+    EXPECT_EQ(list[1], held[2]);
+    EXPECT_EQ(StatusOfTask(list[0]), 1);
+    EXPECT_EQ(StatusOfTask(list[1]), 2);
+    tasks->GetTasks(list);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0], held[2]);
+    EXPECT_EQ(StatusOfTask(list[0]), 3);
+    EXPECT_EQ(held[1]->GetStateRevision(), 0u);
+    // Nothing asked for the whole list: every step was applied as changes.
+    EXPECT_EQ(fake.listCalls, 0);
+}
+
 TEST_F(RemotingValue, FaultyChangesNeverLeaveAWrongList)
 {
     AddTask('\x01', "one", pb::TASK_STATUS_PENDING);
