@@ -114,11 +114,15 @@ TEST(InstallationProcessTest, ServerKilledMidBatchLosesNothingAndRunsNothingTwic
         taskNames << QString::fromStdString(task.name());
     }
     EXPECT_EQ(taskNames, names);
-    EXPECT_TRUE(WaitFor([&] { return Entries(root + QStringLiteral("/out/processed")).size() == Files; }));
+    // A finished task's original is moved to processed/ first; its claim
+    // folder goes a moment later.
+    EXPECT_TRUE(WaitFor([&] {
+        return Entries(root + QStringLiteral("/out/processed")).size() == Files &&
+               Entries(root + QStringLiteral("/in/.docuvane-work")).isEmpty();
+    })) << Entries(root + QStringLiteral("/in/.docuvane-work")).join(u' ').toStdString();
     const QStringList processed = Entries(root + QStringLiteral("/out/processed"));
     EXPECT_EQ(QSet<QString>(processed.begin(), processed.end()), names);
     EXPECT_EQ(Entries(root + QStringLiteral("/in")), QStringList{QStringLiteral(".docuvane-work")});
-    EXPECT_TRUE(Entries(root + QStringLiteral("/in/.docuvane-work")).isEmpty());
     // Every file was done; only a task that was running at the kill may have
     // been started again (at most one per executor).
     const QStringList ledger = Ledger(root);
