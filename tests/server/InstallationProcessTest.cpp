@@ -67,6 +67,24 @@ QStringList Entries(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
+// The one task once its station runs the command: running on the server's
+// side is not yet running on the station's, and a station stopped before it
+// has the task could never have run it.
+bool WaitForTheCommandToRun(Client& client, std::string& taskId)
+{
+    return WaitFor(
+        [&] {
+            const std::vector<pb::Task> tasks = client.Tasks();
+            if (tasks.size() != 1 || tasks[0].state().status() != pb::TASK_STATUS_RUNNING)
+                return false;
+            taskId = tasks[0].id();
+            const pb::LogEntries log = client.Log(taskId, {pb::LOG_KIND_INFO}, 0, 20);
+            return std::any_of(log.entries().begin(), log.entries().end(),
+                               [](const pb::LogEntry& entry) { return entry.text().find("Started ") == 0; });
+        },
+        10000);
+}
+
 TEST(InstallationProcessTest, ServerKilledMidBatchLosesNothingAndRunsNothingTwice)
 {
     QTemporaryDir folder;
@@ -208,17 +226,7 @@ TEST_P(StreamCutTest, TaskStatusAgreesWithTheOutputFolder)
     Client client(server.Target());
     WriteFile(root + QStringLiteral("/in/slow.txt"), "page\n");
     std::string taskId;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const std::vector<pb::Task> tasks = client.Tasks();
-            if (tasks.size() != 1 || tasks[0].state().status() != pb::TASK_STATUS_RUNNING)
-                return false;
-            taskId = tasks[0].id();
-            const pb::LogEntries log = client.Log(taskId, {pb::LOG_KIND_INFO}, 0, 20);
-            return std::any_of(log.entries().begin(), log.entries().end(),
-                               [](const pb::LogEntry& entry) { return entry.text().find("Started ") == 0; });
-        },
-        10000));
+    ASSERT_TRUE(WaitForTheCommandToRun(client, taskId));
     ChildDaemon& hung = hang.stationHangs ? station : server;
     hung.Pause();
     QThread::msleep(static_cast<unsigned long>(hang.hangMillis));
@@ -262,7 +270,9 @@ TEST(InstallationProcessTest, SilentStationFailsTheTaskAfterTheGiveUpTime)
 {
     QTemporaryDir folder;
     const QString root = folder.path();
-    const QString config = WriteConfig(root, QStringLiteral("1"));
+    // Long enough to be still running when the station stops, short enough
+    // to end while it is stopped (the cut and the give-up take longer).
+    const QString config = WriteConfig(root, QStringLiteral("3"));
     ChildDaemon station(QStringLiteral("station"), QStringList{QStringLiteral("--config"), config});
     ASSERT_TRUE(station.Start());
     ChildDaemon server(QStringLiteral("server"),
@@ -273,15 +283,7 @@ TEST(InstallationProcessTest, SilentStationFailsTheTaskAfterTheGiveUpTime)
     Client client(server.Target());
     WriteFile(root + QStringLiteral("/in/slow.txt"), "page\n");
     std::string taskId;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const std::vector<pb::Task> tasks = client.Tasks();
-            if (tasks.size() != 1 || tasks[0].state().status() != pb::TASK_STATUS_RUNNING)
-                return false;
-            taskId = tasks[0].id();
-            return true;
-        },
-        10000));
+    ASSERT_TRUE(WaitForTheCommandToRun(client, taskId));
     station.Pause();
 
     EXPECT_TRUE(client.WaitForStatus(taskId, pb::TASK_STATUS_FAILED, 20000));
