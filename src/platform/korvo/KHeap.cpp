@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include <atomic>
+#include <memory>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -23,9 +24,15 @@ void ReleaseFreedMemorySoon()
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || releasePending.exchange(true))
         return;
+    // An application object that goes before the release ran drops the
+    // queued call with its captures: the next object must not find a
+    // release pending that never comes.
+    struct Pending {
+        ~Pending() { releasePending = false; }
+    };
     QMetaObject::invokeMethod(
         app,
-        [] {
+        [pending = std::make_shared<Pending>()] {
             releasePending = false;
             // Every arena, and the free pages inside them, not only the
             // heap's top: a batch freed between blocks that stay leaves its
