@@ -5,11 +5,9 @@
 // other views), as a user's process monitor shows it; at 100 tasks, what
 // the console costs before its tasks.
 
-#include "AppSettings.h"
 #include "BenchGuiMain.h"
 #include "BenchSupport.h"
-#include "MonitorTreeKinds.h"
-#include "RavelinApp.h"
+#include "ConsoleStart.h"
 #include "RavelinCommands.h"
 
 #include <QApplication>
@@ -27,24 +25,15 @@ void BM_ConsoleMemory(benchmark::State& state)
     if (!server.Start(count, state))
         return;
     for (auto _ : state) {
-        AppSettings::RememberedServer().Set(server.daemon.GetAddress());
-        AppSettings::ServerMonitorLayout().Set({});
-        auto app = std::make_unique<CRavelinApp>();
-        app->StartServerMode();
+        std::unique_ptr<CRavelinApp> app = consolebench::StartConsole(server.daemon.GetAddress());
         QApplication::processEvents();
-        CMonitorTreeView& tree = app->GetFrame().GetTree();
-        for (const MonitorTreeItem& item : tree.GetItems())
-            if (item.kind == MOK_Tasks) {
-                tree.SelectItem(item.handle);
-                break;
-            }
+        consolebench::OpenTasksNode(*app);
         QApplication::processEvents();
         for (int i = 0; i < 2; ++i) {
             app->GetFrame().OnTimer(REFRESH_TIMER_ID);
             QApplication::processEvents();
         }
-        CUpdateListView* tasksView = app->GetFrame().GetCurrentView();
-        if (!tasksView || tasksView != app->GetFrame().GetView(MOK_Tasks) || tasksView->GetItemCount() != count)
+        if (!consolebench::ShowsEveryTask(*app, count))
             state.SkipWithError("the console does not show every task");
         state.counters["rss_MiB"] = benchsupport::ResidentMiB();
         app->OnAppExit();

@@ -14,6 +14,7 @@
 #include "AppSettings.h"
 #include "BenchGuiMain.h"
 #include "BenchSupport.h"
+#include "ConsoleStart.h"
 #include "DaemonProcess.h"
 #include "DataTestSupport.h"
 #include "GadraGuard.h"
@@ -75,14 +76,18 @@ public:
     }
 };
 
+// range(1): the tag of the column the rows are sorted by, -1 for none.
 void BM_StartupStall(benchmark::State& state)
 {
     const int count = int(state.range(0));
+    const KObj::int32 sortTag = KObj::int32(state.range(1));
     benchsupport::FilledServer server;
     if (!server.Start(count, state))
         return;
     for (auto _ : state) {
         TasksViewWindow console;
+        if (sortTag >= 0)
+            console.view.Sort(console.view.GetColumnIndex(sortTag), false, true);
         QApplication::processEvents();
         KObj::CPtr<Quellar::IBackgroundTasksManagerClient> client;
         std::unique_ptr<MonitorTasksUpdater> updater;
@@ -104,7 +109,14 @@ void BM_StartupStall(benchmark::State& state)
         console.view.Update(nullptr, nullptr, nullptr);
     }
 }
-BENCHMARK(BM_StartupStall)->Arg(50000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupStall)
+    ->ArgNames({"tasks", "sortTag"})
+    ->Args({50000, -1})
+    ->Args({50000, CBackgroundTasksView::COL_NAME})
+    ->Args({50000, CBackgroundTasksView::COL_START_TIME})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ConsoleStartupStall(benchmark::State& state)
 {
@@ -113,30 +125,15 @@ void BM_ConsoleStartupStall(benchmark::State& state)
     if (!server.Start(count, state))
         return;
     for (auto _ : state) {
-        AppSettings::RememberedServer().Set(server.daemon.GetAddress());
-        AppSettings::ServerMonitorLayout().Set({});
         std::unique_ptr<CRavelinApp> app;
-        CUpdateListView* tasksView = nullptr;
         StallProbe probe;
         const double longest = probe.Run({
-            [&] {
-                app = std::make_unique<CRavelinApp>();
-                app->StartServerMode();
-            },
-            [&] {
-                // The user opens the server's tasks.
-                CMonitorTreeView& tree = app->GetFrame().GetTree();
-                for (const MonitorTreeItem& item : tree.GetItems())
-                    if (item.kind == MOK_Tasks) {
-                        tree.SelectItem(item.handle);
-                        break;
-                    }
-                tasksView = app->GetFrame().GetCurrentView();
-            },
+            [&] { app = consolebench::StartConsole(server.daemon.GetAddress()); },
+            [&] { consolebench::OpenTasksNode(*app); },
             [&] { app->GetFrame().OnTimer(REFRESH_TIMER_ID); },
             [&] { app->GetFrame().OnTimer(REFRESH_TIMER_ID); },
         });
-        if (!tasksView || tasksView != app->GetFrame().GetView(MOK_Tasks) || tasksView->GetItemCount() != count)
+        if (!consolebench::ShowsEveryTask(*app, count))
             state.SkipWithError("the console does not show every task");
         state.SetIterationTime(longest / 1e3);
         state.counters["longestGap_ms"] = longest;

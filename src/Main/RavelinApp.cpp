@@ -135,15 +135,19 @@ bool CRavelinApp::OnIdle(int idleCount)
         QTimer::singleShot(0, QCoreApplication::instance(),
                            [this] { GadraGuard(&mainFrame, WM_NULL, [this] { FinishDeferredConnectionLost(); }); });
     }
+    bool failed = false;
     try {
         if (mainFrame.IsWindow()) {
             mainFrame.GetTree().RefreshServerNodes(false);
             if (auto* serversView = dynamic_cast<CProcServersView*>(mainFrame.GetCurrentView()))
                 serversView->UpdateServerRows(false);
         }
+    } catch (const KObj::CException&) {
+        failed = true;
     } catch (...) {
-        // The next command or timer tick reports a server that went away.
     }
+    if (failed)
+        NoticeLostServer();
     return CWinApp::OnIdle(idleCount);
 }
 
@@ -176,6 +180,28 @@ void CRavelinApp::WindowProcExceptionHandler(const KObj::CException& exception, 
         MessageBox(mainFrame.IsWindow() ? static_cast<CWnd*>(&mainFrame) : wnd, e.GetText(), {}, MB_OK | MB_ICONERROR);
     }
     refreshEnabled = true;
+}
+
+void CRavelinApp::NoticeLostServer()
+{
+    // Any other failure is reported by the next command or timer tick. A
+    // server that stopped answering is noticed now: every idle pass would
+    // otherwise wait for it again, and the check answers at once when the
+    // watch has seen it go silent meanwhile.
+    if (servers.isEmpty())
+        return;
+    try {
+        CUnicodeString errorText;
+        if (servers[0].CheckConnection(errorText))
+            return;
+        lostConnectionText = errorText;
+        connectionLostPending = true;
+        if (!IsServerInUse())
+            FinishDeferredConnectionLost();
+    } catch (const KObj::CInternalError&) {
+        throw;
+    } catch (const KObj::CException&) {
+    }
 }
 
 bool CRavelinApp::IsServerInUse() const

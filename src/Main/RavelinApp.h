@@ -101,6 +101,9 @@ private:
     // wait must not tear down what the work goes on with).
     bool IsServerInUse() const;
     void FinishDeferredConnectionLost();
+    // After the idle pass failed to reach the server: the connection-lost
+    // procedure when the server no longer answers.
+    void NoticeLostServer();
 
     IMonitorApp* previousMonitorApp = nullptr;
 };

@@ -135,14 +135,12 @@ void CBackgroundTasksView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater* 
         return;
     }
 
-    bool everyRow = false;
-    Gadra::CListModel::CPreparedRows newRows;
-    RefreshAndMakeRows(reset, everyRow, newRows);
-    if (!everyRow && !tasksUpdater->anyChange && tasksUpdater->addedIds.isEmpty())
+    TRefreshRows made = RefreshAndMakeRows(reset);
+    if (!made.everyRow && !tasksUpdater->anyChange && tasksUpdater->addedIds.isEmpty())
         return; // nothing changed: no row is touched, nothing is sorted again
 
-    if (everyRow) {
-        ShowEveryTaskRow(std::move(newRows));
+    if (made.everyRow) {
+        ShowEveryTaskRow(std::move(made.newRows));
         return;
     }
 
@@ -160,52 +158,55 @@ void CBackgroundTasksView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater* 
         if (row >= 0 && !FindRowTask(row))
             gone.append(row);
     }
-    std::vector<std::pair<int, const TaskData*>> changed;
-    changed.reserve(size_t(tasksUpdater->changedIds.size()));
-    for (const CGuid& id : std::as_const(tasksUpdater->changedIds)) {
-        const TaskData* record = tasksUpdater->tasks.Get(id);
-        if (!record || !(record->changes & TCH_Changed))
-            continue;
-        const int row = FindItemData(record->sequence);
-        if (row >= 0 && FindRowTask(row) == record) // else removed by the user, kept by the updater
-            changed.emplace_back(row, record);
+    std::vector<std::pair<int, const TChangingCells*>> changed;
+    changed.reserve(made.changed.size());
+    for (const TChangingCells& cells : made.changed) {
+        const int row = FindItemData(cells.record->sequence);
+        if (row >= 0 && FindRowTask(row) == cells.record) // else removed by the user, kept by the updater
+            changed.emplace_back(row, &cells);
     }
     // From the top down: the list view finds each changed row from the one
     // before, which costs the distance between them.
     std::sort(changed.begin(), changed.end());
-    for (const auto& [row, record] : changed) {
+    for (const auto& [row, cells] : changed) {
         const CUnicodeString key = sortTag >= 0 && !orderMayChange ? GetCellText(row, sortTag) : CUnicodeString();
-        FillTaskRow(*record, row);
+        FillTaskRow(*cells, row);
         if (sortTag >= 0 && !orderMayChange && GetCellText(row, sortTag) != key)
             orderMayChange = true;
     }
     DeleteItems(gone);
-    AppendItems(std::move(newRows));
+    AppendItems(std::move(made.newRows));
     if (orderMayChange)
         SortAgain();
 }
 
-void CBackgroundTasksView::RefreshAndMakeRows(bool reset, bool& everyRow, Gadra::CListModel::CPreparedRows& newRows)
+CBackgroundTasksView::TRefreshRows CBackgroundTasksView::RefreshAndMakeRows(bool reset)
 {
     // The worker sees the updater and the layout, never the view.
     MonitorTasksUpdater& updater = Updater();
     const TRowLayout layout = CurrentRowLayout();
-    updater.Refresh(CollectSelectedSequences(), [&updater, &layout, reset, &everyRow, &newRows] {
+    TRefreshRows made;
+    updater.Refresh(CollectSelectedSequences(), [&updater, &layout, reset, &made] {
         // The updater keeps its records when it renumbers them, so after a
         // restart (and after a reset) every record needs its row again, not
         // only the ones that arrived.
-        everyRow = reset || updater.sequencesRestarted;
-        if (everyRow) {
-            newRows = EveryTaskRow(updater, layout);
+        made.everyRow = reset || updater.sequencesRestarted;
+        if (made.everyRow) {
+            made.newRows = EveryTaskRow(updater, layout);
             return;
         }
+        made.changed.reserve(size_t(updater.changedIds.size()));
+        for (const CGuid& id : std::as_const(updater.changedIds))
+            if (const TaskData* record = updater.tasks.Get(id); record && (record->changes & TCH_Changed))
+                made.changed.push_back(ChangingCells(*record));
         const CArray<CGuid>& added = updater.addedIds;
         std::vector<Gadra::CListRowData> rows;
         rows.reserve(size_t(added.size()));
         for (qsizetype i = added.size() - 1; i >= 0; --i)
             rows.push_back(TaskRow(updater.GetTask(added.at(i)), layout));
-        newRows = Gadra::CListModel::PrepareRows(std::move(rows), layout.columnCount);
+        made.newRows = Gadra::CListModel::PrepareRows(std::move(rows), layout.columnCount);
     });
+    return made;
 }
 
 int32 CBackgroundTasksView::SortedTag() const
@@ -222,10 +223,7 @@ void CBackgroundTasksView::Reload()
 {
     if (!tasksUpdater)
         return;
-    bool everyRow = false;
-    Gadra::CListModel::CPreparedRows newRows;
-    RefreshAndMakeRows(true, everyRow, newRows);
-    ShowEveryTaskRow(std::move(newRows));
+    ShowEveryTaskRow(RefreshAndMakeRows(true).newRows);
 }
 
 Gadra::CListModel::CPreparedRows CBackgroundTasksView::EveryTaskRow(const MonitorTasksUpdater& updater,
@@ -266,6 +264,19 @@ CBackgroundTasksView::TRowLayout CBackgroundTasksView::CurrentRowLayout() const
     return layout;
 }
 
+CBackgroundTasksView::TChangingCells CBackgroundTasksView::ChangingCells(const TaskData& record)
+{
+    return {&record,
+            record.batchName,
+            record.stationName,
+            record.GetProgressText(),
+            record.GetStatusText(),
+            record.GetPriorityText(),
+            record.GetStartTimeText(),
+            record.GetFinishTimeText(),
+            record.imageIndex};
+}
+
 Gadra::CListRowData CBackgroundTasksView::TaskRow(const TaskData& record, const TRowLayout& layout)
 {
     // A new row's cells: name, creator and project path as it arrives, the
@@ -278,31 +289,32 @@ Gadra::CListRowData CBackgroundTasksView::TaskRow(const TaskData& record, const 
         if (const int column = layout.columnOf[size_t(tag)]; column >= 0)
             row.cells[column].text = text;
     };
+    TChangingCells cells = ChangingCells(record);
     put(COL_NAME, record.name);
     put(COL_CREATOR, record.creator);
     put(COL_PROJECT_PATH, record.projectPath);
-    put(COL_BATCH_NAME, record.batchName);
-    put(COL_STATION_NAME, record.stationName);
-    put(COL_PROGRESS, record.GetProgressText());
-    put(COL_STATUS, record.GetStatusText());
-    put(COL_PRIORITY, record.GetPriorityText());
-    put(COL_START_TIME, record.GetStartTimeText());
-    put(COL_FINISH_TIME, record.GetFinishTimeText());
+    put(COL_BATCH_NAME, cells.batchName);
+    put(COL_STATION_NAME, cells.stationName);
+    put(COL_PROGRESS, cells.progress);
+    put(COL_STATUS, cells.status);
+    put(COL_PRIORITY, cells.priority);
+    put(COL_START_TIME, cells.startTime);
+    put(COL_FINISH_TIME, cells.finishTime);
     if (const int column = layout.columnOf[COL_NAME]; column >= 0)
-        row.cells[column].image = record.imageIndex;
+        row.cells[column].image = cells.image;
     return row;
 }
 
-void CBackgroundTasksView::FillTaskRow(const TaskData& record, int row)
+void CBackgroundTasksView::FillTaskRow(const TChangingCells& cells, int row)
 {
-    SetCellText(row, COL_BATCH_NAME, record.batchName);
-    SetCellText(row, COL_STATION_NAME, record.stationName);
-    SetCellText(row, COL_PROGRESS, record.GetProgressText());
-    SetCellText(row, COL_STATUS, record.GetStatusText());
-    SetCellText(row, COL_PRIORITY, record.GetPriorityText());
-    SetCellText(row, COL_START_TIME, record.GetStartTimeText());
-    SetCellText(row, COL_FINISH_TIME, record.GetFinishTimeText());
-    SetCellImage(row, COL_NAME, record.imageIndex);
+    SetCellText(row, COL_BATCH_NAME, cells.batchName);
+    SetCellText(row, COL_STATION_NAME, cells.stationName);
+    SetCellText(row, COL_PROGRESS, cells.progress);
+    SetCellText(row, COL_STATUS, cells.status);
+    SetCellText(row, COL_PRIORITY, cells.priority);
+    SetCellText(row, COL_START_TIME, cells.startTime);
+    SetCellText(row, COL_FINISH_TIME, cells.finishTime);
+    SetCellImage(row, COL_NAME, cells.image);
 }
 
 TCompareFunction CBackgroundTasksView::GetCompareFunction(int column)
@@ -312,11 +324,36 @@ TCompareFunction CBackgroundTasksView::GetCompareFunction(int column)
     return CUpdateListView::GetCompareFunction(column);
 }
 
+void CBackgroundTasksView::BeginSort(int column)
+{
+    EndSort();
+    const bool start = column == GetColumnIndex(COL_START_TIME);
+    if (!start && column != GetColumnIndex(COL_FINISH_TIME))
+        return;
+    const int count = GetItemCount();
+    sortTimes.reserve(size_t(count));
+    for (int row = 0; row < count; ++row) {
+        const TaskData& record = RowTask(row);
+        sortTimes.push_back(start ? record.startTime : record.finishTime);
+    }
+    sortTimesColumn = column;
+}
+
+void CBackgroundTasksView::EndSort()
+{
+    sortTimesColumn = -1;
+    sortTimes = {};
+}
+
 int CBackgroundTasksView::CompareTaskTimes(int row1, int row2, const TSortParams& params)
 {
     auto* view = dynamic_cast<CBackgroundTasksView*>(params.view);
     if (!view)
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("time comparison on another view"));
+    if (params.column == view->sortTimesColumn && size_t(view->GetItemCount()) == view->sortTimes.size()) {
+        const int d = CTime::Cmp(view->sortTimes.at(size_t(row1)), view->sortTimes.at(size_t(row2)));
+        return params.descending ? d : -d;
+    }
     const TaskData& a = view->RowTask(row1);
     const TaskData& b = view->RowTask(row2);
     int d = 0;

@@ -8,6 +8,7 @@
 #include "CCmdUI.h"
 #include "CImageList.h"
 #include "KGuid.h"
+#include "KTime.h"
 #include "UpdateListView.h"
 
 #include <array>
@@ -65,6 +66,8 @@ public:
 
 protected:
     void OnLButtonDblClk(int row) override;
+    void BeginSort(int column) override;
+    void EndSort() override;
 
 private:
     void OnIgnoredCommand();
@@ -78,16 +81,32 @@ private:
         std::array<int, COLUMN_COUNT> columnOf{};
     };
 
+    // The cells of a row that a record's update can change, made from the
+    // record alone.
+    struct TChangingCells {
+        const TaskData* record = nullptr;
+        KObj::CUnicodeString batchName, stationName, progress, status, priority, startTime, finishTime;
+        KObj::int32 image = -1;
+    };
+    // What a refresh leaves for the rows: every row after a reset or a
+    // renumbering (everyRow), else the added rows and the changed records'
+    // cells, the latter in the order of the updater's changedIds.
+    struct TRefreshRows {
+        bool everyRow = false;
+        Gadra::CListModel::CPreparedRows newRows;
+        std::vector<TChangingCells> changed;
+    };
+
     KObj::CArray<KObj::int32> CollectSelectedSequences() const;
     TRowLayout CurrentRowLayout() const;
-    // A new row's cells, from the record alone: made on any thread.
+    // These read the records alone: made on any thread.
+    static TChangingCells ChangingCells(const TaskData& record);
     static Gadra::CListRowData TaskRow(const TaskData& record, const TRowLayout& layout);
     // A row for every record, in arrival order, newest first.
     static Gadra::CListModel::CPreparedRows EveryTaskRow(const MonitorTasksUpdater& updater, const TRowLayout& layout);
-    // The refresh and, on the same worker, the new rows it asks for: every
-    // row after a reset or a renumbering (everyRow set), else the added ones.
-    void RefreshAndMakeRows(bool reset, bool& everyRow, Gadra::CListModel::CPreparedRows& newRows);
-    void FillTaskRow(const TaskData& record, int row);
+    // The refresh and, in the same work, what it leaves for the rows.
+    TRefreshRows RefreshAndMakeRows(bool reset);
+    void FillTaskRow(const TChangingCells& cells, int row);
     void SortAgain();
     // The rows replace every row there was, then the sort.
     void ShowEveryTaskRow(Gadra::CListModel::CPreparedRows newRows);
@@ -99,6 +118,10 @@ private:
     KObj::CUnicodeString FirstServerLocation() const;
 
     MonitorTasksUpdater* tasksUpdater = nullptr;
+    // While the rows are sorted by a time column: each row's time, by the
+    // row's index before the sort, so that a comparison finds no record.
+    int sortTimesColumn = -1;
+    std::vector<KObj::CTime> sortTimes;
     KObj::CUnicodeString serverLocation;
     // The generation of the updater whose records the rows show.
     KObj::uint64 shownGeneration = 0;

@@ -418,7 +418,14 @@ void CReportView::Sort(int column, bool descending, bool updateArrows)
             keys[row] = MakeKey(GetItemText(row, column));
         SortItemsEx([&keys, descending](int a, int b) { return CompareKeys(keys[a], keys[b], descending); });
     } else {
-        SortItemsEx([compare, &params](int a, int b) { return compare(a, b, params); });
+        BeginSort(column);
+        try {
+            SortItemsEx([compare, &params](int a, int b) { return compare(a, b, params); });
+        } catch (...) {
+            EndSort();
+            throw;
+        }
+        EndSort();
     }
     if (updateArrows)
         UpdateSortIndicator(column, descending);

@@ -121,6 +121,11 @@ public:
 protected:
     void OnColumnClick(int column) override;
     void OnDestroy() override;
+    // Around a sort with a comparison of the view's own: what it reads of
+    // every row besides the cells is best taken here, once per row, by the
+    // rows' indexes before the sort. EndSort follows however the sort ends.
+    virtual void BeginSort(int column) {}
+    virtual void EndSort() {}
 
     void LoadColumns();
     void LoadSortOrder();

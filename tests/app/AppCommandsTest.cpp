@@ -3,6 +3,7 @@
 
 #include "AppFixture.h"
 #include "AppSettings.h"
+#include "BlockingRunner.h"
 #include "CHelpWindow.h"
 #include "CHtmlHelp.h"
 #include "DaemonProcess.h"
@@ -232,17 +233,52 @@ TEST_F(AppFixture, F1OpensTheServerModeTopicOfTheHelpFileBesideTheProgram)
     EXPECT_EQ(prompts.GetCount(), 1);
 }
 
-TEST_F(AppFixture, AHungServerLeavesTheWindowLiveRunsNoCommandAndIsThenLost)
+// The console with a short call deadline, and a watch that notices a silent
+// server before the deadline runs out.
+class HungServerTest : public AppFixture {
+protected:
+    void StartConsoleWithShortDeadline()
+    {
+        const std::pair<const char*, const char*> settings[] = {{"RAVELIN_REMOTING_CALL_TIMEOUT_MS", "1500"},
+                                                                {"RAVELIN_REMOTING_HEARTBEAT_MS", "100"},
+                                                                {"RAVELIN_REMOTING_WATCH_SILENCE_MS", "500"}};
+        for (const auto& [name, value] : settings)
+            qputenv(name, value);
+        StartConsole();
+        for (const auto& [name, value] : settings)
+            qunsetenv(name);
+    }
+    // The connection-lost box, told by the watch rather than by a probe.
+    void ExpectLostAsTheWatchTellsIt()
+    {
+        ASSERT_EQ(prompts.GetCount(), 1);
+        const QString lost = KObj::CMessage("MSG_ZOL_CONNECTION_LOST", QStringLiteral("Demo Office")).GetText();
+        EXPECT_EQ(prompts.Last().text.toStdString(),
+                  (lost + KObj::CMessage("MSG_ZOL_CAUSE_NO_ANSWER").GetText()).toStdString());
+        EXPECT_EQ(app->GetServerCount(), 0);
+    }
+};
+
+TEST_F(HungServerTest, AnIdlePassThatCannotReachTheServerStartsTheConnectionLostProcedure)
 {
-    // A short deadline, and a watch that notices the silence before it runs out.
-    const std::pair<const char*, const char*> settings[] = {{"RAVELIN_REMOTING_CALL_TIMEOUT_MS", "1500"},
-                                                            {"RAVELIN_REMOTING_HEARTBEAT_MS", "100"},
-                                                            {"RAVELIN_REMOTING_WATCH_SILENCE_MS", "500"}};
-    for (const auto& [name, value] : settings)
-        qputenv(name, value);
-    StartConsole();
-    for (const auto& [name, value] : settings)
-        qunsetenv(name);
+    StartConsoleWithShortDeadline();
+    // The list of servers: the idle pass refreshes its rows from the server.
+    Select(0);
+    StopAndWaitUntilStopped(server->GetPid());
+    Gadra::CBlockingRunner* runner = Gadra::CBlockingRunner::Current();
+    ASSERT_NE(runner, nullptr);
+    const int waitsBefore = runner->GetLoopWaitCount();
+    app->RunIdle();
+    ::kill(pid_t(server->GetPid()), SIGCONT);
+    ExpectLostAsTheWatchTellsIt();
+    // The first call that ran into the deadline was the last: nothing else
+    // of the idle pass waited for the silent server again.
+    EXPECT_EQ(runner->GetLoopWaitCount() - waitsBefore, 1);
+}
+
+TEST_F(HungServerTest, TheWindowStaysLiveRunsNoCommandAndTheServerIsThenLost)
+{
+    StartConsoleWithShortDeadline();
     Tree().SelectServerNode(0);
     Activate(Frame().GetMainWindow());
     QAction* settingsAction =
@@ -295,12 +331,7 @@ TEST_F(AppFixture, AHungServerLeavesTheWindowLiveRunsNoCommandAndIsThenLost)
     EXPECT_NE(Frame().GetStatusBar().GetShownText(0), statusDuring);
     EXPECT_TRUE(menuShown);
     EXPECT_TRUE(enabledInMenu.isEmpty()) << enabledInMenu.join(QStringLiteral(", ")).toStdString();
-    // The connection-lost procedure, told by the watch rather than by a probe.
-    ASSERT_EQ(prompts.GetCount(), 1);
-    const QString lost = KObj::CMessage("MSG_ZOL_CONNECTION_LOST", QStringLiteral("Demo Office")).GetText();
-    EXPECT_EQ(prompts.Last().text.toStdString(),
-              (lost + KObj::CMessage("MSG_ZOL_CAUSE_NO_ANSWER").GetText()).toStdString());
-    EXPECT_EQ(app->GetServerCount(), 0);
+    ExpectLostAsTheWatchTellsIt();
 
     // Afterwards the menu command runs again.
     settingsAction->trigger();

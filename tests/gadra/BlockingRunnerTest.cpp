@@ -264,6 +264,28 @@ TEST_F(BlockingRunnerTest, CommandsAreRefusedAndShownDisabledWhileWaiting)
     EXPECT_TRUE(ui.IsEnabled());
 }
 
+TEST_F(BlockingRunnerTest, AMenuOpenWhenTheWaitBeginsShowsItsCommandsDisabled)
+{
+    CCountingWnd wnd;
+    wnd.Attach(new QWidget, true);
+    QMenu menu;
+    QAction* command = wnd.GetCommandAction(ID_WAIT_CMD);
+    menu.addAction(command);
+    QAction* plain = menu.addAction(QStringLiteral("not a command"));
+    menu.popup(QPoint(0, 0));
+    ASSERT_TRUE(menu.isVisible());
+    bool commandDuring = true;
+    bool plainDuring = false;
+    WaitWhile([&] {
+        commandDuring = command->isEnabled();
+        plainDuring = plain->isEnabled();
+    });
+    EXPECT_FALSE(commandDuring);
+    EXPECT_TRUE(plainDuring);
+    EXPECT_TRUE(command->isEnabled());
+    menu.close();
+}
+
 TEST_F(BlockingRunnerTest, WindowTimerTicksOnceAfterTheWaitUnlessKilledMeanwhile)
 {
     for (const bool killed : {false, true}) {

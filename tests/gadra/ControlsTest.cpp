@@ -2,6 +2,7 @@
 // list box notifications going to their parent; help for a missing file.
 
 #include "GadraFixture.h"
+#include "KBlocking.h"
 
 #include "CCheckListBox.h"
 #include "CComboBox.h"
@@ -18,8 +19,12 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace GadraTest {
 
@@ -258,6 +263,21 @@ TEST_F(ControlsTest, TrayIconKeepsItsStateAndNotifiesItsOwner)
     emit tray.GetSystemTrayIcon()->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_EQ(owner.events, (KObj::CArray<std::pair<int, unsigned>>{{7, TN_BALLOONUSERCLICK}, {7, TN_LBUTTONDBLCLK}}));
     EXPECT_EQ(app.exceptions, QStringList{QStringLiteral("tray handler failed")});
+    // While the GUI thread waits for long work a click does nothing.
+    const auto before = owner.events;
+    std::atomic<bool> clicked{false};
+    QTimer::singleShot(0, [&] {
+        emit tray.GetSystemTrayIcon()->activated(QSystemTrayIcon::Trigger);
+        clicked = true;
+    });
+    // A bound so that a broken runner fails the test instead of hanging it.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    KObj::RunBlocking([&] {
+        while (!clicked && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(owner.events, before);
     tray.Show(false);
     EXPECT_FALSE(tray.IsShown());
 }

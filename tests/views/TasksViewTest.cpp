@@ -63,6 +63,11 @@ protected:
         return -1;
     }
     CArray<QString> Names() { return ColumnTexts(Tasks(), V::COL_NAME); }
+    CTaskProgressDelegate* ProgressDelegate()
+    {
+        return dynamic_cast<CTaskProgressDelegate*>(Tasks().GetListView()->itemDelegate());
+    }
+    QModelIndex ProgressCell(int row) { return Tasks().GetModel().index(row, Tasks().GetColumnIndex(V::COL_PROGRESS)); }
     // Refreshes until the record has the status.
     bool WaitForStatus(const CGuid& id, KObj::int32 status)
     {
@@ -184,6 +189,15 @@ TEST_F(TasksViewTest, TimeColumnsPutTheLatestFirstOnTheFirstClick)
     ClickHeader(view, view.GetColumnIndex(V::COL_FINISH_TIME));
     EXPECT_EQ(Names(), (CArray<QString>{"early", "middle", "late"})) << "finish times run the other way";
     ClickHeader(view, view.GetColumnIndex(V::COL_NAME));
+    EXPECT_EQ(Names(), (CArray<QString>{"early", "late", "middle"}));
+
+    // Outside a sort the comparison reads the records as they are now.
+    view.FindRowTask(0)->startTime = KObj::CTime(base + 5 * 10000000);
+    const TSortParams params{start, &view, 0};
+    EXPECT_LT(V::CompareTaskTimes(0, 1, params), 0) << "the first row starts latest now";
+    // A row without its record stops the sort and leaves the order as it was.
+    view.SetItemData(2, 9999);
+    EXPECT_THROW(ClickHeader(view, start), KObj::CInternalError);
     EXPECT_EQ(Names(), (CArray<QString>{"early", "late", "middle"}));
 }
 
@@ -369,10 +383,10 @@ TEST_F(TasksViewTest, ProgressBarsForTasksUnderWayOnly)
     Submit(QStringLiteral("a"));
     Start();
     V& view = Tasks();
-    auto* delegate = dynamic_cast<CTaskProgressDelegate*>(view.GetListView()->itemDelegate());
+    CTaskProgressDelegate* delegate = ProgressDelegate();
     ASSERT_NE(delegate, nullptr);
     TaskData& record = *view.FindRowTask(0);
-    const QModelIndex progress = view.GetModel().index(0, view.GetColumnIndex(V::COL_PROGRESS));
+    const QModelIndex progress = ProgressCell(0);
     const struct {
         KObj::int32 status;
         KObj::int32 percent;
@@ -440,12 +454,12 @@ TEST_F(TasksViewTest, WhileTheRefreshRunsTheViewReadsNoRecord)
     Submit(QStringLiteral("a"));
     Start();
     V& view = Tasks();
-    auto* delegate = dynamic_cast<CTaskProgressDelegate*>(view.GetListView()->itemDelegate());
+    CTaskProgressDelegate* delegate = ProgressDelegate();
     ASSERT_NE(delegate, nullptr);
     TaskData& record = *view.FindRowTask(0);
     record.status = TS_Running;
     record.progress = 40;
-    const QModelIndex progress = view.GetModel().index(0, view.GetColumnIndex(V::COL_PROGRESS));
+    const QModelIndex progress = ProgressCell(0);
     ASSERT_EQ(delegate->BarPercentage(progress), 40);
 
     WorkerBlockingRunner runner;

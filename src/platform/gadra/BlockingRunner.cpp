@@ -1,6 +1,7 @@
 #include "BlockingRunner.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -183,6 +184,13 @@ public:
     {
         if (QCoreApplication* app = QCoreApplication::instance())
             app->installEventFilter(&inputFilter);
+        // A menu the user opened before the wait shows its commands disabled
+        // too (one opened meanwhile gets them so from its update).
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible())
+                for (QAction* action : menu->actions())
+                    if (!action->isSeparator() && !action->menu() && action->data().toInt() != 0)
+                        DisableUntilTheEnd(action);
         if (!cursorTimer) {
             cursorTimer = std::make_unique<QTimer>();
             cursorTimer->setSingleShot(true);
@@ -247,6 +255,14 @@ public:
         }
         if (--loopDepth == 0)
             EndLoopWait();
+    }
+
+    void DisableUntilTheEnd(QAction* action)
+    {
+        if (!action->isEnabled())
+            return;
+        disabled.emplace_back(action);
+        action->setEnabled(false);
     }
 
     void FlushDeferred()
@@ -368,10 +384,8 @@ bool GadraDeferWhileWaiting(QObject* context, int key, std::function<void()> f)
 void GadraDisableWhileWaiting(QAction* action)
 {
     CBlockingRunner* runner = CBlockingRunner::Current();
-    if (!action || !runner || !runner->Serves() || !runner->IsWaiting() || !action->isEnabled())
-        return;
-    runner->impl->disabled.emplace_back(action);
-    action->setEnabled(false);
+    if (action && runner && runner->Serves() && runner->IsWaiting())
+        runner->impl->DisableUntilTheEnd(action);
 }
 
 } // namespace Gadra

@@ -2,6 +2,7 @@
 
 #include "CWnd.h"
 #include "GadraGuard.h"
+#include "KBlocking.h"
 #include "KException.h"
 
 #include <QApplication>
@@ -149,6 +150,10 @@ void CTrayIcon::SetTrayAvailableForTesting(int available)
 
 void CTrayIcon::Notify(unsigned event)
 {
+    // A click on the icon is the user's input: while the GUI thread waits
+    // for long work it does nothing, as a click into a window does nothing.
+    if (KObj::IsBlockingWorkPending())
+        return;
     if (CWnd* wnd = owner)
         GadraGuard(wnd, event, [wnd, trayId = id, event] { wnd->OnTrayNotify(trayId, event); });
 }
