@@ -34,10 +34,10 @@ void ReleaseFreedMemory()
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
-    if (QThread::currentThread() != app->thread()) {
+    // A worker's batch is released at once, in the worker's time; what the
+    // application's thread frees when the work is back is released after it.
+    if (QThread::currentThread() != app->thread())
         ReleaseNow();
-        return;
-    }
     if (releasePending.exchange(true))
         return;
     // An application object that goes before the release ran drops the

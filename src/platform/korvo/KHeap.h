@@ -15,14 +15,14 @@ namespace KObj {
 // A batch of at least this many entries is worth a release.
 inline constexpr int32 LargeBatch = 4096;
 
-// Releases the free memory; call it once the batch is freed. On the
-// application's thread the release waits until the event being handled is
-// done, so that it also comes after whatever the caller's own callers free
-// next; asks before it runs make one release. On any other thread (work
-// handed to a worker while the window stays live) it runs at once, in that
-// thread's time: a release queued for the application's thread could run in
-// its wait before the worker has freed anything. Without an application
-// object, nothing happens.
+// Releases the free memory; call it once the batch is freed. The release
+// runs on the application's thread when the event being handled is done, so
+// that it also comes after whatever the caller's own callers free next; asks
+// before it runs make one release. Asked on any other thread (work handed to
+// a worker while the window stays live), a release also runs at once, in
+// that thread's time: the queued one could run in the application thread's
+// wait for the worker, before the worker has freed anything. Without an
+// application object, nothing happens.
 KORVO_EXPORT void ReleaseFreedMemory();
 
 } // namespace KObj
