@@ -15,10 +15,14 @@ namespace KObj {
 // A batch of at least this many entries is worth a release.
 inline constexpr int32 LargeBatch = 4096;
 
-// Releases the free memory once the event being handled is done, on the
-// application's thread, so that the release comes after whatever the caller
-// and its own callers free next. Any thread may ask; asks before the release
-// runs make one release. Without an application object, nothing happens.
-KORVO_EXPORT void ReleaseFreedMemorySoon();
+// Releases the free memory; call it once the batch is freed. On the
+// application's thread the release waits until the event being handled is
+// done, so that it also comes after whatever the caller's own callers free
+// next; asks before it runs make one release. On any other thread (work
+// handed to a worker while the window stays live) it runs at once, in that
+// thread's time: a release queued for the application's thread could run in
+// its wait before the worker has freed anything. Without an application
+// object, nothing happens.
+KORVO_EXPORT void ReleaseFreedMemory();
 
 } // namespace KObj
