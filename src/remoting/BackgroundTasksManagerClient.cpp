@@ -271,9 +271,10 @@ void BackgroundTasksManagerClient::OnConnected()
     // before the failure reaches the caller, so that they can tell this
     // failure from others: the watch sees a killed or stopping daemon within
     // milliseconds. The wait for the watch runs where the call ran; on the
-    // application's thread the subscribers hear it at once, from any other
-    // thread the notice is posted, ahead of whatever that thread posts when
-    // its work is done.
+    // application's thread the subscribers hear it at once. In work that
+    // thread handed over (RunBlocking) they hear it there right after the
+    // work, before its caller goes on; from any other thread the notice is
+    // posted.
     std::weak_ptr<RemotingWatch> weakWatch = watch;
     RemotingConnection::TTransportFailureHook hook;
     hook.confirm = [weakWatch] {
@@ -285,9 +286,15 @@ void BackgroundTasksManagerClient::OnConnected()
         if (!target)
             return;
         QCoreApplication* app = QCoreApplication::instance();
-        if (app && QThread::currentThread() == app->thread())
+        if (app && QThread::currentThread() == app->thread()) {
             target->Deliver(epoch);
-        else
+            return;
+        }
+        const auto deliver = [weakNotifier, epoch] {
+            if (std::shared_ptr<RemotingNotifier> later = weakNotifier.lock())
+                later->Deliver(epoch);
+        };
+        if (!KObj::RunAfterBlockingWork(deliver))
             target->PostClosed(epoch);
     };
     Link().SetTransportFailureHook(std::move(hook));

@@ -10,7 +10,9 @@
 #include "GadraGuard.h"
 #include "KBlocking.h"
 #include "KMessage.h"
+#include "MonitorServerData.h"
 #include "MonitorSettingsUpdater.h"
+#include "MonitorTasksUpdater.h"
 #include "MonitorTreeItem.h"
 #include "RavelinCommands.h"
 #include "ServerPropertiesDlg.h"
@@ -274,6 +276,22 @@ TEST_F(HungServerTest, AnIdlePassThatCannotReachTheServerStartsTheConnectionLost
     // The first call that ran into the deadline was the last: nothing else
     // of the idle pass waited for the silent server again.
     EXPECT_EQ(runner->GetLoopWaitCount() - waitsBefore, 1);
+}
+
+TEST_F(HungServerTest, ATasksRefreshOnAWorkerThatFindsTheServerGoneTellsTheRecordBeforeItFails)
+{
+    StartConsoleWithShortDeadline();
+    const MonitorServerData& record = app->GetServer(0);
+    ASSERT_NE(record.tasksUpdater, nullptr);
+    server->Kill();
+    // The refresh runs its list call on a worker and fails at once; the
+    // watch's word that the service is gone reaches the record before the
+    // failure reaches this caller, with no event handled in between.
+    EXPECT_THROW(record.tasksUpdater->Refresh({}), KObj::CException);
+    QString error;
+    EXPECT_FALSE(record.CheckConnection(error));
+    EXPECT_EQ(error.toStdString(), KObj::CMessage("MSG_ZOL_CAUSE_NO_ANSWER").GetText().toStdString())
+        << "told by the watch, not by a probe";
 }
 
 TEST_F(HungServerTest, TheWindowStaysLiveRunsNoCommandAndTheServerIsThenLost)

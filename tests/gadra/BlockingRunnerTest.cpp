@@ -132,6 +132,60 @@ TEST_F(BlockingRunnerTest, WorkRunsElsewhereAndItsResultOrFailureComesBack)
     EXPECT_FALSE(KObj::IsBlockingWorkPending());
 }
 
+TEST_F(BlockingRunnerTest, WorkEndingAroundTheQuickWaitAlwaysComesBackOnce)
+{
+    // Work that ends just before, at or just after the end of the condition
+    // wait: neither path may lose the end or report it twice.
+    int ran = 0;
+    int returned = 0;
+    for (int i = 0; i < 60; ++i) {
+        const auto pause = std::chrono::microseconds(9000 + (i % 12) * 500);
+        KObj::RunBlocking([&] {
+            std::this_thread::sleep_for(pause);
+            ++ran;
+        });
+        ++returned;
+        EXPECT_EQ(ran, returned);
+        EXPECT_FALSE(KObj::IsBlockingWorkPending());
+    }
+    EXPECT_EQ(ran, 60);
+}
+
+TEST_F(BlockingRunnerTest, WhatTheWorkLeavesForTheWaitingThreadRunsThereBeforeTheCallerGoesOn)
+{
+    const std::thread::id gui = std::this_thread::get_id();
+    // Quick work (no event handled) and long work (a loop) alike.
+    for (const int quickWaitMs : {20000, 0}) {
+        SCOPED_TRACE(quickWaitMs);
+        Runner().SetQuickWaitMs(quickWaitMs);
+        QStringList order;
+        std::thread::id ranOn;
+        bool taken = false;
+        try {
+            KObj::RunBlocking([&] {
+                taken = KObj::RunAfterBlockingWork([&] {
+                    ranOn = std::this_thread::get_id();
+                    order.append(QStringLiteral("after"));
+                });
+                throw KObj::CException(QStringLiteral("failed"));
+            });
+        } catch (const KObj::CException&) {
+            order.append(QStringLiteral("caller"));
+        }
+        EXPECT_TRUE(taken);
+        EXPECT_EQ(ranOn, gui);
+        EXPECT_EQ(order, (QStringList{QStringLiteral("after"), QStringLiteral("caller")}));
+    }
+    Runner().SetQuickWaitMs(12);
+
+    // Outside handed-over work nothing is taken.
+    EXPECT_FALSE(KObj::RunAfterBlockingWork([] {}));
+    bool takenElsewhere = true;
+    std::thread other([&] { takenElsewhere = KObj::RunAfterBlockingWork([] {}); });
+    other.join();
+    EXPECT_FALSE(takenElsewhere);
+}
+
 TEST_F(BlockingRunnerTest, QuickWorkHandlesNoEvent)
 {
     Runner().SetQuickWaitMs(20000);

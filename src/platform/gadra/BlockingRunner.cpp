@@ -33,6 +33,8 @@ CBlockingRunner* currentRunner = nullptr;
 struct TJob {
     const std::function<void()>* work = nullptr;
     std::exception_ptr error;
+    // What the work left for the waiting thread (RunAfterWork).
+    std::vector<std::function<void()>> after;
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
@@ -40,13 +42,18 @@ struct TJob {
     QEventLoop* loop = nullptr;
 };
 
+// The job the calling worker runs, for RunAfterWork.
+thread_local TJob* runningJob = nullptr;
+
 void Execute(TJob& job)
 {
+    runningJob = &job;
     try {
         (*job.work)();
     } catch (...) {
         job.error = std::current_exception();
     }
+    runningJob = nullptr;
     std::lock_guard lock(job.mutex);
     job.done = true;
     // Posted after whatever the work posted itself, so the waiting thread
@@ -339,8 +346,35 @@ void CBlockingRunner::Run(const std::function<void()>& work)
     }
     if (!done)
         impl->WaitInLoop(*job);
-    if (job->error)
-        std::rethrow_exception(job->error);
+    // Taken out, so that the failure is released on this thread whoever
+    // lets go of the job last.
+    std::exception_ptr error;
+    std::vector<std::function<void()>> after;
+    {
+        std::lock_guard lock(job->mutex);
+        error = std::move(job->error);
+        after.swap(job->after);
+    }
+    for (const std::function<void()>& f : after) {
+        try {
+            f();
+        } catch (...) {
+            if (!error)
+                error = std::current_exception();
+        }
+    }
+    if (error)
+        std::rethrow_exception(error);
+}
+
+bool CBlockingRunner::RunAfterWork(std::function<void()> f)
+{
+    TJob* job = runningJob;
+    if (!job || !f)
+        return false;
+    std::lock_guard lock(job->mutex);
+    job->after.push_back(std::move(f));
+    return true;
 }
 
 bool CBlockingRunner::IsWaiting() const

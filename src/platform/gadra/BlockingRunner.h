@@ -5,17 +5,18 @@
 // until the worker posts the end. Meanwhile the windows paint, Qt's timers
 // and posted events are handled and menus open; user input to anything else
 // is swallowed, commands count as disabled, the windows' timers and close
-// requests wait for the end of the wait and the idle pass is skipped. The
-// caller goes on only once the work is done, in the order it was written.
+// requests wait for the end of the wait and the idle pass is skipped; a long
+// wait shows the busy cursor. The caller goes on only once the work is done,
+// in the order it was written.
 
 #include "KBlocking.h"
 
 #include <QObject>
 
-class QAction;
-
 #include <functional>
 #include <memory>
+
+class QAction;
 
 namespace Gadra {
 
@@ -33,6 +34,7 @@ public:
     bool Serves() const override;
     void Run(const std::function<void()>& work) override;
     bool IsWaiting() const override;
+    bool RunAfterWork(std::function<void()> f) override;
 
     // How long the GUI thread waits on the condition before it runs a loop;
     // default 12 ms.

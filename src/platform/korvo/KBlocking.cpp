@@ -1,6 +1,7 @@
 #include "KBlocking.h"
 
 #include <atomic>
+#include <utility>
 
 namespace KObj {
 
@@ -20,6 +21,12 @@ void RunBlocking(const std::function<void()>& work)
         runner->Run(work);
     else
         work();
+}
+
+bool RunAfterBlockingWork(std::function<void()> f)
+{
+    IBlockingRunner* runner = installedRunner.load();
+    return runner && runner->RunAfterWork(std::move(f));
 }
 
 bool IsBlockingWorkPending()
