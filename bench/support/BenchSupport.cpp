@@ -1,11 +1,17 @@
 #include "BenchSupport.h"
 
+#include "DaemonTestSupport.h"
+#include "KFactory.h"
+#include "MonitorParser.h"
+#include "MonitorStationsUpdater.h"
 #include "MonitorTasksUpdater.h"
 #include "TaskData.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include <malloc.h>
 
@@ -67,13 +73,106 @@ bool FillWithTasks(const DaemonProcess& server, int count, QString& error)
                        error);
 }
 
-bool FilledServer::Start(int count, benchmark::State& state)
+namespace {
+
+// Refreshes until the server holds finished finished tasks and running
+// running ones (up to three minutes); false with what it holds otherwise, or
+// when a finished task would leave the console's list or lacks its station.
+bool WaitForCounts(MonitorTasksUpdater& updater, int finished, int running, QString& error)
+{
+    QElapsedTimer timer;
+    timer.start();
+    int finishedNow = 0;
+    int runningNow = 0;
+    while (timer.elapsed() < 180000) {
+        updater.Refresh({});
+        finishedNow = 0;
+        runningNow = 0;
+        bool kept = true;
+        for (const KObj::CGuid& id : std::as_const(updater.taskIds)) {
+            const TaskData& record = updater.GetTask(id);
+            const bool done = IsTaskFinished(record.status);
+            finishedNow += done ? 1 : 0;
+            runningNow += record.status == TS_Running ? 1 : 0;
+            if (done && (record.removalTick != 0 || record.stationName.isEmpty()))
+                kept = false;
+        }
+        if (finishedNow >= finished && runningNow >= running) {
+            if (!kept)
+                error = QStringLiteral("a finished task would leave the list, or ran on no station");
+            return kept;
+        }
+        QThread::msleep(200);
+    }
+    error = QStringLiteral("the station finished %1 of %2 tasks and runs %3 of %4")
+                .arg(finishedNow)
+                .arg(finished)
+                .arg(runningNow)
+                .arg(running);
+    return false;
+}
+
+} // namespace
+
+bool FilledServer::Start(int count, benchmark::State& state, TTaskMix mix)
 {
     QString error;
-    if (daemon.Start() && FillWithTasks(daemon, count, error))
+    const bool filled = mix == TM_Realistic ? FillRealistic(count, error) : daemon.Start() && FillWithTasks(daemon, count, error);
+    if (filled)
         return true;
-    state.SkipWithError((daemon.GetError() + error).toStdString().c_str());
+    state.SkipWithError((daemon.GetError() + station.GetError() + error).toStdString().c_str());
     return false;
+}
+
+bool FilledServer::FillRealistic(int count, QString& error)
+{
+    if (!station.Start() || !daemon.Start())
+        return false;
+    auto serverClient = KObj::CreateObjectAs<Quellar::IDVProcessingServerClient>(Quellar::ServerClientClass);
+    serverClient->Connect(daemon.GetAddress(), GetRemotingProtocol(0));
+    MonitorStationsUpdater stations(serverClient);
+    const KObj::CGuid stationId = stations.AddStation(station.GetAddress());
+    stations.Refresh();
+    stations.StartStations({stationId});
+
+    // Finished at once: a quarter failed with errors in the log, a quarter
+    // succeeded with warnings; both stay in the list.
+    const int running = qMin(RunningInMix, count / 4);
+    const int failed = count / 4;
+    const int warned = count / 2 - failed;
+    const int pending = count - failed - warned - running;
+    const QStringList server{QStringLiteral("--server"), daemon.GetAddress()};
+    const QStringList quick{QStringLiteral("--pages"), QStringLiteral("3"), QStringLiteral("--page-millis"),
+                            QStringLiteral("0")};
+    auto submit = [&](int n, const QStringList& arguments) {
+        return n <= 0 || RunWorkload(server + QStringList{QStringLiteral("--count"), QString::number(n)} + arguments, error);
+    };
+    auto client = KObj::CreateObjectAs<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
+    client->Connect(daemon.GetAddress(), GetRemotingProtocol(0));
+    MonitorTasksUpdater updater(client);
+    if (!submit(failed, quick + QStringList{QStringLiteral("--name"), QStringLiteral("Failed"),
+                                            QStringLiteral("--error-rate"), QStringLiteral("34"),
+                                            QStringLiteral("--outcome"), QStringLiteral("fail")}) ||
+        !submit(warned, quick + QStringList{QStringLiteral("--name"), QStringLiteral("Checked"),
+                                            QStringLiteral("--warning-rate"), QStringLiteral("34"),
+                                            QStringLiteral("--outcome"), QStringLiteral("warnings"),
+                                            QStringLiteral("--priority"), QStringLiteral("high")}) ||
+        !WaitForCounts(updater, failed + warned, 0, error))
+        return false;
+    // Hours of work keep every executor busy, so what comes after waits.
+    if (!submit(running, {QStringLiteral("--name"), QStringLiteral("Long"), QStringLiteral("--pages"),
+                          QStringLiteral("1000"), QStringLiteral("--page-millis"), QStringLiteral("60000")}) ||
+        !WaitForCounts(updater, failed + warned, running, error))
+        return false;
+    return submit(pending, {QStringLiteral("--name"), QStringLiteral("Queued"), QStringLiteral("--pages"),
+                            QStringLiteral("1"), QStringLiteral("--priority"), QStringLiteral("low")});
+}
+
+TTaskMix MixArgument(benchmark::State& state, int argument)
+{
+    const bool realistic = state.range(argument) != 0;
+    state.SetLabel(realistic ? "realistic mix" : "pending only");
+    return realistic ? TM_Realistic : TM_PendingOnly;
 }
 
 std::vector<KObj::CPtr<Quellar::IBackgroundTask>> EveryNthTask(MonitorTasksUpdater& updater, int step)

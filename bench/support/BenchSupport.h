@@ -36,17 +36,41 @@ bool RunWorkload(const QStringList& arguments, QString& error);
 // count one-page tasks submitted to a server daemon.
 bool FillWithTasks(const DaemonProcess& server, int count, QString& error);
 
+// What the tasks of a filled server have been through.
+enum TTaskMix {
+    // Submitted to a server without stations: every task pending, without
+    // start or finish time, station or log.
+    TM_PendingOnly,
+    // As an installation at work shows them with the usual keep settings:
+    // about half finished and kept (failed, or with warnings in their log),
+    // RunningInMix running on a station, the rest pending behind them.
+    TM_Realistic,
+};
+
 // A server daemon with tasks, for the data layer in a settings home of its
 // own and with an application object to report to.
 struct FilledServer {
+    // Tasks that run (for hours) in a realistic mix: the station's executors.
+    static constexpr int RunningInMix = 8;
+
     TempSettingsHome home;
     FakeMonitorApp app;
     DaemonProcess daemon{DaemonProcess::DR_Server, {QStringLiteral("--log-level"), QStringLiteral("warning")}};
+    DaemonProcess station{DaemonProcess::DR_Station,
+                          {QStringLiteral("--name"), QStringLiteral("scan-01"), QStringLiteral("--executors"),
+                           QString::number(RunningInMix), QStringLiteral("--log-level"), QStringLiteral("warning")}};
 
-    // Starts the daemon and fills it with count tasks; false, the benchmark
-    // skipped with the daemon's or the generator's output, otherwise.
-    bool Start(int count, benchmark::State& state);
+    // Starts the daemon and fills it with count tasks of the mix; false, the
+    // benchmark skipped with the daemons' or the generator's output, otherwise.
+    bool Start(int count, benchmark::State& state, TTaskMix mix = TM_PendingOnly);
+
+private:
+    bool FillRealistic(int count, QString& error);
 };
+
+// The benchmark's mix from an argument (0 pending only, 1 realistic) and its
+// label in the report.
+TTaskMix MixArgument(benchmark::State& state, int argument);
 
 // Every step-th task the updater holds (none for step 0).
 std::vector<KObj::CPtr<Quellar::IBackgroundTask>> EveryNthTask(MonitorTasksUpdater& updater, int step);

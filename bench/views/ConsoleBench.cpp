@@ -3,7 +3,9 @@
 // tasks, the user opens the tasks node and the refresh timer fires twice.
 // Everything the process holds counts (Qt, the resource module, the frame's
 // other views), as a user's process monitor shows it; at 100 tasks, what
-// the console costs before its tasks.
+// the console costs before its tasks. range(1): 0 every task pending, 1 a
+// realistic mix (finished tasks kept with their times and station, some
+// running).
 
 #include "BenchGuiMain.h"
 #include "BenchSupport.h"
@@ -22,7 +24,7 @@ void BM_ConsoleMemory(benchmark::State& state)
 {
     const int count = int(state.range(0));
     benchsupport::FilledServer server;
-    if (!server.Start(count, state))
+    if (!server.Start(count, state, benchsupport::MixArgument(state, 1)))
         return;
     for (auto _ : state) {
         std::unique_ptr<CRavelinApp> app = consolebench::StartConsole(server.daemon.GetAddress());
@@ -40,7 +42,12 @@ void BM_ConsoleMemory(benchmark::State& state)
         app.reset();
     }
 }
-BENCHMARK(BM_ConsoleMemory)->Arg(100)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleMemory)
+    ->ArgNames({"tasks", "mix"})
+    ->Args({100, 0})
+    ->Args({50000, 0})
+    ->Args({50000, 1})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

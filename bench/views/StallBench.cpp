@@ -76,13 +76,14 @@ public:
     }
 };
 
-// range(1): the tag of the column the rows are sorted by, -1 for none.
+// range(1): the tag of the column the rows are sorted by, -1 for none;
+// range(2): 0 every task pending, 1 a realistic mix.
 void BM_StartupStall(benchmark::State& state)
 {
     const int count = int(state.range(0));
     const KObj::int32 sortTag = KObj::int32(state.range(1));
     benchsupport::FilledServer server;
-    if (!server.Start(count, state))
+    if (!server.Start(count, state, benchsupport::MixArgument(state, 2)))
         return;
     for (auto _ : state) {
         TasksViewWindow console;
@@ -110,19 +111,23 @@ void BM_StartupStall(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StartupStall)
-    ->ArgNames({"tasks", "sortTag"})
-    ->Args({50000, -1})
-    ->Args({50000, CBackgroundTasksView::COL_NAME})
-    ->Args({50000, CBackgroundTasksView::COL_START_TIME})
+    ->ArgNames({"tasks", "sortTag", "mix"})
+    ->Args({50000, -1, 0})
+    ->Args({50000, CBackgroundTasksView::COL_NAME, 0})
+    ->Args({50000, CBackgroundTasksView::COL_START_TIME, 0})
+    ->Args({50000, -1, 1})
+    ->Args({50000, CBackgroundTasksView::COL_NAME, 1})
+    ->Args({50000, CBackgroundTasksView::COL_START_TIME, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// range(1): 0 every task pending, 1 a realistic mix.
 void BM_ConsoleStartupStall(benchmark::State& state)
 {
     const int count = int(state.range(0));
     benchsupport::FilledServer server;
-    if (!server.Start(count, state))
+    if (!server.Start(count, state, benchsupport::MixArgument(state, 1)))
         return;
     for (auto _ : state) {
         std::unique_ptr<CRavelinApp> app;
@@ -141,7 +146,11 @@ void BM_ConsoleStartupStall(benchmark::State& state)
         app.reset();
     }
 }
-BENCHMARK(BM_ConsoleStartupStall)->Arg(50000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleStartupStall)
+    ->ArgNames({"tasks", "mix"})
+    ->Args({50000, 0})
+    ->Args({50000, 1})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_HungServerStall(benchmark::State& state)
 {

@@ -117,12 +117,13 @@ BENCHMARK(BM_TasksViewUpdate)
 
 // What the process holds with the tasks view showing range(0) tasks, as the
 // console does: resident size before the server is read and after the view
-// has its rows and two more refreshes.
+// has its rows and two more refreshes. range(1): 0 every task pending, 1 a
+// realistic mix.
 void BM_TasksViewMemory(benchmark::State& state)
 {
     const int count = int(state.range(0));
     benchsupport::FilledServer server;
-    if (!server.Start(count, state))
+    if (!server.Start(count, state, benchsupport::MixArgument(state, 1)))
         return;
     TasksViewWindow window;
     CBackgroundTasksView& view = window.view;
@@ -145,7 +146,11 @@ void BM_TasksViewMemory(benchmark::State& state)
         client->Disconnect();
     }
 }
-BENCHMARK(BM_TasksViewMemory)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TasksViewMemory)
+    ->ArgNames({"tasks", "mix"})
+    ->Args({50000, 0})
+    ->Args({50000, 1})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -309,14 +309,19 @@ int32 TaskData::GetLogEntryCount(const CArray<int32>* kinds)
     return Task().GetLogEntries(none, kinds, 0, 0);
 }
 
+CUnicodeString TaskData::TimeText(CTime time)
+{
+    return time == ZeroTime ? CUnicodeString() : time.UnicodeFormat(QStringLiteral("%c"));
+}
+
 CUnicodeString TaskData::GetStartTimeText() const
 {
-    return startTime == ZeroTime ? CUnicodeString() : startTime.UnicodeFormat(QStringLiteral("%c"));
+    return TimeText(startTime);
 }
 
 CUnicodeString TaskData::GetFinishTimeText() const
 {
-    return finishTime == ZeroTime ? CUnicodeString() : finishTime.UnicodeFormat(QStringLiteral("%c"));
+    return TimeText(finishTime);
 }
 
 CUnicodeString TaskData::GetProgressText() const

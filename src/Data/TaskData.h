@@ -91,6 +91,8 @@ public:
                        KObj::CArray<KObj::CPtr<Quellar::ITaskLogEntry>>& entries, KObj::int32 first);
     void FetchLogPage(KObj::int32 page, const KObj::CArray<KObj::int32>* kinds);
 
+    // A start or finish time as the list shows it; empty for the zero time.
+    static KObj::CUnicodeString TimeText(KObj::CTime time);
     KObj::CUnicodeString GetStartTimeText() const;
     KObj::CUnicodeString GetFinishTimeText() const;
     KObj::CUnicodeString GetProgressText() const;
