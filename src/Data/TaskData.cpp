@@ -4,6 +4,7 @@
 #include "KLanguage.h"
 #include "KMessage.h"
 
+#include <QLocale>
 #include <QSet>
 
 #include <QDebug>
@@ -309,9 +310,45 @@ int32 TaskData::GetLogEntryCount(const CArray<int32>* kinds)
     return Task().GetLogEntries(none, kinds, 0, 0);
 }
 
+namespace {
+
+// A time's text as the lists show it. Tasks that start or finish in the same
+// second show the same text and share one string (a batch of tasks finishes
+// within seconds); the text shows nothing finer than seconds, and depends on
+// the interface language and the locale besides the time. Bounded, per thread.
+CUnicodeString ListTimeText(const CTime& time)
+{
+    if (time == ZeroTime)
+        return {};
+    struct TKey {
+        int64 second;
+        int32 language;
+        QString locale;
+        bool operator==(const TKey&) const = default;
+    };
+    struct THash {
+        size_t operator()(const TKey& k) const { return qHashMulti(0, k.second, k.language, k.locale); }
+    };
+    thread_local std::unordered_map<TKey, CUnicodeString, THash> texts;
+    constexpr int64 TicksPerSecond = 10000000;
+    const int64 ticks = time.GetValue();
+    // Whole seconds, rounded down also before the epoch of the ticks.
+    const int64 second = ticks / TicksPerSecond - (ticks % TicksPerSecond < 0 ? 1 : 0);
+    TKey key{second, GetCurrentLanguageCode(), QLocale().name()};
+    if (const auto it = texts.find(key); it != texts.end())
+        return it->second;
+    if (texts.size() >= 4096)
+        texts.clear();
+    CUnicodeString text = time.UnicodeFormat(QStringLiteral("%c"));
+    texts.emplace(std::move(key), text);
+    return text;
+}
+
+} // namespace
+
 CUnicodeString TaskData::TimeText(CTime time)
 {
-    return time == ZeroTime ? CUnicodeString() : time.UnicodeFormat(QStringLiteral("%c"));
+    return ListTimeText(time);
 }
 
 CUnicodeString TaskData::GetStartTimeText() const

@@ -7,6 +7,8 @@
 #include "DataTestSupport.h"
 #include "KMessage.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 using namespace fakes;
@@ -473,6 +475,34 @@ TEST_F(TaskDataTest, CancelOnlyWhileActive)
         record.CancelIfActive();
         EXPECT_EQ(t->cancels, c.cancels) << c.status;
     }
+}
+
+// Times of one second share a text; any other time, locale or language gets
+// its own, as formatting it would give.
+TEST_F(TaskDataTest, TimeTextsAreThoseOfTheTimeWhateverWasShownBefore)
+{
+    TaskData record = Make();
+    const KObj::int64 second = 10000000;
+    // Minutes and days apart show in every locale's short format.
+    const KObj::int64 base = 133000000000000000;
+    const KObj::int64 times[] = {base,           base + second / 2, base + second - 1, base + 61 * second,
+                                 base - 1,       base + 86400 * second, base + 61 * second + 1};
+    const QLocale before;
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German)}) {
+        QLocale::setDefault(locale);
+        for (int round = 0; round < 2; ++round)
+            for (KObj::int64 ticks : times) {
+                SCOPED_TRACE(ticks);
+                record.startTime = CTime(ticks);
+                record.finishTime = CTime(ticks);
+                const CUnicodeString expected = CTime(ticks).UnicodeFormat(QStringLiteral("%c"));
+                EXPECT_EQ(record.GetStartTimeText(), expected);
+                EXPECT_EQ(record.GetFinishTimeText(), expected);
+            }
+    }
+    QLocale::setDefault(before);
+    record.startTime = CTime(times[3]);
+    EXPECT_EQ(record.GetStartTimeText(), CTime(times[3]).UnicodeFormat(QStringLiteral("%c")));
 }
 
 TEST_F(TaskDataTest, CellTexts)
