@@ -82,9 +82,11 @@ void MonitorTasksUpdater::RefreshRecords(const CArray<int32>& selectedSequences,
     // deletes all rows then and builds them again from addedIds. Both lists
     // are freed rather than emptied: the first refresh of a large list
     // names every task, and a kept capacity would stay with the console.
-    if (addedIds.size() >= LargeBatch || changedIds.size() >= LargeBatch)
-        ReleaseFreedMemorySoon();
+    const bool largeLists = addedIds.size() >= LargeBatch || changedIds.size() >= LargeBatch;
     addedIds = {};
+    changedIds = {};
+    if (largeLists)
+        ReleaseFreedMemory();
     if (sequencesRestarted)
         addedIds = taskIds;
     const qsizetype firstNew =
@@ -112,7 +114,6 @@ void MonitorTasksUpdater::RefreshRecords(const CArray<int32>& selectedSequences,
     }
 
     anyChange = sequencesRestarted;
-    changedIds = {};
     droppedSequences.clear();
     options = newOptions;
     CArray<CGuid> expired;

@@ -63,13 +63,13 @@ void BackgroundTasksManagerClient::GetTasks(KObj::CArray<KObj::CPtr<Quellar::IBa
         lastChanges.appended = 0;
         lastChanges.changed.clear();
     }
-    // The reply of a large list is freed on return, among the tasks that
-    // were made from it.
-    if (const int count = reply->list ? reply->list->tasks_size() : reply->changes->tasks_size();
-        count >= KObj::LargeBatch)
-        KObj::ReleaseFreedMemorySoon();
     // The list shares its data: returning it copies nothing.
     tasks = listedTasks;
+    // The reply of a large list leaves its memory among the tasks made from it.
+    const int count = reply->list ? reply->list->tasks_size() : reply->changes->tasks_size();
+    reply.reset();
+    if (count >= KObj::LargeBatch)
+        KObj::ReleaseFreedMemory();
 }
 
 void BackgroundTasksManagerClient::GetLastListChanges(Quellar::TTaskListChanges& changes) const
@@ -229,14 +229,15 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
 
 void BackgroundTasksManagerClient::ForgetList()
 {
-    if (knownTasks.size() >= KObj::LargeBatch)
-        KObj::ReleaseFreedMemorySoon();
+    const bool large = knownTasks.size() >= KObj::LargeBatch;
     for (const KObj::CPtr<Quellar::IBackgroundTask>& task : std::as_const(listedTasks))
         std::static_pointer_cast<BackgroundTask>(task)->Unlist();
     knownTasks.clear();
     listedTasks.clear();
     listInstance.clear();
     listRevision = 0;
+    if (large)
+        KObj::ReleaseFreedMemory();
 }
 
 void BackgroundTasksManagerClient::Subscribe(Quellar::IRemotingClientNotifySink* sink, KObj::int32 flags)

@@ -315,7 +315,7 @@ int CListModel::AppendRows(CPreparedRows newRows)
     endInsertRows();
     // The cells of many rows were freed among the rows' own blocks.
     if (count >= size_t(KObj::LargeBatch))
-        KObj::ReleaseFreedMemorySoon();
+        KObj::ReleaseFreedMemory();
     return first;
 }
 
@@ -442,7 +442,7 @@ void CListModel::DeleteAllRows()
     if (seen)
         beginRemoveRows({}, 0, GetShownCount() - 1);
     if (rows.size() >= size_t(KObj::LargeBatch))
-        KObj::ReleaseFreedMemorySoon();
+        KObj::ReleaseFreedMemory();
     rows.clear();
     for (Column& c : columns)
         c.values.clear();

@@ -15,10 +15,14 @@ namespace KObj {
 // A batch of at least this many entries is worth a release.
 inline constexpr int32 LargeBatch = 4096;
 
-// Releases the free memory once the event being handled is done, on the
-// application's thread, so that the release comes after whatever the caller
-// and its own callers free next. Any thread may ask; asks before the release
-// runs make one release. Without an application object, nothing happens.
-KORVO_EXPORT void ReleaseFreedMemorySoon();
+// Releases the free memory; call it once the batch is freed. The release
+// runs on the application's thread when the event being handled is done, so
+// that it also comes after whatever the caller's own callers free next; asks
+// before it runs make one release. Asked on any other thread (work handed to
+// a worker while the window stays live), a release also runs at once, in
+// that thread's time: the queued one could run in the application thread's
+// wait for the worker, before the worker has freed anything. Without an
+// application object, nothing happens.
+KORVO_EXPORT void ReleaseFreedMemory();
 
 } // namespace KObj
