@@ -203,8 +203,7 @@ TEST_F(TasksViewTest, TimeColumnsPutTheLatestFirstOnTheFirstClick)
 
 TEST_F(TasksViewTest, TimeCellsReadAsTheRecordsTimeTextsEverywhere)
 {
-    // The time columns keep values and make their texts when asked: shown,
-    // compared, filtered and exported, they must be the records' own texts.
+    // Shown, filtered and exported, the time cells are the records' own texts.
     for (const char* name : {"never", "started", "done"})
         Submit(QLatin1String(name));
     Start();
