@@ -17,6 +17,11 @@ namespace Daemon {
 void ProcessingServerCore::Recover()
 {
     // Called before the threads start, with the mutex held.
+    std::set<std::pair<std::string, std::string>> folders; // the claim folders there are
+    for (const ProjectConfig& project : startConfig.projects) {
+        for (const QString& claim : HotFolderWatcher::Claims(project))
+            folders.insert({project.name.toStdString(), claim.toStdString()});
+    }
     std::set<std::pair<std::string, std::string>> known;
     std::vector<std::string> gone;
     for (const std::string& id : table.Ids()) {
@@ -25,12 +30,13 @@ void ProcessingServerCore::Recover()
             continue;
         known.insert({record->project, record->claim});
         const ProjectConfig* project = Project(record->project);
-        const bool present =
-            project && !HotFolderWatcher::ClaimedEntry(*project, QString::fromStdString(record->claim)).isEmpty();
         if (record->IsFinished()) {
-            if (present)
+            // A stop between the move of the original and the removal of its
+            // claim folder leaves that folder empty: its disposal is ended too.
+            if (project && folders.count({record->project, record->claim}))
                 disposals.push_back({record->project, record->claim, record->Status() == pb::TASK_STATUS_SUCCEEDED});
-        } else if (!present) {
+        } else if (!project ||
+                   HotFolderWatcher::ClaimedEntry(*project, QString::fromStdString(record->claim)).isEmpty()) {
             gone.push_back(id);
         }
     }

@@ -33,7 +33,10 @@ TEST(ConsoleExecutable, ServerModeOpensTheConsoleOnTheRememberedServerAndStaysUp
     ASSERT_TRUE(console.waitForStarted());
     // Start-up (connect, frame, first refresh) is well within this; a
     // failure ends the program or reports a defect.
-    EXPECT_FALSE(console.waitForFinished(3000)) << console.readAllStandardError().toStdString();
+    EXPECT_FALSE(console.waitForFinished(3000))
+        << (console.exitStatus() == QProcess::CrashExit ? "crashed, signal " : "exit code ") << console.exitCode()
+        << "\n"
+        << console.readAllStandardError().toStdString();
     console.kill();
     console.waitForFinished();
     const QString errors = QString::fromLocal8Bit(console.readAllStandardError());

@@ -6,6 +6,7 @@
 
 #include "ProcessingServerCore.h"
 #include "SampleDocuments.h"
+#include "ServerDatabase.h"
 #include "StationPriority.h"
 #include "StationProjects.h"
 
@@ -345,6 +346,19 @@ TEST_F(HotFolderTest, ARestartKeepsSettingsStationsAndFinishedTasksAndReturnsCla
     const ProjectConfig& texts = config.projects[1];
     const QString orphan = HotFolderWatcher::ClaimFolder(texts, QStringLiteral("00000000000000000000000000000001"));
     WriteFile(orphan + QStringLiteral("/orphan.txt"), "again\n");
+    // The finished task's claim folder as a server killed between moving the
+    // original to processed/ and removing the folder leaves it: empty.
+    QString doneClaim;
+    {
+        ServerDatabase db;
+        QString error;
+        ASSERT_TRUE(db.Open(config.dataFolder, error)) << error.toStdString();
+        ServerDatabase::Statement claims(db.Handle(), "SELECT claim FROM tasks");
+        ASSERT_TRUE(claims.Step());
+        doneClaim = HotFolderWatcher::ClaimFolder(texts, QString::fromStdString(claims.Blob(0)));
+    }
+    ASSERT_FALSE(QFileInfo::exists(doneClaim));
+    ASSERT_TRUE(QDir().mkpath(doneClaim));
 
     ServerConfig again = config;
     again.AddStation(station->Location());
@@ -367,6 +381,8 @@ TEST_F(HotFolderTest, ARestartKeepsSettingsStationsAndFinishedTasksAndReturnsCla
     ASSERT_TRUE(WaitForFinished(QStringLiteral("orphan.txt"), orphanTask));
     EXPECT_EQ(orphanTask.state().status(), pb::TASK_STATUS_SUCCEEDED);
     EXPECT_FALSE(QFileInfo::exists(orphan));
+    EXPECT_TRUE(WaitFor([&] { return !QFileInfo::exists(doneClaim); })) << doneClaim.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/processed/Texts/a.txt")));
 }
 
 TEST_F(HotFolderTest, TheStationsPriorityClassIsTheNiceLevelOfTheCommandsItRuns)

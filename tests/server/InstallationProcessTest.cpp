@@ -67,6 +67,24 @@ QStringList Entries(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
+// The one task once its station runs the command: running on the server's
+// side is not yet running on the station's, and a station stopped before it
+// has the task could never have run it.
+bool WaitForTheCommandToRun(Client& client, std::string& taskId)
+{
+    return WaitFor(
+        [&] {
+            const std::vector<pb::Task> tasks = client.Tasks();
+            if (tasks.size() != 1 || tasks[0].state().status() != pb::TASK_STATUS_RUNNING)
+                return false;
+            taskId = tasks[0].id();
+            const pb::LogEntries log = client.Log(taskId, {pb::LOG_KIND_INFO}, 0, 20);
+            return std::any_of(log.entries().begin(), log.entries().end(),
+                               [](const pb::LogEntry& entry) { return entry.text().find("Started ") == 0; });
+        },
+        10000);
+}
+
 TEST(InstallationProcessTest, ServerKilledMidBatchLosesNothingAndRunsNothingTwice)
 {
     QTemporaryDir folder;
@@ -114,11 +132,15 @@ TEST(InstallationProcessTest, ServerKilledMidBatchLosesNothingAndRunsNothingTwic
         taskNames << QString::fromStdString(task.name());
     }
     EXPECT_EQ(taskNames, names);
-    EXPECT_TRUE(WaitFor([&] { return Entries(root + QStringLiteral("/out/processed")).size() == Files; }));
+    // A finished task's original is moved to processed/ first; its claim
+    // folder goes a moment later.
+    EXPECT_TRUE(WaitFor([&] {
+        return Entries(root + QStringLiteral("/out/processed")).size() == Files &&
+               Entries(root + QStringLiteral("/in/.docuvane-work")).isEmpty();
+    })) << Entries(root + QStringLiteral("/in/.docuvane-work")).join(u' ').toStdString();
     const QStringList processed = Entries(root + QStringLiteral("/out/processed"));
     EXPECT_EQ(QSet<QString>(processed.begin(), processed.end()), names);
     EXPECT_EQ(Entries(root + QStringLiteral("/in")), QStringList{QStringLiteral(".docuvane-work")});
-    EXPECT_TRUE(Entries(root + QStringLiteral("/in/.docuvane-work")).isEmpty());
     // Every file was done; only a task that was running at the kill may have
     // been started again (at most one per executor).
     const QStringList ledger = Ledger(root);
@@ -204,17 +226,7 @@ TEST_P(StreamCutTest, TaskStatusAgreesWithTheOutputFolder)
     Client client(server.Target());
     WriteFile(root + QStringLiteral("/in/slow.txt"), "page\n");
     std::string taskId;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const std::vector<pb::Task> tasks = client.Tasks();
-            if (tasks.size() != 1 || tasks[0].state().status() != pb::TASK_STATUS_RUNNING)
-                return false;
-            taskId = tasks[0].id();
-            const pb::LogEntries log = client.Log(taskId, {pb::LOG_KIND_INFO}, 0, 20);
-            return std::any_of(log.entries().begin(), log.entries().end(),
-                               [](const pb::LogEntry& entry) { return entry.text().find("Started ") == 0; });
-        },
-        10000));
+    ASSERT_TRUE(WaitForTheCommandToRun(client, taskId));
     ChildDaemon& hung = hang.stationHangs ? station : server;
     hung.Pause();
     QThread::msleep(static_cast<unsigned long>(hang.hangMillis));
@@ -258,7 +270,9 @@ TEST(InstallationProcessTest, SilentStationFailsTheTaskAfterTheGiveUpTime)
 {
     QTemporaryDir folder;
     const QString root = folder.path();
-    const QString config = WriteConfig(root, QStringLiteral("1"));
+    // Long enough to be still running when the station stops, short enough
+    // to end while it is stopped (the cut and the give-up take longer).
+    const QString config = WriteConfig(root, QStringLiteral("3"));
     ChildDaemon station(QStringLiteral("station"), QStringList{QStringLiteral("--config"), config});
     ASSERT_TRUE(station.Start());
     ChildDaemon server(QStringLiteral("server"),
@@ -269,15 +283,7 @@ TEST(InstallationProcessTest, SilentStationFailsTheTaskAfterTheGiveUpTime)
     Client client(server.Target());
     WriteFile(root + QStringLiteral("/in/slow.txt"), "page\n");
     std::string taskId;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const std::vector<pb::Task> tasks = client.Tasks();
-            if (tasks.size() != 1 || tasks[0].state().status() != pb::TASK_STATUS_RUNNING)
-                return false;
-            taskId = tasks[0].id();
-            return true;
-        },
-        10000));
+    ASSERT_TRUE(WaitForTheCommandToRun(client, taskId));
     station.Pause();
 
     EXPECT_TRUE(client.WaitForStatus(taskId, pb::TASK_STATUS_FAILED, 20000));

@@ -182,7 +182,11 @@ TEST(RavelinExecutable, ValidCommandLinesGetPastTheCommandLine)
             process.waitForFinished();
         }
         const QString err = QString::fromLocal8Bit(process.readAllStandardError());
-        EXPECT_FALSE(ended && process.exitCode() != 0) << args.join(u' ').toStdString() << err.toStdString();
+        EXPECT_FALSE(ended && process.exitCode() != 0)
+            << args.join(u' ').toStdString()
+            << (process.exitStatus() == QProcess::CrashExit ? ": crashed, signal " : ": exit code ")
+            << process.exitCode() << "\n"
+            << err.toStdString();
         EXPECT_FALSE(err.contains(invalid)) << args.join(u' ').toStdString();
     }
 }
