@@ -152,6 +152,43 @@ BENCHMARK(BM_TasksViewMemory)
     ->Args({50000, 1})
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A filter keystroke that matches no row: every cell of every row is read,
+// the time cells' texts made as they are asked for. range(1): 0 every task
+// pending, 1 a realistic mix.
+void BM_TasksViewFilter(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    benchsupport::FilledServer server;
+    if (!server.Start(count, state, benchsupport::MixArgument(state, 1)))
+        return;
+    auto client = KObj::CreateObjectAs<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
+    client->Connect(server.daemon.GetAddress(), GetRemotingProtocol(0));
+    MonitorTasksUpdater updater(client);
+    TasksViewWindow window;
+    CBackgroundTasksView& view = window.view;
+    view.Update(nullptr, &updater, nullptr);
+    view.Update(nullptr, &updater, nullptr);
+    QApplication::processEvents();
+    if (view.GetItemCount() != count)
+        state.SkipWithError("the view does not show every task");
+    int round = 0;
+    for (auto _ : state) {
+        view.SetFilter(QStringLiteral("no such text %1").arg(++round));
+        if (view.GetModel().GetShownCount() != 0)
+            state.SkipWithError("the filter shows rows");
+        state.PauseTiming();
+        view.SetFilter({});
+        state.ResumeTiming();
+    }
+    view.Update(nullptr, nullptr, nullptr);
+}
+BENCHMARK(BM_TasksViewFilter)
+    ->ArgNames({"tasks", "mix"})
+    ->Args({50000, 0})
+    ->Args({50000, 1})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -64,9 +64,9 @@ void CBackgroundTasksView::Create(Gadra::CWnd* newFrame, QWidget* viewParent, co
         {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_PROJECT_PATH"), 0.1},  {QT_TRID_NOOP("MSG_ZOL_TASKS_COL_BATCH_NAME"), 0.1}};
     for (int32 tag = 0; tag < COLUMN_COUNT; ++tag)
         AddColumn(tag, CMessage(columnSpecs[tag].title), CA_Left, columnSpecs[tag].width);
-    // Most rows of a long list carry both times: 8 bytes each instead of a text.
-    for (int32 tag : {COL_START_TIME, COL_FINISH_TIME})
-        SetColumnValueText(tag, [](KObj::int64 time) { return TaskData::TimeText(CTime(time)); });
+    // The time columns keep their texts: a filter keystroke reads every
+    // cell of every row it hides, and a time text made when asked costs
+    // microseconds each (a quarter of a second over 50,000 finished tasks).
     LoadLayout();
     images.LoadBitmap(QStringLiteral("IDB_ZOL_BACKGROUND_TASKS"), 16);
     SetImageList(images.GetIcons());
@@ -275,8 +275,8 @@ CBackgroundTasksView::TChangingCells CBackgroundTasksView::ChangingCells(const T
             record.GetProgressText(),
             record.GetStatusText(),
             record.GetPriorityText(),
-            record.startTime,
-            record.finishTime,
+            record.GetStartTimeText(),
+            record.GetFinishTimeText(),
             record.imageIndex};
 }
 
@@ -301,12 +301,8 @@ Gadra::CListRowData CBackgroundTasksView::TaskRow(const TaskData& record, const 
     put(COL_PROGRESS, cells.progress);
     put(COL_STATUS, cells.status);
     put(COL_PRIORITY, cells.priority);
-    auto putTime = [&](int32 tag, CTime time) {
-        if (const int column = layout.columnOf[size_t(tag)]; column >= 0)
-            row.cells[column].value = time.GetValue();
-    };
-    putTime(COL_START_TIME, cells.startTime);
-    putTime(COL_FINISH_TIME, cells.finishTime);
+    put(COL_START_TIME, cells.startTime);
+    put(COL_FINISH_TIME, cells.finishTime);
     if (const int column = layout.columnOf[COL_NAME]; column >= 0)
         row.cells[column].image = cells.image;
     return row;
@@ -319,8 +315,8 @@ void CBackgroundTasksView::FillTaskRow(const TChangingCells& cells, int row)
     SetCellText(row, COL_PROGRESS, cells.progress);
     SetCellText(row, COL_STATUS, cells.status);
     SetCellText(row, COL_PRIORITY, cells.priority);
-    SetCellValue(row, COL_START_TIME, cells.startTime.GetValue());
-    SetCellValue(row, COL_FINISH_TIME, cells.finishTime.GetValue());
+    SetCellText(row, COL_START_TIME, cells.startTime);
+    SetCellText(row, COL_FINISH_TIME, cells.finishTime);
     SetCellImage(row, COL_NAME, cells.image);
 }
 

@@ -85,9 +85,7 @@ private:
     // record alone.
     struct TChangingCells {
         const TaskData* record = nullptr;
-        KObj::CUnicodeString batchName, stationName, progress, status, priority;
-        // Kept as values: the time columns make their texts when shown.
-        KObj::CTime startTime, finishTime;
+        KObj::CUnicodeString batchName, stationName, progress, status, priority, startTime, finishTime;
         KObj::int32 image = -1;
     };
     // What a refresh leaves for the rows: every row after a reset or a

@@ -522,3 +522,105 @@ TEST(ListModel, OutOfRangeAccessIsAnInternalError)
     EXPECT_THROW(model.AppendRows(CListModel::PrepareRows({{{{"b"}}, 1}}, 3)), KObj::CInternalError);
     EXPECT_EQ(model.GetRowCount(), 1);
 }
+
+namespace {
+
+QString ValueText(KObj::int64 value)
+{
+    return value == 0 ? QString() : QStringLiteral("v%1").arg(value);
+}
+
+// Column "a" holds a row's text, column "b" (showing values) the value that
+// text was made from: whatever happens to the rows, both must read the same,
+// in the view's rows as through GetText.
+void ExpectValuesFollowTheirRows(const CListModel& model)
+{
+    EXPECT_EQ(Column(model, 1), Column(model, 0));
+    for (int viewRow = 0; viewRow < model.rowCount(); ++viewRow)
+        EXPECT_EQ(model.data(model.index(viewRow, 1), Qt::DisplayRole).toString(),
+                  model.data(model.index(viewRow, 0), Qt::DisplayRole).toString())
+            << "view row " << viewRow;
+}
+
+} // namespace
+
+TEST(ListModel, ValuesFollowTheirRowsThroughEveryKindOfChange)
+{
+    CListModel model;
+    model.InsertColumn(0, "a", Gadra::HDF_LEFT);
+    model.InsertColumn(1, "b", Gadra::HDF_LEFT);
+    model.SetColumnValueText(1, ValueText);
+    EXPECT_TRUE(model.ShowsValues(1));
+    EXPECT_FALSE(model.ShowsValues(0));
+    auto insert = [&](int position, KObj::int64 value) {
+        const int row = model.InsertRow(position, ValueText(value), -1, int32(value));
+        model.SetValue(row, 1, value);
+    };
+    // Rows without a value in between, and the scattered delete below goes
+    // past the runs that are removed one by one.
+    for (int i = 1; i <= 30; ++i)
+        insert(model.GetRowCount(), i % 7 == 0 ? 0 : i);
+    insert(0, 99);
+    ExpectValuesFollowTheirRows(model);
+
+    std::vector<Gadra::CListRowData> more;
+    for (KObj::int64 value : {40, 0, 41})
+        more.push_back({{{ValueText(value)}, {QString(), -1, value}}, int32(value)});
+    model.AppendRows(CListModel::PrepareRows(std::move(more), 2));
+    // Prepared rows of which none has a value.
+    model.AppendRows(CListModel::PrepareRows({{{{QString()}}, 0}}, 2));
+    ExpectValuesFollowTheirRows(model);
+
+    model.SortRows([&](int a, int b) { return int(model.GetItemData(b) - model.GetItemData(a)); });
+    ExpectValuesFollowTheirRows(model);
+    EXPECT_EQ(model.GetValue(0, 1), 99);
+
+    model.DeleteRow(3);
+    model.DeleteRows({0, 1, 2});
+    ExpectValuesFollowTheirRows(model);
+    CArray<int> scattered;
+    for (int row = 0; row < model.GetRowCount(); row += 3)
+        scattered.append(row);
+    model.DeleteRows(scattered);
+    ExpectValuesFollowTheirRows(model);
+
+    std::vector<bool> out;
+    for (int row = 0; row < model.GetRowCount(); ++row)
+        out.push_back(row % 2 == 0);
+    model.SetFilteredOut(out);
+    ExpectValuesFollowTheirRows(model);
+    model.SetFilteredOut(std::vector<bool>(size_t(model.GetRowCount()), false));
+
+    // A column inserted in front moves the values with their column.
+    model.InsertColumn(0, "new", Gadra::HDF_LEFT);
+    EXPECT_TRUE(model.ShowsValues(2));
+    model.DeleteColumn(0);
+    ExpectValuesFollowTheirRows(model);
+
+    model.DeleteAllRows();
+    insert(0, 5);
+    ExpectValuesFollowTheirRows(model);
+}
+
+TEST(ListModel, AValueSignalsOnlyWhenItChangesAndTakesNoText)
+{
+    CListModel model;
+    Fill(model, {"x", "y"});
+    model.SetColumnValueText(1, ValueText);
+    EXPECT_EQ(Column(model, 1), (QStringList{"", ""})) << "the texts the column had are gone";
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.SetValue(1, 1, 0);
+    EXPECT_EQ(changed.count(), 0);
+    model.SetValue(1, 1, 7);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex(), model.index(1, 1));
+    EXPECT_EQ(model.GetText(1, 1), "v7");
+    EXPECT_THROW(model.SetText(0, 1, "x"), KObj::CInternalError);
+    EXPECT_THROW(model.SetTextAndImage(0, 1, "x", -1), KObj::CInternalError);
+    EXPECT_THROW(model.SetValue(0, 0, 1), KObj::CInternalError);
+    // Switched off, the column takes texts again and starts empty.
+    model.SetColumnValueText(1, nullptr);
+    EXPECT_FALSE(model.ShowsValues(1));
+    model.SetText(0, 1, "t");
+    EXPECT_EQ(Column(model, 1), (QStringList{"t", ""}));
+}

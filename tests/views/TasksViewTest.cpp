@@ -201,6 +201,50 @@ TEST_F(TasksViewTest, TimeColumnsPutTheLatestFirstOnTheFirstClick)
     EXPECT_EQ(Names(), (CArray<QString>{"early", "late", "middle"}));
 }
 
+TEST_F(TasksViewTest, TimeCellsReadAsTheRecordsTimeTextsEverywhere)
+{
+    // Shown, filtered and exported, the time cells are the records' own texts.
+    for (const char* name : {"never", "started", "done"})
+        Submit(QLatin1String(name));
+    Start();
+    V& view = Tasks();
+    const KObj::int64 base = 133000000000000000;
+    for (TaskData& record : Updater().tasks) {
+        if (record.name != QLatin1String("never"))
+            record.startTime = KObj::CTime(base);
+        if (record.name == QLatin1String("done"))
+            record.finishTime = KObj::CTime(base + 3 * 10000000);
+    }
+    view.Reload();
+    ASSERT_EQ(view.GetItemCount(), 3);
+    const int start = view.GetColumnIndex(V::COL_START_TIME);
+    const int finish = view.GetColumnIndex(V::COL_FINISH_TIME);
+    for (int row = 0; row < view.GetItemCount(); ++row) {
+        const TaskData& record = *view.FindRowTask(row);
+        SCOPED_TRACE(record.name.toStdString());
+        const QString startText = record.GetStartTimeText();
+        const QString finishText = record.GetFinishTimeText();
+        EXPECT_EQ(startText.isEmpty(), record.name == QLatin1String("never"));
+        EXPECT_EQ(view.GetCellText(row, V::COL_START_TIME), startText);
+        EXPECT_EQ(view.GetCellText(row, V::COL_FINISH_TIME), finishText);
+        const int viewRow = view.GetModel().ToViewRow(row);
+        EXPECT_EQ(view.GetModel().data(view.GetModel().index(viewRow, start), Qt::DisplayRole).toString(), startText);
+        EXPECT_EQ(view.GetModel().data(view.GetModel().index(viewRow, finish), Qt::DisplayRole).toString(),
+                  finishText);
+        const CArray<QString> fields = view.GetExportFields(row, -1, {});
+        EXPECT_EQ(fields.value(start), startText);
+        EXPECT_EQ(fields.value(finish), finishText);
+    }
+
+    // The filter matches the texts shown; the finish time only one row has.
+    view.SetFilter(TaskData::TimeText(KObj::CTime(base + 3 * 10000000)));
+    view.ApplyFilter();
+    EXPECT_EQ(view.GetModel().GetShownCount(), 1);
+    view.SetFilter({});
+    view.ApplyFilter();
+    EXPECT_EQ(view.GetModel().GetShownCount(), 3);
+}
+
 TEST_F(TasksViewTest, WithTheStartTimeHiddenTheFinishTimeStillSortsByTime)
 {
     // A saved layout without the start-time column.
