@@ -66,19 +66,18 @@ int FormatOf(TColumnAlign alignment)
     }
 }
 
-// A cell text as the default comparison sees it. It shares the text: a
-// column that shows values makes its texts when asked.
+// A cell text as the default comparison sees it.
 struct TCellKey {
-    CUnicodeString text;
+    const CUnicodeString* text = nullptr;
     int32 number = 0;
     bool isNumber = false;
 };
 
-TCellKey MakeKey(CUnicodeString text)
+TCellKey MakeKey(const CUnicodeString& text)
 {
     TCellKey key;
+    key.text = &text;
     key.isNumber = Value(text, key.number);
-    key.text = std::move(text);
     return key;
 }
 
@@ -90,7 +89,7 @@ int CompareKeys(const TCellKey& first, const TCellKey& second, bool descending)
         // Compared, not subtracted: the difference of two 32-bit values can overflow.
         result = first.number < second.number ? -1 : (first.number > second.number ? 1 : 0);
     } else {
-        const int c = QStringView(first.text).compare(QStringView(second.text), Qt::CaseSensitive);
+        const int c = QStringView(*first.text).compare(QStringView(*second.text), Qt::CaseSensitive);
         result = c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     return descending ? -result : result;
@@ -148,36 +147,6 @@ void CReportView::AddColumn(int32 tag, const CUnicodeString& title, TColumnAlign
     if (InsertColumn(n, title, FormatOf(alignment), width) != n)
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column not inserted at %1").arg(n));
     columns.insert(tag, CColumnInfo{tag, title, alignment, n, n, width, width});
-    ApplyValueTexts();
-}
-
-void CReportView::SetColumnValueText(int32 tag, std::function<CUnicodeString(KObj::int64)> text)
-{
-    if (!columns.contains(tag))
-        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no column with tag %1").arg(tag));
-    valueTexts.insert(tag, std::move(text));
-    ApplyValueTexts();
-}
-
-void CReportView::ApplyValueTexts()
-{
-    Gadra::CListModel& model = GetModel();
-    for (const CColumnInfo& c : std::as_const(columns)) {
-        if (c.visibleIndex < 0 || c.visibleIndex >= model.GetColumnCount())
-            continue;
-        const auto text = valueTexts.constFind(c.tag);
-        const bool shows = text != valueTexts.cend();
-        if (shows || model.ShowsValues(c.visibleIndex))
-            model.SetColumnValueText(c.visibleIndex, shows ? *text : nullptr);
-    }
-}
-
-void CReportView::SetCellValue(int row, int32 tag, KObj::int64 value)
-{
-    CheckRow(row);
-    const int column = GetColumnIndex(tag);
-    if (column >= 0)
-        GetModel().SetValue(row, column, value);
 }
 
 void CReportView::LoadLayout()
@@ -281,7 +250,6 @@ void CReportView::ApplyColumns()
         else if (InsertColumn(i, c.title, FormatOf(c.alignment), c.width) != i)
             KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column not inserted at %1").arg(i));
     }
-    ApplyValueTexts();
 }
 
 bool CReportView::SyncColumnsFromControl()

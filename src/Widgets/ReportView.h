@@ -8,10 +8,6 @@
 #include "CListCtrl.h"
 #include "KTypes.h"
 
-#include <QHash>
-
-#include <functional>
-
 enum TColumnAlign : KObj::int32 {
     CA_Left = 0,
     CA_Center = 1,
@@ -66,11 +62,6 @@ public:
     void SetCellTextAndImage(int row, KObj::int32 tag, const KObj::CUnicodeString& text, int image);
     int GetCellImage(int row, KObj::int32 tag) const;
     void SetCellImage(int row, KObj::int32 tag, int image);
-    // The column with tag keeps a value per cell and shows text(value), made
-    // when asked (CListModel::SetColumnValueText); its cells take values
-    // instead of texts and read as those texts everywhere. Before LoadLayout.
-    void SetColumnValueText(KObj::int32 tag, std::function<KObj::CUnicodeString(KObj::int64)> text);
-    void SetCellValue(int row, KObj::int32 tag, KObj::int64 value);
     KObj::int32 GetItemParam(int row) const;
 
     void SelectAll();
@@ -154,9 +145,6 @@ protected:
     KObj::int32 sortColumn = -1;
     bool sortDescending = false;
     KObj::CMap<KObj::int32, CColumnInfo> columns;
-    QHash<KObj::int32, std::function<KObj::CUnicodeString(KObj::int64)>> valueTexts;
-    // Gives the control's columns the value texts of their tags.
-    void ApplyValueTexts();
     KObj::CUnicodeString registryKey;
     KObj::CUnicodeString filter;
     // Rows the last ApplyFilter hid; kept so that a list without a filter costs nothing.

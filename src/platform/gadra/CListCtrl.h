@@ -98,7 +98,7 @@ public:
     int AppendItems(std::vector<CListRowData> rows) { return model.AppendRows(std::move(rows)); }
     int AppendItems(CListModel::CPreparedRows rows) { return model.AppendRows(std::move(rows)); }
     void DeleteAllItems() { model.DeleteAllRows(); }
-    CUnicodeString GetItemText(int row, int column) const { return model.GetText(row, column); }
+    const CUnicodeString& GetItemText(int row, int column) const { return model.GetText(row, column); }
     void SetItemText(int row, int column, const CUnicodeString& text) { model.SetText(row, column, text); }
     int GetItemImage(int row, int column) const { return model.GetImage(row, column); }
     void SetItemImage(int row, int column, int image) { model.SetImage(row, column, image); }

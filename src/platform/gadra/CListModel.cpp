@@ -134,7 +134,7 @@ void CListModel::InsertColumn(int position, const CUnicodeString& title, int for
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column position %1").arg(position));
     beginInsertColumns({}, position, position);
     const int count = GetColumnCount();
-    columns.insert(columns.begin() + position, Column{title, format, {}, {}});
+    columns.insert(columns.begin() + position, Column{title, format});
     for (Row& r : rows) {
         InsertIntoBlock(r.texts, count, position, CUnicodeString());
         if (r.columnImages)
@@ -221,9 +221,6 @@ int CListModel::InsertRow(int position, const CUnicodeString& text, int image, i
         rowByItemDataValid = false;
     }
     rows.insert(rows.begin() + position, std::move(r));
-    for (Column& c : columns)
-        if (c.valueText)
-            c.values.insert(c.values.begin() + position, 0);
     if (selectionMark >= position)
         ++selectionMark;
     if (hiding) {
@@ -255,12 +252,6 @@ CListModel::CPreparedRows CListModel::PrepareRows(std::vector<CListRowData> newR
         for (int column = 0; column < given; ++column) {
             r.texts[column] = std::move(data.cells[column].text);
             r.SetImageAt(column, data.cells[column].image, columnCount);
-            if (const KObj::int64 value = data.cells[column].value) {
-                prepared.values.resize(static_cast<size_t>(columnCount));
-                std::vector<KObj::int64>& columnValues = prepared.values[static_cast<size_t>(column)];
-                columnValues.resize(prepared.rows.size() + 1);
-                columnValues.back() = value;
-            }
         }
         // Freed at once, so that the next row's texts take its place.
         data.cells = {};
@@ -303,15 +294,6 @@ int CListModel::AppendRows(CPreparedRows newRows)
         rows.reserve(rows.size() + newRows.rows.size());
         std::move(newRows.rows.begin(), newRows.rows.end(), std::back_inserter(rows));
     }
-    for (size_t column = 0; column < columns.size(); ++column) {
-        std::vector<KObj::int64>& values = columns[column].values;
-        if (!columns[column].valueText)
-            continue;
-        const size_t before = values.size();
-        if (column < newRows.values.size())
-            values.insert(values.end(), newRows.values[column].begin(), newRows.values[column].end());
-        values.resize(before + count);
-    }
     endInsertRows();
     // The cells of many rows were freed among the rows' own blocks.
     if (count >= size_t(KObj::LargeBatch))
@@ -329,9 +311,6 @@ void CListModel::DeleteRow(int row)
     if (rows[row].selected)
         --selectedCount;
     rows.erase(rows.begin() + row);
-    for (Column& c : columns)
-        if (c.valueText)
-            c.values.erase(c.values.begin() + row);
     if (selectionMark == row)
         selectionMark = -1;
     else if (selectionMark > row)
@@ -378,9 +357,6 @@ void CListModel::DeleteRows(CArray<int> rowsToDelete)
                 if (rows[row].selected)
                     --selectedCount;
             rows.erase(rows.begin() + first, rows.begin() + last + 1);
-            for (Column& c : columns)
-                if (c.valueText)
-                    c.values.erase(c.values.begin() + first, c.values.begin() + last + 1);
             if (selectionMark >= first && selectionMark <= last)
                 selectionMark = -1;
             else if (selectionMark > last)
@@ -408,18 +384,11 @@ void CListModel::DeleteRows(CArray<int> rowsToDelete)
             continue;
         }
         newPosition[row] = static_cast<int>(kept);
-        if (kept != row) {
+        if (kept != row)
             rows[kept] = std::move(rows[row]);
-            for (Column& c : columns)
-                if (c.valueText)
-                    c.values[kept] = c.values[row];
-        }
         ++kept;
     }
     rows.resize(kept);
-    for (Column& c : columns)
-        if (c.valueText)
-            c.values.resize(kept);
     if (selectionMark >= 0)
         selectionMark = newPosition[static_cast<size_t>(selectionMark)];
     if (hiding)
@@ -444,8 +413,6 @@ void CListModel::DeleteAllRows()
     if (rows.size() >= size_t(KObj::LargeBatch))
         KObj::ReleaseFreedMemory();
     rows.clear();
-    for (Column& c : columns)
-        c.values.clear();
     RebuildRowMap();
     rowByItemDataValid = false;
     selectedCount = 0;
@@ -454,53 +421,10 @@ void CListModel::DeleteAllRows()
         endRemoveRows();
 }
 
-void CListModel::SetColumnValueText(int column, std::function<CUnicodeString(KObj::int64)> text)
-{
-    if (column < 0 || column >= GetColumnCount())
-        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column %1").arg(column));
-    Column& c = columns[static_cast<size_t>(column)];
-    c.valueText = std::move(text);
-    c.values.assign(c.valueText ? rows.size() : 0, 0);
-    for (Row& r : rows)
-        r.texts[column] = CUnicodeString();
-    if (GetShownCount() > 0)
-        emit dataChanged(index(0, column), index(GetShownCount() - 1, column), {Qt::DisplayRole});
-}
-
-bool CListModel::ShowsValues(int column) const
-{
-    return column >= 0 && column < GetColumnCount() && columns[static_cast<size_t>(column)].valueText;
-}
-
-KObj::int64 CListModel::GetValue(int row, int column) const
+const CUnicodeString& CListModel::GetText(int row, int column) const
 {
     CheckCell(row, column);
-    return ShowsValues(column) ? columns[static_cast<size_t>(column)].values[static_cast<size_t>(row)] : 0;
-}
-
-void CListModel::SetValue(int row, int column, KObj::int64 value)
-{
-    CheckCell(row, column);
-    if (!ShowsValues(column))
-        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column %1 shows no values").arg(column));
-    KObj::int64& cellValue = columns[static_cast<size_t>(column)].values[static_cast<size_t>(row)];
-    if (cellValue == value)
-        return;
-    cellValue = value;
-    CellChanged(row, column, true, false);
-}
-
-void CListModel::CheckTextColumn(int column) const
-{
-    if (ShowsValues(column))
-        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column %1 shows values, not texts").arg(column));
-}
-
-CUnicodeString CListModel::GetText(int row, int column) const
-{
-    CheckCell(row, column);
-    const Column& c = columns[static_cast<size_t>(column)];
-    return c.valueText ? c.valueText(c.values[static_cast<size_t>(row)]) : rows[row].texts[column];
+    return rows[row].texts[column];
 }
 
 int CListModel::GetImage(int row, int column) const
@@ -525,7 +449,6 @@ void CListModel::CellChanged(int row, int column, bool text, bool image)
 void CListModel::SetText(int row, int column, const CUnicodeString& text)
 {
     CheckCell(row, column);
-    CheckTextColumn(column);
     CUnicodeString& cellText = rows[row].texts[column];
     if (cellText == text)
         return;
@@ -546,7 +469,6 @@ void CListModel::SetImage(int row, int column, int image)
 void CListModel::SetTextAndImage(int row, int column, const CUnicodeString& text, int image)
 {
     CheckCell(row, column);
-    CheckTextColumn(column);
     Row& r = rows[row];
     const bool textChanged = r.texts[column] != text;
     const bool imageChanged = r.ImageAt(column) != image;
@@ -653,14 +575,6 @@ void CListModel::SortRows(const std::function<int(int, int)>& compare)
         sorted.push_back(std::move(rows[order[i]]));
     }
     rows = std::move(sorted);
-    for (Column& c : columns) {
-        if (!c.valueText)
-            continue;
-        std::vector<KObj::int64> values(order.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            values[i] = c.values[static_cast<size_t>(order[i])];
-        c.values = std::move(values);
-    }
     rowByItemDataValid = false;
     if (selectionMark >= 0)
         selectionMark = newPosition[selectionMark];
@@ -784,8 +698,6 @@ QVariant CListModel::data(const QModelIndex& i, int role) const
     const Row& r = rows[static_cast<size_t>(FromViewRow(i.row()))];
     switch (role) {
     case Qt::DisplayRole:
-        if (const Column& c = columns[static_cast<size_t>(i.column())]; c.valueText)
-            return c.valueText(c.values[static_cast<size_t>(FromViewRow(i.row()))]);
         return r.texts[i.column()];
     case Qt::DecorationRole:
         if (i.column() == 0 || subItemImages) {

@@ -35,8 +35,6 @@ enum : int {
 struct CListCell {
     CUnicodeString text;
     int image = -1;
-    // The cell's value in a column that shows values (SetColumnValueText).
-    KObj::int64 value = 0;
 };
 
 // A row to append: a cell per column in column order (cells missing stay
@@ -67,8 +65,6 @@ public:
         friend class CListModel;
         int columnCount = 0;
         std::vector<Row> rows;
-        // Per column the rows' values, empty where no row gave one.
-        std::vector<std::vector<KObj::int64>> values;
     };
 
     explicit CListModel(QObject* parent = nullptr);
@@ -100,18 +96,7 @@ public:
     void DeleteRows(CArray<int> rowsToDelete);
     void DeleteAllRows();
 
-    // A column whose cells keep a value (8 bytes) and show its text, made
-    // when asked, like a list control's callback text: for texts that many
-    // rows carry and that follow from a number, such as times. Its cells take
-    // values through SetValue; the rows' values start at 0.
-    void SetColumnValueText(int column, std::function<CUnicodeString(KObj::int64)> text);
-    bool ShowsValues(int column) const;
-    KObj::int64 GetValue(int row, int column) const;
-    // Writes only what differs, and signals only then.
-    void SetValue(int row, int column, KObj::int64 value);
-
-    // The value's text in a column that shows values.
-    CUnicodeString GetText(int row, int column) const;
+    const CUnicodeString& GetText(int row, int column) const;
     int GetImage(int row, int column) const;
     // Both write only what differs, and signal only then.
     void SetText(int row, int column, const CUnicodeString& text);
@@ -185,12 +170,7 @@ private:
     struct Column {
         CUnicodeString title;
         int format = HDF_LEFT;
-        // Set: the column shows values, one per row (a row's texts block
-        // holds an empty text for it).
-        std::function<CUnicodeString(KObj::int64)> valueText;
-        std::vector<KObj::int64> values;
     };
-    void CheckTextColumn(int column) const;
     // A row keeps its texts in one block and its images apart: most rows
     // show one image (or none), so a single image lives in the row itself and
     // a per-column block is made only once a second cell gets one. Both
