@@ -51,19 +51,6 @@ KObj::int64 RoundTrips(const KObj::CPtr<KObj::CObject>& client)
     return diagnostics ? diagnostics->GetRoundTrips() : -1;
 }
 
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 EnvGuard::EnvGuard(const char* variable, const QByteArray& value)
     : name(variable), old(qgetenv(variable)), hadValue(qEnvironmentVariableIsSet(variable))
 {

@@ -6,6 +6,7 @@
 #include "KFactory.h"
 #include "Quellar.h"
 #include "RemotingDiagnostics.h"
+#include "TestWait.h"
 
 #include <QByteArray>
 
@@ -27,9 +28,6 @@ template <class T> KObj::CPtr<T> As(const KObj::CPtr<KObj::CObject>& object)
 }
 
 KObj::int64 RoundTrips(const KObj::CPtr<KObj::CObject>& client);
-
-// Runs the Qt event loop until the condition holds or the time is up.
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs);
 
 // Sets an environment variable for the life of the object.
 class EnvGuard {

@@ -11,18 +11,6 @@
 
 #include <csignal>
 
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
-
 Daemon::DaemonOptions ServerOptions(Daemon::ServerConfig config)
 {
     Daemon::DaemonOptions options;

@@ -3,6 +3,7 @@
 // a child process; a client with every stub and a deadline on every call.
 
 #include "DaemonHost.h"
+#include "TestWait.h"
 
 #include "docuvane_remoting_v1.grpc.pb.h"
 
@@ -16,9 +17,6 @@
 #include <vector>
 
 namespace pb = docuvane::remoting::v1;
-
-// Polls until the condition holds; false after timeoutMs.
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 
 Daemon::DaemonOptions ServerOptions(Daemon::ServerConfig config = {});
 Daemon::DaemonOptions StationOptions(const QString& name, int executors);

@@ -22,8 +22,4 @@ bool InSession(const char* test);
 // call it as the test's last statement.
 void RunInXvfb(const char* suite, const char* test, const QString& before = {}, const QStringList& needed = {});
 
-// Processes events until done holds or ms have passed; says which. The
-// screen changes when the X server has drawn, not when a call returns.
-bool ProcessEventsUntil(const std::function<bool()>& done, int ms);
-
 } // namespace xvfbtest

@@ -9,6 +9,7 @@
 #include "MonitorParser.h"
 #include "MonitorTasksUpdater.h"
 #include "ViewsFixture.h"
+#include "TestWait.h"
 #include "XvfbSession.h"
 #include "testing/CModalScript.h"
 
@@ -668,7 +669,7 @@ TEST_F(TaskLogDlgTest, BarOnScreenAfterMenusAndRefresh)
                 bar |= d->GetDlgItem(id)->geometry();
             // A plain open: whatever the screen shows once it has settled.
             const QImage rendered = window->grab(bar).toImage().convertToFormat(QImage::Format_RGB32);
-            xvfbtest::ProcessEventsUntil([&] { return OnScreen(window, bar) == rendered; }, 10000);
+            WaitFor([&] { return OnScreen(window, bar) == rendered; }, 10000);
             const QImage plain = OnScreen(window, bar);
             ASSERT_FALSE(Blank(plain)) << "a plain open shows the bar";
             // The screen as the window starts each read of the log.
@@ -695,13 +696,13 @@ TEST_F(TaskLogDlgTest, BarOnScreenAfterMenusAndRefresh)
                                           : list->viewport()->mapTo(window, list->viewport()->rect().center());
                     QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
                 }
-                xvfbtest::ProcessEventsUntil([&] { return chooser.Chose() && !QApplication::activePopupWidget(); },
+                WaitFor([&] { return chooser.Chose() && !QApplication::activePopupWidget(); },
                                              10000);
                 ASSERT_TRUE(chooser.Chose()) << "no menu came up";
             }
             QTest::keyClick(window->windowHandle(), Qt::Key_F5);
 
-            xvfbtest::ProcessEventsUntil([&] { return OnScreen(window, bar) == plain; }, 10000);
+            WaitFor([&] { return OnScreen(window, bar) == plain; }, 10000);
             const QImage shown = OnScreen(window, bar);
             EXPECT_FALSE(Blank(shown)) << KeepPictures(plain, shown, c.name).toStdString();
             EXPECT_EQ(shown, plain) << KeepPictures(plain, shown, c.name).toStdString();

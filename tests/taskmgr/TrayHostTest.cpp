@@ -6,6 +6,7 @@
 #include "TaskManagerFixture.h"
 
 #include "KMessage.h"
+#include "TestWait.h"
 #include "XvfbSession.h"
 
 #include <QApplication>
@@ -59,7 +60,7 @@ protected:
     // Processes events until done holds; false after the time.
     static bool Wait(const std::function<bool()>& done, int ms = 10000)
     {
-        return xvfbtest::ProcessEventsUntil(done, ms);
+        return WaitFor(done, ms);
     }
 };
 
