@@ -23,8 +23,7 @@ void BM_DaemonTasksRefresh(benchmark::State& state)
     benchsupport::FilledServer server;
     if (!server.Start(count, state))
         return;
-    auto client = KObj::CreateObjectAs<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
-    client->Connect(server.daemon.GetAddress(), GetRemotingProtocol(0));
+    auto client = server.ConnectTasksClient();
     const size_t before = benchsupport::HeapInUse();
     {
         MonitorTasksUpdater updater(client);

@@ -147,9 +147,7 @@ bool FilledServer::FillRealistic(int count, QString& error)
     auto submit = [&](int n, const QStringList& arguments) {
         return n <= 0 || RunWorkload(server + QStringList{QStringLiteral("--count"), QString::number(n)} + arguments, error);
     };
-    auto client = KObj::CreateObjectAs<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
-    client->Connect(daemon.GetAddress(), GetRemotingProtocol(0));
-    MonitorTasksUpdater updater(client);
+    MonitorTasksUpdater updater(ConnectTasksClient());
     if (!submit(failed, quick + QStringList{QStringLiteral("--name"), QStringLiteral("Failed"),
                                             QStringLiteral("--error-rate"), QStringLiteral("34"),
                                             QStringLiteral("--outcome"), QStringLiteral("fail")}) ||
@@ -173,6 +171,13 @@ TTaskMix MixArgument(benchmark::State& state, int argument)
     const bool realistic = state.range(argument) != 0;
     state.SetLabel(realistic ? "realistic mix" : "pending only");
     return realistic ? TM_Realistic : TM_PendingOnly;
+}
+
+KObj::CPtr<Quellar::IBackgroundTasksManagerClient> FilledServer::ConnectTasksClient() const
+{
+    auto client = KObj::CreateObjectAs<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
+    client->Connect(daemon.GetAddress(), GetRemotingProtocol(0));
+    return client;
 }
 
 std::vector<KObj::CPtr<Quellar::IBackgroundTask>> EveryNthTask(MonitorTasksUpdater& updater, int step)

@@ -63,6 +63,8 @@ struct FilledServer {
     // Starts the daemon and fills it with count tasks of the mix; false, the
     // benchmark skipped with the daemons' or the generator's output, otherwise.
     bool Start(int count, benchmark::State& state, TTaskMix mix = TM_PendingOnly);
+    // A tasks manager client of the module, connected to the server.
+    KObj::CPtr<Quellar::IBackgroundTasksManagerClient> ConnectTasksClient() const;
 
 private:
     bool FillRealistic(int count, QString& error);

@@ -95,8 +95,7 @@ void BM_StartupStall(benchmark::State& state)
         StallProbe probe;
         const double longest = probe.Run({
             [&] {
-                client = KObj::CreateObjectAs<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
-                client->Connect(server.daemon.GetAddress(), GetRemotingProtocol(0));
+                client = server.ConnectTasksClient();
                 updater = std::make_unique<MonitorTasksUpdater>(client);
             },
             [&] { console.view.Update(nullptr, updater.get(), nullptr); },

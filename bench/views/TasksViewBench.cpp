@@ -50,8 +50,7 @@ void BM_TasksViewUpdate(benchmark::State& state)
     benchsupport::FilledServer server;
     if (!server.Start(count, state))
         return;
-    auto client = KObj::CreateObjectAs<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
-    client->Connect(server.daemon.GetAddress(), GetRemotingProtocol(0));
+    auto client = server.ConnectTasksClient();
     MonitorTasksUpdater updater(client);
 
     TasksViewWindow window;
@@ -131,8 +130,7 @@ void BM_TasksViewMemory(benchmark::State& state)
     malloc_trim(0);
     const double before = benchsupport::ResidentMiB();
     for (auto _ : state) {
-        auto client = KObj::CreateObjectAs<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
-        client->Connect(server.daemon.GetAddress(), GetRemotingProtocol(0));
+        auto client = server.ConnectTasksClient();
         MonitorTasksUpdater updater(client);
         for (int i = 0; i < 3; ++i) {
             view.Update(nullptr, &updater, nullptr);
@@ -152,17 +150,15 @@ BENCHMARK(BM_TasksViewMemory)
     ->Args({50000, 1})
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A filter keystroke that matches no row: every cell of every row is read,
-// the time cells' texts made as they are asked for. range(1): 0 every task
-// pending, 1 a realistic mix.
+// A filter keystroke that matches no row: every cell of every row is read.
+// range(1): 0 every task pending, 1 a realistic mix.
 void BM_TasksViewFilter(benchmark::State& state)
 {
     const int count = int(state.range(0));
     benchsupport::FilledServer server;
     if (!server.Start(count, state, benchsupport::MixArgument(state, 1)))
         return;
-    auto client = KObj::CreateObjectAs<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
-    client->Connect(server.daemon.GetAddress(), GetRemotingProtocol(0));
+    auto client = server.ConnectTasksClient();
     MonitorTasksUpdater updater(client);
     TasksViewWindow window;
     CBackgroundTasksView& view = window.view;
