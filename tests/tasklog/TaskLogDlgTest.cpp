@@ -696,8 +696,7 @@ TEST_F(TaskLogDlgTest, BarOnScreenAfterMenusAndRefresh)
                                           : list->viewport()->mapTo(window, list->viewport()->rect().center());
                     QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
                 }
-                WaitFor([&] { return chooser.Chose() && !QApplication::activePopupWidget(); },
-                                             10000);
+                WaitFor([&] { return chooser.Chose() && !QApplication::activePopupWidget(); }, 10000);
                 ASSERT_TRUE(chooser.Chose()) << "no menu came up";
             }
             QTest::keyClick(window->windowHandle(), Qt::Key_F5);
@@ -712,8 +711,8 @@ TEST_F(TaskLogDlgTest, BarOnScreenAfterMenusAndRefresh)
                 EXPECT_EQ(seen, plain) << "while the window waits for the log: "
                                        << KeepPictures(plain, seen, c.name).toStdString();
         };
-        QTimer::singleShot(0, [&] {
-            auto* d = dynamic_cast<D*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()));
+        Gadra::CModalScript script([&](QWidget* modal) {
+            auto* d = dynamic_cast<D*>(Gadra::CWnd::FromWidget(modal));
             ASSERT_NE(d, nullptr);
             ran = true;
             steps(d);
