@@ -108,8 +108,16 @@ CListModel::Row CListModel::NewRow(int columnCount)
     // Every row of a large list pays for each byte here.
     static_assert(sizeof(Row) <= 32);
     Row r;
-    r.texts = std::make_unique<CUnicodeString[]>(static_cast<size_t>(columnCount));
+    // Value-initialised: every id is the empty text's.
+    static_assert(CListTexts::EmptyId == 0);
+    r.textIds = std::make_unique<CListTexts::Id[]>(static_cast<size_t>(columnCount));
     return r;
+}
+
+void CListModel::ReleaseTexts(const Row& r)
+{
+    for (int column = 0; column < GetColumnCount(); ++column)
+        texts.Release(r.textIds[column]);
 }
 
 void CListModel::Row::SetImageAt(int column, int newImage, int columnCount)
@@ -136,7 +144,7 @@ void CListModel::InsertColumn(int position, const CUnicodeString& title, int for
     const int count = GetColumnCount();
     columns.insert(columns.begin() + position, Column{title, format});
     for (Row& r : rows) {
-        InsertIntoBlock(r.texts, count, position, CUnicodeString());
+        InsertIntoBlock(r.textIds, count, position, CListTexts::EmptyId);
         if (r.columnImages)
             InsertIntoBlock(r.columnImages, count, position, -1);
         else if (r.imageColumn >= position)
@@ -153,7 +161,8 @@ void CListModel::DeleteColumn(int position)
     const int count = GetColumnCount();
     columns.erase(columns.begin() + position);
     for (Row& r : rows) {
-        RemoveFromBlock(r.texts, count, position);
+        texts.Release(r.textIds[position]);
+        RemoveFromBlock(r.textIds, count, position);
         if (r.columnImages) {
             RemoveFromBlock(r.columnImages, count, position);
         } else if (r.imageColumn == position) {
@@ -210,7 +219,7 @@ int CListModel::InsertRow(int position, const CUnicodeString& text, int image, i
     beginInsertRows({}, viewPosition, viewPosition);
     Row r = NewRow(GetColumnCount());
     if (GetColumnCount() > 0) {
-        r.texts[0] = text;
+        r.textIds[0] = texts.Acquire(text);
         r.SetImageAt(0, image, GetColumnCount());
     }
     r.itemData = itemData;
@@ -250,7 +259,7 @@ CListModel::CPreparedRows CListModel::PrepareRows(std::vector<CListRowData> newR
         Row r = NewRow(columnCount);
         const int given = std::min(columnCount, static_cast<int>(data.cells.size()));
         for (int column = 0; column < given; ++column) {
-            r.texts[column] = std::move(data.cells[column].text);
+            r.textIds[column] = prepared.texts.Acquire(std::move(data.cells[column].text));
             r.SetImageAt(column, data.cells[column].image, columnCount);
         }
         // Freed at once, so that the next row's texts take its place.
@@ -288,6 +297,7 @@ int CListModel::AppendRows(CPreparedRows newRows)
             shownRows.push_back(first + static_cast<int>(i));
         }
     }
+    AdoptTexts(newRows);
     if (rows.empty()) {
         rows = std::move(newRows.rows);
     } else {
@@ -310,6 +320,7 @@ void CListModel::DeleteRow(int row)
         beginRemoveRows({}, viewRow, viewRow);
     if (rows[row].selected)
         --selectedCount;
+    ReleaseTexts(rows[row]);
     rows.erase(rows.begin() + row);
     if (selectionMark == row)
         selectionMark = -1;
@@ -353,9 +364,11 @@ void CListModel::DeleteRows(CArray<int> rowsToDelete)
             const bool seen = viewFirst <= viewLast;
             if (seen)
                 beginRemoveRows({}, viewFirst, viewLast);
-            for (int row = first; row <= last; ++row)
+            for (int row = first; row <= last; ++row) {
                 if (rows[row].selected)
                     --selectedCount;
+                ReleaseTexts(rows[row]);
+            }
             rows.erase(rows.begin() + first, rows.begin() + last + 1);
             if (selectionMark >= first && selectionMark <= last)
                 selectionMark = -1;
@@ -381,6 +394,7 @@ void CListModel::DeleteRows(CArray<int> rowsToDelete)
             ++next;
             if (rows[row].selected)
                 --selectedCount;
+            ReleaseTexts(rows[row]);
             continue;
         }
         newPosition[row] = static_cast<int>(kept);
@@ -413,6 +427,7 @@ void CListModel::DeleteAllRows()
     if (rows.size() >= size_t(KObj::LargeBatch))
         KObj::ReleaseFreedMemory();
     rows.clear();
+    texts.Clear();
     RebuildRowMap();
     rowByItemDataValid = false;
     selectedCount = 0;
@@ -424,7 +439,7 @@ void CListModel::DeleteAllRows()
 const CUnicodeString& CListModel::GetText(int row, int column) const
 {
     CheckCell(row, column);
-    return rows[row].texts[column];
+    return texts.Text(rows[row].textIds[column]);
 }
 
 int CListModel::GetImage(int row, int column) const
@@ -446,13 +461,41 @@ void CListModel::CellChanged(int row, int column, bool text, bool image)
         emit dataChanged(i, i, roles);
 }
 
+bool CListModel::ReplaceText(CListTexts::Id& cell, const CUnicodeString& text)
+{
+    if (texts.Text(cell) == text)
+        return false;
+    const CListTexts::Id newId = texts.Acquire(text);
+    texts.Release(cell);
+    cell = newId;
+    return true;
+}
+
+void CListModel::AdoptTexts(CPreparedRows& newRows)
+{
+    // Rows that only show empty texts use nothing of the table, so the
+    // prepared table can be taken over whole: the first fill of a list
+    // costs nothing here.
+    if (texts.size() == 0) {
+        texts = std::move(newRows.texts);
+        return;
+    }
+    std::vector<CListTexts::Id> ids(newRows.texts.GetEnd(), CListTexts::EmptyId);
+    for (CListTexts::Id id = 1; id < newRows.texts.GetEnd(); ++id)
+        if (const KObj::uint32 uses = newRows.texts.Uses(id); uses > 0)
+            ids[id] = texts.Acquire(newRows.texts.Text(id), uses);
+    const int columnCount = GetColumnCount();
+    for (Row& r : newRows.rows)
+        for (int column = 0; column < columnCount; ++column)
+            r.textIds[column] = ids[r.textIds[column]];
+    newRows.texts.Clear();
+}
+
 void CListModel::SetText(int row, int column, const CUnicodeString& text)
 {
     CheckCell(row, column);
-    CUnicodeString& cellText = rows[row].texts[column];
-    if (cellText == text)
+    if (!ReplaceText(rows[row].textIds[column], text))
         return;
-    cellText = text;
     CellChanged(row, column, true, false);
 }
 
@@ -470,11 +513,10 @@ void CListModel::SetTextAndImage(int row, int column, const CUnicodeString& text
 {
     CheckCell(row, column);
     Row& r = rows[row];
-    const bool textChanged = r.texts[column] != text;
+    const bool textChanged = ReplaceText(r.textIds[column], text);
     const bool imageChanged = r.ImageAt(column) != image;
     if (!textChanged && !imageChanged)
         return;
-    r.texts[column] = text;
     r.SetImageAt(column, image, GetColumnCount());
     CellChanged(row, column, textChanged, imageChanged);
 }
@@ -698,7 +740,7 @@ QVariant CListModel::data(const QModelIndex& i, int role) const
     const Row& r = rows[static_cast<size_t>(FromViewRow(i.row()))];
     switch (role) {
     case Qt::DisplayRole:
-        return r.texts[i.column()];
+        return texts.Text(r.textIds[i.column()]);
     case Qt::DecorationRole:
         if (i.column() == 0 || subItemImages) {
             const int image = r.ImageAt(i.column());

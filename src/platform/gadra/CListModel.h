@@ -6,6 +6,7 @@
 // them (dataChanged for a cell, rows inserted/removed, layoutChanged for a
 // sort), so a large list stays cheap to update.
 
+#include "CListTexts.h"
 #include "KTypes.h"
 
 #include <QAbstractTableModel>
@@ -65,6 +66,7 @@ public:
         friend class CListModel;
         int columnCount = 0;
         std::vector<Row> rows;
+        CListTexts texts;
     };
 
     explicit CListModel(QObject* parent = nullptr);
@@ -96,6 +98,7 @@ public:
     void DeleteRows(CArray<int> rowsToDelete);
     void DeleteAllRows();
 
+    // Valid until the cell's text changes or its row goes.
     const CUnicodeString& GetText(int row, int column) const;
     int GetImage(int row, int column) const;
     // Both write only what differs, and signal only then.
@@ -171,13 +174,14 @@ private:
         CUnicodeString title;
         int format = HDF_LEFT;
     };
-    // A row keeps its texts in one block and its images apart: most rows
-    // show one image (or none), so a single image lives in the row itself and
-    // a per-column block is made only once a second cell gets one. Both
-    // blocks hold one entry per column and nothing else (the model knows the
-    // count), so that a list of many rows carries no array header per row.
+    // A row keeps its texts' ids in one block and its images apart: most
+    // rows show one image (or none), so a single image lives in the row
+    // itself and a per-column block is made only once a second cell gets
+    // one. Both blocks hold one entry per column and nothing else (the model
+    // knows the count), so that a list of many rows carries no array header
+    // per row. The texts themselves are the model's, each kept once.
     struct Row {
-        std::unique_ptr<CUnicodeString[]> texts;
+        std::unique_ptr<CListTexts::Id[]> textIds;
         // Every column's image, or null while at most imageColumn has one.
         std::unique_ptr<int[]> columnImages;
         int32 itemData = 0;
@@ -196,10 +200,16 @@ private:
     };
     // A row with an empty text in every column and no image.
     static Row NewRow(int columnCount);
+    // Lets go of the row's texts, before the row goes.
+    void ReleaseTexts(const Row& r);
 
     void CheckRow(int row) const;
     void CheckCell(int row, int column) const;
     void CellChanged(int row, int column, bool text, bool image);
+    // Points cell at text; false when it showed that text already.
+    bool ReplaceText(CListTexts::Id& cell, const CUnicodeString& text);
+    // Moves the prepared rows' texts into the model's table.
+    void AdoptTexts(CPreparedRows& newRows);
     // The view's rows after rows, filters or the order changed. Deletes and
     // sorts hide no row, so a list without hidden rows skips it.
     void RebuildRowMap();
@@ -211,6 +221,7 @@ private:
 
     std::vector<Column> columns;
     std::vector<Row> rows;
+    CListTexts texts;
     CArray<QIcon> images;
     bool subItemImages = false;
     int selectedCount = 0;
