@@ -3,6 +3,7 @@
 // selection mark) across inserts, deletes and sorts.
 
 #include "CListModel.h"
+#include "CListTexts.h"
 #include "KException.h"
 
 #include <QAbstractItemModelTester>
@@ -13,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <vector>
 
 using Gadra::CListModel;
+using Gadra::CListTexts;
 using KObj::CArray;
 using KObj::int32;
 
@@ -521,4 +525,98 @@ TEST(ListModel, OutOfRangeAccessIsAnInternalError)
     // Rows made for another number of columns would show cells that are not there.
     EXPECT_THROW(model.AppendRows(CListModel::PrepareRows({{{{"b"}}, 1}}, 3)), KObj::CInternalError);
     EXPECT_EQ(model.GetRowCount(), 1);
+}
+
+// Against a plain count per text, through random uses and releases: equal
+// texts share one id while any cell uses them, a text goes with its last
+// use, and every id still in use reads its own text. The large alphabet
+// makes the index grow and remove entries from the middle of its runs.
+TEST(ListTexts, KeepsEachTextOnceWhileUsed)
+{
+    for (const int alphabet : {3, 5000}) {
+        SCOPED_TRACE(alphabet);
+        CListTexts table;
+        struct Known {
+            CListTexts::Id id = CListTexts::EmptyId;
+            KObj::uint32 uses = 0;
+        };
+        std::map<QString, Known> expected;
+        std::vector<CListTexts::Id> held;
+        std::mt19937 random(static_cast<unsigned>(alphabet));
+        for (int step = 0; step < 60000; ++step) {
+            if (held.empty() || random() % 5 < 3) {
+                const QString text = QStringLiteral("t%1").arg(random() % unsigned(alphabet));
+                const CListTexts::Id id = table.Acquire(text);
+                Known& known = expected[text];
+                if (known.uses > 0) {
+                    ASSERT_EQ(id, known.id) << text.toStdString();
+                }
+                known.id = id;
+                ++known.uses;
+                held.push_back(id);
+            } else {
+                const size_t k = random() % held.size();
+                const CListTexts::Id id = held[k];
+                held[k] = held.back();
+                held.pop_back();
+                const QString text = table.Text(id);
+                table.Release(id);
+                --expected[text].uses;
+            }
+        }
+        size_t inUse = 0;
+        for (const auto& [text, known] : expected) {
+            if (known.uses == 0)
+                continue;
+            ++inUse;
+            EXPECT_EQ(table.Text(known.id), text);
+            EXPECT_EQ(table.Uses(known.id), known.uses);
+        }
+        EXPECT_EQ(table.size(), inUse);
+        for (const CListTexts::Id id : held)
+            table.Release(id);
+        EXPECT_EQ(table.size(), 0u);
+    }
+    // The empty text is never counted, whatever it is asked.
+    CListTexts table;
+    EXPECT_EQ(table.Acquire(QString()), CListTexts::EmptyId);
+    EXPECT_EQ(table.Acquire(QStringLiteral("")), CListTexts::EmptyId);
+    table.Release(CListTexts::EmptyId);
+    EXPECT_EQ(table.Text(CListTexts::EmptyId), QString());
+    EXPECT_EQ(table.size(), 0u);
+    // Uses come in bulk when a table joins another.
+    const CListTexts::Id id = table.Acquire(QStringLiteral("x"), 3);
+    EXPECT_EQ(table.Acquire(QStringLiteral("x")), id);
+    EXPECT_EQ(table.Uses(id), 4u);
+}
+
+// The model lets a text go once no cell shows it, through every way a cell
+// loses its text, and prepared rows' texts join the texts already there.
+TEST(ListModel, TextsGoWithTheirLastCell)
+{
+    CListModel model;
+    Fill(model, {"same", "same", "other"});
+    // "same", "other", "0", "1", "2"
+    EXPECT_EQ(model.GetDistinctTextCount(), 5u);
+    for (int i = 0; i < 1000; ++i)
+        model.SetText(2, 1, QStringLiteral("progress %1").arg(i));
+    EXPECT_EQ(model.GetDistinctTextCount(), 5u);
+    model.SetTextAndImage(2, 1, "same", 1);
+    EXPECT_EQ(model.GetDistinctTextCount(), 4u);
+    EXPECT_EQ(Column(model, 1), (QStringList{"0", "1", "same"}));
+
+    model.AppendRows(CListModel::PrepareRows({{{{"same"}, {"new"}}, 7}, {{{"new"}, {"0"}}, 8}}, 2));
+    EXPECT_EQ(model.GetDistinctTextCount(), 5u);
+    EXPECT_EQ(Column(model, 0), (QStringList{"same", "same", "other", "same", "new"}));
+    EXPECT_EQ(Column(model, 1), (QStringList{"0", "1", "same", "new", "0"}));
+
+    model.DeleteRow(4);
+    model.DeleteRows({0, 2});
+    // Rows "same"/"1" and "same"/"new" are left.
+    EXPECT_EQ(model.GetDistinctTextCount(), 3u);
+    model.DeleteColumn(1);
+    EXPECT_EQ(model.GetDistinctTextCount(), 1u);
+    EXPECT_EQ(Column(model, 0), (QStringList{"same", "same"}));
+    model.DeleteAllRows();
+    EXPECT_EQ(model.GetDistinctTextCount(), 0u);
 }

@@ -100,6 +100,8 @@ public:
 
     // Valid until the cell's text changes or its row goes.
     const CUnicodeString& GetText(int row, int column) const;
+    // Distinct texts the cells show, the empty text not counted.
+    size_t GetDistinctTextCount() const { return texts.size(); }
     int GetImage(int row, int column) const;
     // Both write only what differs, and signal only then.
     void SetText(int row, int column, const CUnicodeString& text);
