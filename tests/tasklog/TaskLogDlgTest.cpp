@@ -662,6 +662,14 @@ TEST_F(TaskLogDlgTest, BarOnScreenAfterMenusAndRefresh)
         auto steps = [&](D* d) {
             QWidget* window = d->GetWidget();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            // F5 is a shortcut of the window, so it only works while the window is the active one.
+            // The X server hands that over in its own time, and a closing menu can take it away
+            // for a moment.
+            const auto activate = [window] {
+                window->activateWindow();
+                return QTest::qWaitForWindowActive(window, 10000);
+            };
+            ASSERT_TRUE(activate()) << "the window did not become the active one";
             QRect bar;
             for (int id : {D::IDC_ZOL_SHOW_ERRORS, D::IDC_ZOL_SHOW_WARNINGS, D::IDC_ZOL_SHOW_INFO,
                            D::IDC_ZOL_PAGE_LABEL, D::IDC_ZOL_PAGE, D::IDC_ZOL_PAGE_COUNT_LABEL, D::IDC_ZOL_PAGE_COUNT,
@@ -699,6 +707,7 @@ TEST_F(TaskLogDlgTest, BarOnScreenAfterMenusAndRefresh)
                 WaitFor([&] { return chooser.Chose() && !QApplication::activePopupWidget(); }, 10000);
                 ASSERT_TRUE(chooser.Chose()) << "no menu came up";
             }
+            ASSERT_TRUE(activate()) << "the window is not the active one again after the menu";
             QTest::keyClick(window->windowHandle(), Qt::Key_F5);
 
             WaitFor([&] { return OnScreen(window, bar) == plain; }, 10000);
