@@ -1,7 +1,8 @@
 // The GUI thread's runner of long work: the work runs elsewhere and its
 // result or failure comes back to the caller; while the GUI thread waits,
-// Qt's own events go on, the user's input reaches only menus, commands are
-// refused, and window timers and close requests wait for the end.
+// Qt's own events go on, the user's input reaches only menus (the keyboard
+// reaches the menu bar too), commands are refused, and window timers and
+// close requests wait for the end.
 
 #include "BlockingRunner.h"
 #include "CFrameWindow.h"
@@ -451,6 +452,9 @@ TEST_F(BlockingRunnerTest, TheKeyboardReachesTheMenuBarWhileWaitingButRunsNoComm
         EXPECT_EQ(outside.commands, c.commands);
         EXPECT_EQ(outside.shortcutRuns, c.shortcutRuns);
         EXPECT_EQ(outside.viewKeys, c.viewKeys);
+        // An open menu shows its commands enabled here, so that the check
+        // below sees the wait's doing.
+        EXPECT_EQ(outside.enabledItems > 0, !c.menu.isEmpty());
 
         TKeyOutcome during;
         WaitWhile([&] { during = Type(frame, *view, c.typed); });
