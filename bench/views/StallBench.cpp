@@ -93,12 +93,18 @@ void BM_StartupStall(benchmark::State& state)
         KObj::CPtr<Quellar::IBackgroundTasksManagerClient> client;
         std::unique_ptr<MonitorTasksUpdater> updater;
         StallProbe probe;
+        double firstFill = 0;
         const double longest = probe.Run({
             [&] {
                 client = server.ConnectTasksClient();
                 updater = std::make_unique<MonitorTasksUpdater>(client);
             },
-            [&] { console.view.Update(nullptr, updater.get(), nullptr); },
+            [&] {
+                QElapsedTimer fill;
+                fill.start();
+                console.view.Update(nullptr, updater.get(), nullptr);
+                firstFill = double(fill.nsecsElapsed()) / 1e6;
+            },
             [&] { console.view.Update(nullptr, updater.get(), nullptr); },
             [&] { console.view.Update(nullptr, updater.get(), nullptr); },
         });
@@ -106,6 +112,9 @@ void BM_StartupStall(benchmark::State& state)
             state.SkipWithError("the view does not show every task");
         state.SetIterationTime(longest / 1e3);
         state.counters["longestGap_ms"] = longest;
+        // The first fill's wall time: the window stays live, but commands
+        // wait for it.
+        state.counters["firstFill_ms"] = firstFill;
         console.view.Update(nullptr, nullptr, nullptr);
     }
 }

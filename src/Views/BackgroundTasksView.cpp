@@ -203,11 +203,10 @@ CBackgroundTasksView::TRefreshRows CBackgroundTasksView::RefreshAndMakeRows(bool
             if (const TaskData* record = updater.tasks.Get(id); record && (record->changes & TCH_Changed))
                 made.changed.push_back(ChangingCells(*record));
         const CArray<CGuid>& added = updater.addedIds;
-        std::vector<Gadra::CListRowData> rows;
-        rows.reserve(size_t(added.size()));
+        made.newRows = Gadra::CListModel::CPreparedRows(layout.columnCount);
+        made.newRows.reserve(size_t(added.size()));
         for (qsizetype i = added.size() - 1; i >= 0; --i)
-            rows.push_back(TaskRow(updater.GetTask(added.at(i)), layout));
-        made.newRows = Gadra::CListModel::PrepareRows(std::move(rows), layout.columnCount);
+            AddTaskRow(made.newRows, updater.GetTask(added.at(i)), layout);
     });
     return made;
 }
@@ -235,14 +234,14 @@ Gadra::CListModel::CPreparedRows CBackgroundTasksView::EveryTaskRow(const Monito
     // In arrival order, newest first, as refreshes add them: a hash map's
     // own order would shuffle the rows on every reload.
     const CArray<CGuid>& ids = updater.taskIds;
-    std::vector<Gadra::CListRowData> newRows;
+    Gadra::CListModel::CPreparedRows newRows(layout.columnCount);
     newRows.reserve(size_t(updater.tasks.size()));
     for (qsizetype i = ids.size() - 1; i >= 0; --i) {
         const TaskData* record = updater.tasks.Get(ids.at(i));
         if (record && record->sequence == i)
-            newRows.push_back(TaskRow(*record, layout));
+            AddTaskRow(newRows, *record, layout);
     }
-    return Gadra::CListModel::PrepareRows(std::move(newRows), layout.columnCount);
+    return newRows;
 }
 
 void CBackgroundTasksView::ShowEveryTaskRow(Gadra::CListModel::CPreparedRows newRows)
@@ -280,20 +279,19 @@ CBackgroundTasksView::TChangingCells CBackgroundTasksView::ChangingCells(const T
             record.imageIndex};
 }
 
-Gadra::CListRowData CBackgroundTasksView::TaskRow(const TaskData& record, const TRowLayout& layout)
+void CBackgroundTasksView::AddTaskRow(Gadra::CListModel::CPreparedRows& rows, const TaskData& record,
+                                      const TRowLayout& layout)
 {
     // A new row's cells: name, creator and project path as it arrives, the
     // rest as FillTaskRow writes them; made before the row joins the list, so
     // that many rows join it in one insertion.
-    Gadra::CListRowData row;
-    row.cells.resize(layout.columnCount);
-    row.itemData = record.sequence;
-    auto put = [&](int32 tag, const CUnicodeString& text) {
+    rows.AddRow(record.sequence);
+    auto put = [&](int32 tag, const CUnicodeString& text, int image = -1) {
         if (const int column = layout.columnOf[size_t(tag)]; column >= 0)
-            row.cells[column].text = text;
+            rows.SetCell(column, text, image);
     };
-    TChangingCells cells = ChangingCells(record);
-    put(COL_NAME, record.name);
+    const TChangingCells cells = ChangingCells(record);
+    put(COL_NAME, record.name, cells.image);
     put(COL_CREATOR, record.creator);
     put(COL_PROJECT_PATH, record.projectPath);
     put(COL_BATCH_NAME, cells.batchName);
@@ -303,9 +301,6 @@ Gadra::CListRowData CBackgroundTasksView::TaskRow(const TaskData& record, const 
     put(COL_PRIORITY, cells.priority);
     put(COL_START_TIME, cells.startTime);
     put(COL_FINISH_TIME, cells.finishTime);
-    if (const int column = layout.columnOf[COL_NAME]; column >= 0)
-        row.cells[column].image = cells.image;
-    return row;
 }
 
 void CBackgroundTasksView::FillTaskRow(const TChangingCells& cells, int row)

@@ -101,7 +101,7 @@ private:
     TRowLayout CurrentRowLayout() const;
     // These read the records alone: made on any thread.
     static TChangingCells ChangingCells(const TaskData& record);
-    static Gadra::CListRowData TaskRow(const TaskData& record, const TRowLayout& layout);
+    static void AddTaskRow(Gadra::CListModel::CPreparedRows& rows, const TaskData& record, const TRowLayout& layout);
     // A row for every record, in arrival order, newest first.
     static Gadra::CListModel::CPreparedRows EveryTaskRow(const MonitorTasksUpdater& updater, const TRowLayout& layout);
     // The refresh and, in the same work, what it leaves for the rows.

@@ -9,14 +9,18 @@
 #include "KMessage.h"
 #include "KSetup.h"
 #include "SizableEnterTextDlg.h"
+#include "testing/CModalScript.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QSet>
-#include <QTimer>
 #include <QTreeWidget>
 
+#include <QTimer>
+
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -45,22 +49,25 @@ protected:
         dialog.ShowWindow(Gadra::SW_SHOW);
         app.RunIdle();
     }
-    // Runs the action on the modal dialog of that class once it is shown.
-    template <class D> static void OnModal(std::function<void(D&)> action)
+    // Runs the dialog's command; action works on the modal dialog of that
+    // class the command opens, once it is up (the command may run the event
+    // loop while it waits for long work before it opens it).
+    template <class D> static void RunWithModal(Dlg& dialog, int command, std::function<void(D&)> action)
     {
-        QTimer::singleShot(0, [action] {
-            auto* dialog = dynamic_cast<D*>(Gadra::CWnd::FromWidget(QApplication::activeModalWidget()));
-            ASSERT_NE(dialog, nullptr);
-            action(*dialog);
+        const Gadra::CModalScript script([action](QWidget* modal) {
+            auto* opened = dynamic_cast<D*>(Gadra::CWnd::FromWidget(modal));
+            ASSERT_NE(opened, nullptr);
+            action(*opened);
         });
+        dialog.ExecuteCommand(command);
+        EXPECT_TRUE(script.HasRun()) << "the command opened no dialog";
     }
     void TypeName(Dlg& dialog, const QString& name)
     {
-        OnModal<CSizableEnterTextDlg>([name](CSizableEnterTextDlg& enter) {
+        RunWithModal<CSizableEnterTextDlg>(dialog, Dlg::ID_ZOL_ADD_STATION_NAME, [name](CSizableEnterTextDlg& enter) {
             enter.SetDlgItemText(CSizableEnterTextDlg::IDC_TEXT, name);
             enter.OnOK();
         });
-        dialog.ExecuteCommand(Dlg::ID_ZOL_ADD_STATION_NAME);
         app.RunIdle();
     }
     static QStringList Names(const Dlg& dialog)
@@ -92,11 +99,10 @@ TEST_F(AddStationsDlgTest, TypedNamesAreUniqueByExactComparison)
     EXPECT_TRUE(dialog.IsDlgItemEnabled(Gadra::IDC_OK));
 
     // Cancelling the enter-text dialog adds nothing.
-    OnModal<CSizableEnterTextDlg>([](CSizableEnterTextDlg& enter) {
+    RunWithModal<CSizableEnterTextDlg>(dialog, Dlg::ID_ZOL_ADD_STATION_NAME, [](CSizableEnterTextDlg& enter) {
         enter.SetDlgItemText(CSizableEnterTextDlg::IDC_TEXT, QStringLiteral("ws-02"));
         enter.EndDialog(Gadra::IDC_CANCEL);
     });
-    dialog.ExecuteCommand(Dlg::ID_ZOL_ADD_STATION_NAME);
     EXPECT_EQ(Names(dialog).size(), 2);
 }
 
@@ -151,7 +157,7 @@ TEST_F(AddStationsDlgTest, BrowserAddsComputersInARowAndWarnsAboutARepeat)
     Open(dialog);
     dialog.stationNames.AddString(QStringLiteral("beta"));
 
-    OnModal<CChooseComputersDlg>([this, &dialog](CChooseComputersDlg& browser) {
+    const auto browse = [this, &dialog](CChooseComputersDlg& browser) {
         QTreeWidget* tree = browser.computerTree.GetTreeWidget();
         ASSERT_NE(tree, nullptr);
         ASSERT_EQ(tree->topLevelItemCount(), 2);
@@ -175,8 +181,8 @@ TEST_F(AddStationsDlgTest, BrowserAddsComputersInARowAndWarnsAboutARepeat)
         EXPECT_EQ(prompts.Last().flags, unsigned(Gadra::MB_ICONWARNING));
         EXPECT_TRUE(browser.IsModal()) << "the browser stays open";
         browser.EndDialog(Gadra::IDC_CANCEL);
-    });
-    dialog.ExecuteCommand(Dlg::ID_ZOL_BROWSE_COMPUTERS);
+    };
+    RunWithModal<CChooseComputersDlg>(dialog, Dlg::ID_ZOL_BROWSE_COMPUTERS, browse);
     EXPECT_EQ(Names(dialog), (QStringList{QStringLiteral("beta"), QStringLiteral("alpha")}));
 }
 
@@ -212,7 +218,7 @@ TEST_F(AddStationsDlgTest, BrowserListsStationsFoundOnTheNetworkAndSaysWhenItCan
         CArray<CUnicodeString> result;
         Dlg dialog(result);
         Open(dialog);
-        OnModal<CChooseComputersDlg>([&](CChooseComputersDlg& browser) {
+        RunWithModal<CChooseComputersDlg>(dialog, Dlg::ID_ZOL_BROWSE_COMPUTERS, [&](CChooseComputersDlg& browser) {
             QTreeWidget* tree = browser.computerTree.GetTreeWidget();
             ASSERT_NE(tree, nullptr);
             QStringList items;
@@ -232,9 +238,38 @@ TEST_F(AddStationsDlgTest, BrowserListsStationsFoundOnTheNetworkAndSaysWhenItCan
             }
             browser.EndDialog(Gadra::IDC_CANCEL);
         });
-        dialog.ExecuteCommand(Dlg::ID_ZOL_BROWSE_COMPUTERS);
         EXPECT_EQ(Names(dialog), c.answers ? QStringList{QStringLiteral("192.0.2.7:47101")} : QStringList{});
     }
+}
+
+// The network is asked away from the GUI thread, which keeps handling its
+// events meanwhile (a browse can take seconds).
+TEST_F(AddStationsDlgTest, TheNetworkIsAskedWhileTheWindowStaysLive)
+{
+    const std::thread::id gui = std::this_thread::get_id();
+    std::thread::id asked;
+    CChooseComputersDlg::SetNetworkSource([&asked](CArray<TNetworkStation>& found, CUnicodeString&) {
+        asked = std::this_thread::get_id();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        found = {{QStringLiteral("Station A"), QStringLiteral("192.0.2.7:47101"), false}};
+        return true;
+    });
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    CArray<CUnicodeString> result;
+    Dlg dialog(result);
+    Open(dialog);
+    ticker.start(10);
+    int items = 0;
+    RunWithModal<CChooseComputersDlg>(dialog, Dlg::ID_ZOL_BROWSE_COMPUTERS, [&](CChooseComputersDlg& browser) {
+        ticker.stop();
+        items = browser.computerTree.GetTreeWidget()->topLevelItemCount();
+        browser.EndDialog(Gadra::IDC_CANCEL);
+    });
+    EXPECT_NE(asked, gui);
+    EXPECT_GT(ticks, 0);
+    EXPECT_GE(items, 2) << "this computer and the station found";
 }
 
 TEST_F(AddStationsDlgTest, LocalComputersNameThisComputerAndTheSettingsList)

@@ -40,6 +40,14 @@ template <class F> [[nodiscard]] std::unique_ptr<Gadra::CModalScript> WhenModal(
     return std::make_unique<Gadra::CModalScript>([f](QWidget* modal) { f(Gadra::CWnd::FromWidget(modal)); });
 }
 
+// Runs f once the manager's own modal loop runs and no long work is pending
+// (its DoModal may ask the service before it enters the loop), while the
+// script lives.
+template <class F> [[nodiscard]] std::unique_ptr<Gadra::CModalScript> WhenInLoop(const D& d, F f)
+{
+    return std::make_unique<Gadra::CModalScript>([&d] { return d.IsInModalLoop(); }, [f](QWidget*) { f(); });
+}
+
 CArray<QString> Selected(CReportView& list)
 {
     CArray<QString> names;
@@ -180,7 +188,7 @@ TEST_F(UserModeTrayTest, WithoutATrayHostTheWindowStaysReachable)
     StartUserService();
     D& d = Open(RM_User);
     EXPECT_FALSE(d.UsesTray());
-    QTimer::singleShot(0, d.GetWidget(), [&] {
+    const auto script = WhenInLoop(d, [&] {
         EXPECT_TRUE(d.IsWindowVisible()) << "nothing else could bring it up";
         d.OnCancel();
         EXPECT_TRUE(d.IsIconic() || d.IsWindowVisible()) << "closing minimises instead of hiding";
@@ -522,7 +530,7 @@ TEST_F(ProcModeTest, AStationsTasksWithTheButtonsOfTheModeAndNoRowMenu)
     // Proc mode quit: asked, and on Yes the loop ends.
     dialog.reset();
     D& p = Open(RM_Proc, station->GetAddress());
-    QTimer::singleShot(0, p.GetWidget(), [&] {
+    const auto script = WhenInLoop(p, [&] {
         prompts.Answer(Gadra::IDNO);
         p.OnCancel();
         EXPECT_TRUE(p.IsWindowVisible());
@@ -552,7 +560,7 @@ TEST_F(ProcModeTest, ClientClosedDuringAFailingRefreshIsSilentOnlyInUserMode)
             d.OnClientClosed();
             service.Kill();
         };
-        QTimer::singleShot(0, d.GetWidget(), [&] { d.Refresh(); });
+        const auto script = WhenInLoop(d, [&] { d.Refresh(); });
         QTimer::singleShot(20000, d.GetWidget(), [&] { d.EndModalLoop(99); });
         EXPECT_EQ(d.DoModal(), 0) << c.mode;
         EXPECT_TRUE(d.IsClosing());

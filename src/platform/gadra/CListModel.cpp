@@ -246,26 +246,44 @@ int CListModel::InsertRow(int position, const CUnicodeString& text, int image, i
 }
 
 CListModel::CPreparedRows::CPreparedRows() = default;
+CListModel::CPreparedRows::CPreparedRows(int columns) : columnCount(columns)
+{
+}
 CListModel::CPreparedRows::CPreparedRows(CPreparedRows&&) noexcept = default;
 CListModel::CPreparedRows& CListModel::CPreparedRows::operator=(CPreparedRows&&) noexcept = default;
 CListModel::CPreparedRows::~CPreparedRows() = default;
 
+void CListModel::CPreparedRows::AddRow(int32 itemData)
+{
+    rows.push_back(NewRow(columnCount));
+    rows.back().itemData = itemData;
+}
+
+void CListModel::CPreparedRows::SetCell(int column, const CUnicodeString& text, int image)
+{
+    if (rows.empty() || column < 0 || column >= columnCount)
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("cell %1 of %2 prepared rows of %3 columns")
+                                           .arg(column)
+                                           .arg(rows.size())
+                                           .arg(columnCount));
+    Row& r = rows.back();
+    const CListTexts::Id id = texts.Acquire(text);
+    texts.Release(r.textIds[column]);
+    r.textIds[column] = id;
+    r.SetImageAt(column, image, columnCount);
+}
+
 CListModel::CPreparedRows CListModel::PrepareRows(std::vector<CListRowData> newRows, int columnCount)
 {
-    CPreparedRows prepared;
-    prepared.columnCount = columnCount;
-    prepared.rows.reserve(newRows.size());
+    CPreparedRows prepared(columnCount);
+    prepared.reserve(newRows.size());
     for (CListRowData& data : newRows) {
-        Row r = NewRow(columnCount);
+        prepared.AddRow(data.itemData);
         const int given = std::min(columnCount, static_cast<int>(data.cells.size()));
-        for (int column = 0; column < given; ++column) {
-            r.textIds[column] = prepared.texts.Acquire(std::move(data.cells[column].text));
-            r.SetImageAt(column, data.cells[column].image, columnCount);
-        }
-        // Freed at once, so that the next row's texts take its place.
+        for (int column = 0; column < given; ++column)
+            prepared.SetCell(column, data.cells[column].text, data.cells[column].image);
+        // Freed at once, so that the next row's texts take their place.
         data.cells = {};
-        r.itemData = data.itemData;
-        prepared.rows.push_back(std::move(r));
     }
     return prepared;
 }

@@ -55,12 +55,18 @@ public:
     class CPreparedRows {
     public:
         CPreparedRows();
+        explicit CPreparedRows(int columnCount);
         CPreparedRows(CPreparedRows&&) noexcept;
         CPreparedRows& operator=(CPreparedRows&&) noexcept;
         ~CPreparedRows();
         int GetColumnCount() const { return columnCount; }
         size_t size() const { return rows.size(); }
         bool empty() const { return rows.empty(); }
+        void reserve(size_t count) { rows.reserve(count); }
+        // Adds a row of empty cells without images.
+        void AddRow(int32 itemData);
+        // A cell of the row added last.
+        void SetCell(int column, const CUnicodeString& text, int image = -1);
 
     private:
         friend class CListModel;
