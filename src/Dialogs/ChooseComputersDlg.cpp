@@ -2,6 +2,7 @@
 
 #include "AddStationsDlg.h"
 #include "GadraPrompt.h"
+#include "KBlocking.h"
 #include "KException.h"
 #include "KMessage.h"
 #include "KSetup.h"
@@ -93,8 +94,13 @@ bool CChooseComputersDlg::OnInitDialog()
         // Then the stations that announce themselves, by name and address.
         CArray<TNetworkStation> stations;
         CUnicodeString error;
-        const bool asked = NetworkSource() ? NetworkSource()(stations, error)
-                                           : NetworkStations::Browse(networkBrowseMs, stations, error);
+        // The network is asked for up to networkBrowseMs: as long work, so
+        // that the window behind stays live meanwhile.
+        bool asked = false;
+        KObj::RunBlocking([&] {
+            asked = NetworkSource() ? NetworkSource()(stations, error)
+                                    : NetworkStations::Browse(networkBrowseMs, stations, error);
+        });
         for (const TNetworkStation& station : stations) {
             const CUnicodeString text =
                 station.name.isEmpty() || station.name == station.address

@@ -16,7 +16,11 @@
 #include <QSet>
 #include <QTreeWidget>
 
+#include <QTimer>
+
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -236,6 +240,36 @@ TEST_F(AddStationsDlgTest, BrowserListsStationsFoundOnTheNetworkAndSaysWhenItCan
         });
         EXPECT_EQ(Names(dialog), c.answers ? QStringList{QStringLiteral("192.0.2.7:47101")} : QStringList{});
     }
+}
+
+// The network is asked away from the GUI thread, which keeps handling its
+// events meanwhile (a browse can take seconds).
+TEST_F(AddStationsDlgTest, TheNetworkIsAskedWhileTheWindowStaysLive)
+{
+    const std::thread::id gui = std::this_thread::get_id();
+    std::thread::id asked;
+    CChooseComputersDlg::SetNetworkSource([&asked](CArray<TNetworkStation>& found, CUnicodeString&) {
+        asked = std::this_thread::get_id();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        found = {{QStringLiteral("Station A"), QStringLiteral("192.0.2.7:47101"), false}};
+        return true;
+    });
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    CArray<CUnicodeString> result;
+    Dlg dialog(result);
+    Open(dialog);
+    ticker.start(10);
+    int items = 0;
+    RunWithModal<CChooseComputersDlg>(dialog, Dlg::ID_ZOL_BROWSE_COMPUTERS, [&](CChooseComputersDlg& browser) {
+        ticker.stop();
+        items = browser.computerTree.GetTreeWidget()->topLevelItemCount();
+        browser.EndDialog(Gadra::IDC_CANCEL);
+    });
+    EXPECT_NE(asked, gui);
+    EXPECT_GT(ticks, 0);
+    EXPECT_GE(items, 2) << "this computer and the station found";
 }
 
 TEST_F(AddStationsDlgTest, LocalComputersNameThisComputerAndTheSettingsList)
