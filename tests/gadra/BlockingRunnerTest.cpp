@@ -22,6 +22,7 @@
 #include <QShortcut>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidget>
 #include <QWindow>
 
@@ -519,6 +520,41 @@ TEST_F(BlockingRunnerTest, AMenuOpenWhenTheWaitBeginsShowsItsCommandsDisabled)
     EXPECT_TRUE(plainDuring);
     EXPECT_TRUE(command->isEnabled());
     menu.close();
+}
+
+// A wait long enough for the busy cursor greys the toolbars' command
+// buttons as well (their clicks do nothing meanwhile); buttons that are no
+// command, and buttons that were disabled already, stay as they were.
+TEST_F(BlockingRunnerTest, ALongWaitShowsTheToolbarsCommandsDisabled)
+{
+    Runner().SetBusyCursorDelayMs(0);
+    CCountingWnd wnd;
+    QWidget* window = new QWidget;
+    wnd.Attach(window, true);
+    auto* bar = new QToolBar(window);
+    QAction* command = wnd.GetCommandAction(ID_WAIT_CMD);
+    bar->addAction(command);
+    QAction* disabledCommand = wnd.GetCommandAction(ID_OPEN);
+    disabledCommand->setEnabled(false);
+    bar->addAction(disabledCommand);
+    QAction* plain = bar->addAction(QStringLiteral("not a command"));
+    window->show();
+    ASSERT_TRUE(bar->isVisible());
+    bool commandDuring = true;
+    bool plainDuring = false;
+    WaitWhile([] {},
+              [&] {
+                  if (!QGuiApplication::overrideCursor())
+                      return false;
+                  commandDuring = command->isEnabled();
+                  plainDuring = plain->isEnabled();
+                  return true;
+              });
+    EXPECT_FALSE(commandDuring);
+    EXPECT_TRUE(plainDuring);
+    EXPECT_TRUE(command->isEnabled());
+    EXPECT_FALSE(disabledCommand->isEnabled());
+    Runner().SetBusyCursorDelayMs(300);
 }
 
 TEST_F(BlockingRunnerTest, WindowTimerTicksOnceAfterTheWaitUnlessKilledMeanwhile)

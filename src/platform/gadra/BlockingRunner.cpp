@@ -13,7 +13,9 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidget>
+#include <QWidgetAction>
 
 #include <chrono>
 #include <condition_variable>
@@ -234,9 +236,7 @@ public:
         // too (one opened meanwhile gets them so from its update).
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible())
-                for (QAction* action : menu->actions())
-                    if (!action->isSeparator() && !action->menu() && action->data().toInt() != 0)
-                        DisableUntilTheEnd(action);
+                DisableCommandsOf(menu->actions());
         if (!cursorTimer) {
             cursorTimer = std::make_unique<QTimer>();
             cursorTimer->setSingleShot(true);
@@ -264,6 +264,14 @@ public:
             return;
         cursorShown = true;
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        // The toolbars' buttons would be updated on the idle pass, which waits
+        // for the end; a wait long enough to be seen shows them disabled as
+        // the menus are, since clicks on them do nothing meanwhile.
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            for (QWidget* top : QApplication::topLevelWidgets())
+                for (QToolBar* bar : top->findChildren<QToolBar*>())
+                    if (bar->isVisible())
+                        DisableCommandsOf(bar->actions());
         Notice(true);
     }
 
@@ -301,6 +309,16 @@ public:
         }
         if (--loopDepth == 0)
             EndLoopWait();
+    }
+
+    // The command actions among actions: not separators, submenus or
+    // controls, and with a command id.
+    void DisableCommandsOf(const QList<QAction*>& actions)
+    {
+        for (QAction* action : actions)
+            if (!action->isSeparator() && !action->menu() && !qobject_cast<QWidgetAction*>(action) &&
+                action->data().toInt() != 0)
+                DisableUntilTheEnd(action);
     }
 
     void DisableUntilTheEnd(QAction* action)
