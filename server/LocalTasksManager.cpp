@@ -3,8 +3,6 @@
 #include "DaemonLog.h"
 #include "MemoryTaskStore.h"
 
-#include <QUuid>
-
 namespace Daemon {
 
 LocalTasksManager::LocalTasksManager(const QString& name, int executors)
@@ -55,10 +53,13 @@ pb::TaskStatus LocalTasksManager::RunExternal(const pb::Task& task, const pb::Sy
         if (table.Find(task.id(), existing).ok() && !existing->IsFinished())
             return pb::TASK_STATUS_FAILED; // the same task twice at once: refuse the second
         if (existing) {
-            // A task that comes back (the server sends it again) gets a fresh record.
-            pb::Task again = task;
-            again.set_id(QUuid::createUuid().toRfc4122().toStdString());
-            record = table.AddRunning(again, work, runnerName);
+            // A task that comes back (its server sends it again) runs in the
+            // record its id names: the server asks for it by that id once a
+            // stream breaks and must learn how this run ends, not the earlier.
+            if (!table.RunAgain(*existing, task, work, runnerName))
+                return pb::TASK_STATUS_FAILED;
+            record = existing;
+            table.AppendLog(*record, pb::LOG_KIND_INFO, QStringLiteral("The server sent the task again; it runs anew"));
         } else {
             record = table.AddRunning(task, work, runnerName);
         }

@@ -101,12 +101,26 @@ void ProcessingServerCore::RunOnStation(const Assignment& assignment)
     // deadline only ends a stream that hangs.
     const qint64 documentMillis = assignment.claim.empty() ? 0 : 24LL * 3600 * 1000;
     context->set_deadline(DeadlineIn(qMin<qint64>(expected * 2 + 600000 + documentMillis, 7LL * 24 * 3600 * 1000)));
+    if (startConfig.testBeforeTaskSent)
+        startConfig.testBeforeTaskSent(taskId);
     {
         std::lock_guard lock(mutex);
         TaskRecord* record = nullptr;
         if (shuttingDown || !table.Find(taskId, record).ok() || record->IsFinished() ||
             record->stationId != assignment.stationId)
             return;
+        if (record->unsettled) {
+            // The station was lost between the dispatch and this send, and
+            // the settling asks it about the task: sent now on the old link,
+            // the task could reach the station once it answers again and run
+            // there while it is judged. Unsent, the station rightly does not
+            // know it.
+            table.AppendLog(*record, pb::LOG_KIND_INFO,
+                            QStringLiteral("The task had not been sent to the station %1 yet").arg(assignment.stationName));
+            return;
+        }
+        // Registered here, the call is cancelled by whatever ends the task or
+        // loses the station from now on, even before it starts.
         calls[taskId] = context;
     }
     pb::RunTaskRequest request;

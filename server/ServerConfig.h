@@ -10,7 +10,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace grpc {
 class ChannelCredentials;
@@ -44,6 +46,10 @@ struct ServerConfig {
     // Test knob, never read from a file or the command line: when above 0 the
     // database may not grow beyond that many pages, so a test gets a full disk.
     int testDatabaseMaxPages = 0;
+    // Test knob, never read from a file or the command line: called on a task
+    // stream's own thread with the task's id before the dispatched task is
+    // sent, so a test can let its station go in between.
+    std::function<void(const std::string& taskId)> testBeforeTaskSent;
     // The channels to the stations: TLS when set, plain otherwise.
     std::shared_ptr<grpc::ChannelCredentials> stationCredentials;
 

@@ -73,13 +73,8 @@ TaskRecord* TaskTable::Submit(const pb::SubmitTaskRequest& request, const std::s
     return stored;
 }
 
-TaskRecord* TaskTable::AddRunning(const pb::Task& task, const pb::SyntheticWork& work, const std::string& stationName)
+void TaskTable::ArrivedRunning(pb::TaskState& state, const pb::SyntheticWork& work, const std::string& stationName)
 {
-    TaskRecord record;
-    record.task = task;
-    record.work = work;
-    record.sequence = nextSequence;
-    pb::TaskState& state = *record.task.mutable_state();
     state.set_status(pb::TASK_STATUS_RUNNING);
     state.set_start_time(DaemonTime::Now());
     state.set_finish_time(0);
@@ -87,6 +82,16 @@ TaskRecord* TaskTable::AddRunning(const pb::Task& task, const pb::SyntheticWork&
     state.set_progress(0);
     state.set_done_count(0);
     state.set_left_count(work.pages());
+}
+
+TaskRecord* TaskTable::AddRunning(const pb::Task& task, const pb::SyntheticWork& work, const std::string& stationName)
+{
+    TaskRecord record;
+    record.task = task;
+    record.work = work;
+    record.sequence = nextSequence;
+    pb::TaskState& state = *record.task.mutable_state();
+    ArrivedRunning(state, work, stationName);
     state.set_has_errors(false);
     state.set_has_warnings(false);
     state.set_has_info(false);
@@ -97,6 +102,31 @@ TaskRecord* TaskTable::AddRunning(const pb::Task& task, const pb::SyntheticWork&
     ++running;
     Touch(*stored);
     return stored;
+}
+
+bool TaskTable::RunAgain(TaskRecord& record, const pb::Task& task, const pb::SyntheticWork& work,
+                         const std::string& stationName)
+{
+    if (!record.IsFinished() || task.id() != record.Id())
+        return false;
+    TaskRecord again;
+    again.sequence = record.sequence;
+    again.task = task;
+    pb::TaskState& state = *again.task.mutable_state();
+    ArrivedRunning(state, work, stationName);
+    // The earlier run's entries stay in the log; the flags say what it holds.
+    state.set_has_errors(record.errorCount > 0);
+    state.set_has_warnings(record.warningCount > 0);
+    state.set_has_info(record.infoCount > 0);
+    if (!store->TaskChanged(again))
+        return false;
+    record.task = std::move(again.task);
+    record.work = work;
+    record.cancelRequested = false;
+    ++running;
+    Touch(record);
+    unsaved.erase(record.Id());
+    return true;
 }
 
 grpc::Status TaskTable::Find(const std::string& id, TaskRecord*& record)

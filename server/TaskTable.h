@@ -29,6 +29,11 @@ public:
                        const std::string& claim = {});
     // A task that arrives already running (a station's task from its server).
     TaskRecord* AddRunning(const pb::Task& task, const pb::SyntheticWork& work, const std::string& stationName);
+    // A finished task that arrives running once more (its server sends it
+    // again): the same record runs anew, its log going on from the earlier
+    // run. false, with the record as it was, when the store does not take it.
+    bool RunAgain(TaskRecord& record, const pb::Task& task, const pb::SyntheticWork& work,
+                  const std::string& stationName);
     // The status for the latest write the store did not take.
     grpc::Status WriteFailure(const QString& what) const { return store->WriteFailure(what); }
 
@@ -88,6 +93,7 @@ private:
     // Writes a copy of the record with change applied; the record stays as it is.
     bool Prewrite(const TaskRecord& record, const std::function<void(pb::TaskState&)>& change);
     static void ApplyFinish(pb::TaskState& state, pb::TaskStatus status, qint64 now);
+    static void ArrivedRunning(pb::TaskState& state, const pb::SyntheticWork& work, const std::string& stationName);
     void Enqueue(const TaskRecord& record);
     void Dequeue(const TaskRecord& record);
 

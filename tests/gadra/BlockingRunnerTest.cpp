@@ -1,32 +1,42 @@
 // The GUI thread's runner of long work: the work runs elsewhere and its
 // result or failure comes back to the caller; while the GUI thread waits,
-// Qt's own events go on, the user's input reaches only menus, commands are
-// refused, and window timers and close requests wait for the end.
+// Qt's own events go on, the user's input reaches only menus (the keyboard
+// reaches the menu bar too), commands are refused, and window timers and
+// close requests wait for the end.
 
 #include "BlockingRunner.h"
+#include "CFrameWindow.h"
+#include "CMenu.h"
 #include "GadraFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidget>
+#include <QWindow>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace GadraTest {
 
 namespace {
 
-enum : int { ID_WAIT_CMD = 120, WAIT_TIMER_ID = 7 };
+enum : int { ID_WAIT_CMD = 120, WAIT_TIMER_ID = 7, ID_OPEN = 130, ID_BACK = 131, ID_START = 132 };
 
 // Work that lasts until the GUI thread, inside the wait, has run `during`
 // (and `until` holds, when given): the loop path for certain.
@@ -75,11 +85,18 @@ public:
     using QWidget::QWidget;
     int presses = 0;
     int keys = 0;
+    // Of those, the keys that are not a modifier's own press.
+    int plainKeys = 0;
     int paints = 0;
 
 protected:
     void mousePressEvent(QMouseEvent*) override { ++presses; }
-    void keyPressEvent(QKeyEvent*) override { ++keys; }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        ++keys;
+        if (event->key() < Qt::Key_Shift || event->key() > Qt::Key_ScrollLock)
+            ++plainKeys;
+    }
     void paintEvent(QPaintEvent*) override
     {
         ++paints;
@@ -287,6 +304,171 @@ TEST_F(BlockingRunnerTest, InputReachesOnlyMenusAndMessageBoxesWhileWaiting)
     EXPECT_EQ(plain->keys, 1);
 }
 
+// A frame whose menu bar has mnemonics and whose commands have accelerators,
+// over a view that has the focus and counts the keys it gets.
+class CKeysFrame : public CFrameWindow {
+public:
+    const CMessageMap* GetMessageMap() const override
+    {
+        static const CMessageMap map =
+            CMessageMap(CFrameWindow::GetMessageMap()).CommandRange(ID_OPEN, ID_START, &CKeysFrame::OnCommand);
+        return &map;
+    }
+    void OnCommand(int id) { commands.append(id); }
+    KObj::CArray<int> commands;
+    // A shortcut of the window's own, outside the commands.
+    int shortcutRuns = 0;
+};
+
+using TKeys = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+
+// What typed keys left behind: the menu open, the menu bar's highlighted
+// title, the commands run and the keys the view got (a modifier's own press
+// aside: it reaches the focus everywhere outside a wait).
+struct TKeyOutcome {
+    QString openMenu;
+    QString highlighted;
+    KObj::CArray<int> commands;
+    int shortcutRuns = 0;
+    int viewKeys = 0;
+    // Of the open menu's commands, how many are shown enabled.
+    int enabledItems = 0;
+};
+
+TKeyOutcome Type(CKeysFrame& frame, CInputRecorder& view, const TKeys& keys)
+{
+    frame.commands.clear();
+    frame.shortcutRuns = 0;
+    view.plainKeys = 0;
+    // Through the window, as the window system delivers keys: the shortcut
+    // override, the shortcut map and the key itself in Qt's order.
+    QWindow* window = frame.GetWidget()->windowHandle();
+    for (const auto& [key, modifiers] : keys)
+        QTest::keyClick(window, key, modifiers);
+    TKeyOutcome outcome;
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        outcome.openMenu = menu->title();
+        for (QAction* action : menu->actions())
+            if (action->data().toInt() != 0 && action->isEnabled())
+                ++outcome.enabledItems;
+    }
+    if (QAction* active = frame.GetMainWindow()->menuBar()->activeAction())
+        outcome.highlighted = active->text();
+    outcome.commands = frame.commands;
+    outcome.shortcutRuns = frame.shortcutRuns;
+    outcome.viewKeys = view.plainKeys;
+    // Out of the menus the way the user leaves them, back to the view.
+    for (int i = 0; i < 3 && (QApplication::activePopupWidget() || QApplication::focusWidget() != &view); ++i)
+        QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), &view);
+    return outcome;
+}
+
+TEST_F(BlockingRunnerTest, TheKeyboardReachesTheMenuBarWhileWaitingButRunsNoCommand)
+{
+    CKeysFrame frame;
+    ASSERT_TRUE(frame.Create(7, QStringLiteral("Keys")));
+    frame.SetMenu(CMenu::Load(QStringLiteral("TEST_MENU_KEYS")));
+    frame.AddAccelerators(QStringLiteral("TEST_MENU_KEYS"));
+    auto* view = new CInputRecorder;
+    view->setFocusPolicy(Qt::StrongFocus);
+    frame.GetMainWindow()->setCentralWidget(view);
+    auto* own = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), frame.GetMainWindow());
+    QObject::connect(own, &QShortcut::activated, [&frame] { ++frame.shortcutRuns; });
+    frame.ShowWindow(SW_SHOW);
+    frame.GetWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.GetWidget()));
+    view->setFocus();
+
+    const QString file = QStringLiteral("&File");
+    const QString actions = QStringLiteral("&Actions");
+    const struct {
+        const char* keys;
+        TKeys typed;
+        // Outside a wait: the menu left open, the title highlighted, the
+        // command run, the window's own shortcut run, the keys the view got.
+        QString menu, highlighted;
+        KObj::CArray<int> commands;
+        int shortcutRuns, viewKeys;
+        // During a wait the menus open as outside unless told here; no
+        // command or shortcut runs and the view gets nothing.
+        QString menuDuring, highlightedDuring;
+    } cases[] = {
+        {"Alt+F", {{Qt::Key_F, Qt::AltModifier}}, file, file, {}, 0, 0, file, file},
+        {"Alt+A", {{Qt::Key_A, Qt::AltModifier}}, actions, actions, {}, 0, 0, actions, actions},
+        {"Alt alone", {{Qt::Key_Alt, Qt::NoModifier}}, {}, file, {}, 0, 0, {}, file},
+        {"Alt, Down",
+         {{Qt::Key_Alt, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}},
+         file,
+         file,
+         {},
+         0,
+         0,
+         file,
+         file},
+        {"Alt+F, Right",
+         {{Qt::Key_F, Qt::AltModifier}, {Qt::Key_Right, Qt::NoModifier}},
+         actions,
+         actions,
+         {},
+         0,
+         0,
+         actions,
+         actions},
+        {"Alt+F, Escape",
+         {{Qt::Key_F, Qt::AltModifier}, {Qt::Key_Escape, Qt::NoModifier}},
+         {},
+         file,
+         {},
+         0,
+         0,
+         {},
+         file},
+        // The first item is current once the menu opens by keyboard; during
+        // the wait it is disabled, so nothing is current and the menu stays.
+        {"Alt+F, Return",
+         {{Qt::Key_F, Qt::AltModifier}, {Qt::Key_Return, Qt::NoModifier}},
+         {},
+         {},
+         {ID_OPEN},
+         0,
+         0,
+         file,
+         file},
+        {"F5", {{Qt::Key_F5, Qt::NoModifier}}, {}, {}, {ID_OPEN}, 0, 0, {}, {}},
+        {"Alt+Left", {{Qt::Key_Left, Qt::AltModifier}}, {}, {}, {ID_BACK}, 0, 0, {}, {}},
+        {"Ctrl+Shift+K", {{Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier}}, {}, {}, {ID_START}, 0, 0, {}, {}},
+        {"Alt+Z, no such menu", {{Qt::Key_Z, Qt::AltModifier}}, {}, {}, {}, 0, 1, {}, {}},
+        {"Alt+S, the window's own shortcut", {{Qt::Key_S, Qt::AltModifier}}, {}, {}, {}, 1, 0, {}, {}},
+        {"A", {{Qt::Key_A, Qt::NoModifier}}, {}, {}, {}, 0, 1, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        // Outside a wait first: what the keys do there is what the wait
+        // holds back.
+        const TKeyOutcome outside = Type(frame, *view, c.typed);
+        EXPECT_EQ(outside.openMenu, c.menu);
+        EXPECT_EQ(outside.highlighted, c.highlighted);
+        EXPECT_EQ(outside.commands, c.commands);
+        EXPECT_EQ(outside.shortcutRuns, c.shortcutRuns);
+        EXPECT_EQ(outside.viewKeys, c.viewKeys);
+        // An open menu shows its commands enabled here, so that the check
+        // below sees the wait's doing.
+        EXPECT_EQ(outside.enabledItems > 0, !c.menu.isEmpty());
+
+        TKeyOutcome during;
+        WaitWhile([&] { during = Type(frame, *view, c.typed); });
+        EXPECT_EQ(during.openMenu, c.menuDuring);
+        EXPECT_EQ(during.highlighted, c.highlightedDuring);
+        EXPECT_EQ(during.enabledItems, 0);
+        EXPECT_TRUE(during.commands.isEmpty());
+        EXPECT_EQ(during.shortcutRuns, 0);
+        EXPECT_EQ(during.viewKeys, 0);
+    }
+    frame.DestroyWindow();
+}
+
 TEST_F(BlockingRunnerTest, CommandsAreRefusedAndShownDisabledWhileWaiting)
 {
     CCountingWnd wnd;
@@ -338,6 +520,41 @@ TEST_F(BlockingRunnerTest, AMenuOpenWhenTheWaitBeginsShowsItsCommandsDisabled)
     EXPECT_TRUE(plainDuring);
     EXPECT_TRUE(command->isEnabled());
     menu.close();
+}
+
+// A wait long enough for the busy cursor greys the toolbars' command
+// buttons as well (their clicks do nothing meanwhile); buttons that are no
+// command, and buttons that were disabled already, stay as they were.
+TEST_F(BlockingRunnerTest, ALongWaitShowsTheToolbarsCommandsDisabled)
+{
+    Runner().SetBusyCursorDelayMs(0);
+    CCountingWnd wnd;
+    QWidget* window = new QWidget;
+    wnd.Attach(window, true);
+    auto* bar = new QToolBar(window);
+    QAction* command = wnd.GetCommandAction(ID_WAIT_CMD);
+    bar->addAction(command);
+    QAction* disabledCommand = wnd.GetCommandAction(ID_OPEN);
+    disabledCommand->setEnabled(false);
+    bar->addAction(disabledCommand);
+    QAction* plain = bar->addAction(QStringLiteral("not a command"));
+    window->show();
+    ASSERT_TRUE(bar->isVisible());
+    bool commandDuring = true;
+    bool plainDuring = false;
+    WaitWhile([] {},
+              [&] {
+                  if (!QGuiApplication::overrideCursor())
+                      return false;
+                  commandDuring = command->isEnabled();
+                  plainDuring = plain->isEnabled();
+                  return true;
+              });
+    EXPECT_FALSE(commandDuring);
+    EXPECT_TRUE(plainDuring);
+    EXPECT_TRUE(command->isEnabled());
+    EXPECT_FALSE(disabledCommand->isEnabled());
+    Runner().SetBusyCursorDelayMs(300);
 }
 
 TEST_F(BlockingRunnerTest, WindowTimerTicksOnceAfterTheWaitUnlessKilledMeanwhile)

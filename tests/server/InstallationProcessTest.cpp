@@ -124,11 +124,7 @@ TEST(InstallationProcessTest, ServerKilledMidBatchLosesNothingAndRunsNothingTwic
     ASSERT_EQ(tasks.size(), static_cast<size_t>(Files)); // no file became two tasks
     QSet<QString> taskNames;
     for (const pb::Task& task : tasks) {
-        std::string log;
-        const pb::LogEntries entries = client.Log(task.id(), {}, 0, 50, true);
-        for (const pb::LogEntry& entry : entries.entries())
-            log += entry.text() + "\n";
-        EXPECT_EQ(task.state().status(), pb::TASK_STATUS_SUCCEEDED) << task.name() << "\n" << log;
+        EXPECT_EQ(task.state().status(), pb::TASK_STATUS_SUCCEEDED) << task.name() << "\n" << client.LogText(task.id());
         taskNames << QString::fromStdString(task.name());
     }
     EXPECT_EQ(taskNames, names);
@@ -240,10 +236,7 @@ TEST_P(StreamCutTest, TaskStatusAgreesWithTheOutputFolder)
             return status == pb::TASK_STATUS_SUCCEEDED || status == pb::TASK_STATUS_FAILED;
         },
         20000));
-    std::string log;
-    const pb::LogEntries entries = client.Log(taskId, {}, 0, 50, true);
-    for (const pb::LogEntry& entry : entries.entries())
-        log += entry.text() + "\n";
+    const std::string log = client.LogText(taskId);
     const bool written = Ledger(root).contains(QStringLiteral("slow.txt"));
     EXPECT_EQ(written, status == pb::TASK_STATUS_SUCCEEDED) << log;
     EXPECT_EQ(written, hang.resultExpected) << log;
@@ -287,13 +280,7 @@ TEST(InstallationProcessTest, SilentStationFailsTheTaskAfterTheGiveUpTime)
     station.Pause();
 
     EXPECT_TRUE(client.WaitForStatus(taskId, pb::TASK_STATUS_FAILED, 20000));
-    auto logText = [&] {
-        std::string text;
-        const pb::LogEntries entries = client.Log(taskId, {}, 0, 50, true);
-        for (const pb::LogEntry& entry : entries.entries())
-            text += entry.text() + "\n";
-        return text;
-    };
+    auto logText = [&] { return client.LogText(taskId); };
     const std::string failedLog = logText();
     EXPECT_NE(failedLog.find("did not answer within 2 s"), std::string::npos) << failedLog;
     EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(root + QStringLiteral("/out/failed/slow.txt")); })) << failedLog;

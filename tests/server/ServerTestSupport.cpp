@@ -317,3 +317,37 @@ pb::LogEntries Client::Log(const std::string& id, std::vector<int> kinds, int fi
     tasks->GetLogEntries(Context().get(), request, &reply);
     return reply;
 }
+
+std::string Client::LogText(const std::string& id)
+{
+    std::string text;
+    const pb::LogEntries entries = Log(id, {}, 0, 50, true);
+    for (const pb::LogEntry& entry : entries.entries())
+        text += entry.text() + "\n";
+    return text;
+}
+
+// ---------------------------------------------------------------- Gate
+
+void Gate::Hold()
+{
+    std::unique_lock lock(mutex);
+    reached = true;
+    changed.notify_all();
+    changed.wait(lock, [this] { return open; });
+}
+
+bool Gate::Reached()
+{
+    std::lock_guard lock(mutex);
+    return reached;
+}
+
+void Gate::Open()
+{
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+    }
+    changed.notify_all();
+}

@@ -11,8 +11,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -91,10 +93,27 @@ public:
     bool WaitForStationStatus(const std::string& id, pb::StationStatus status, int timeoutMs = 5000);
     grpc::Status Cancel(const std::string& id);
     pb::LogEntries Log(const std::string& id, std::vector<int> kinds, int first, int maxCount, bool all = false);
+    // The task's first 50 log entries of every kind, a line each, for a
+    // failure's message.
+    std::string LogText(const std::string& id);
 
     std::unique_ptr<pb::ProcessingServer::Stub> server;
     std::unique_ptr<pb::BackgroundTasksManager::Stub> tasks;
     std::unique_ptr<pb::ProcessingStation::Stub> station;
+};
+
+// Holds the threads that reach it (a stream, a job) until the test opens it.
+class Gate {
+public:
+    void Hold();
+    bool Reached();
+    void Open();
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reached = false;
+    bool open = false;
 };
 
 // A request for synthetic work with the given pages and time per page.

@@ -1,9 +1,11 @@
 // Stations as the server manages them: registration, start against a real
-// station daemon (or none), soft and hard stop, settings, and a station daemon
-// that dies and comes back.
+// station daemon (or none), soft and hard stop, settings, a station daemon
+// that dies and comes back, and one lost between a task's dispatch and its
+// sending.
 
 #include "ServerTestSupport.h"
 
+#include <QScopeGuard>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -255,6 +257,45 @@ TEST_F(StationsTest, StationStoppedByAClientIsNotRestartedAutomatically)
     ASSERT_TRUE(client->StopServer(0).ok());
     ASSERT_TRUE(client->StartServer().ok());
     EXPECT_TRUE(client->WaitForStationStatus(id, pb::STATION_STATUS_STARTED));
+}
+
+// The station hangs after the task went to it and before the task is sent;
+// by the time the send would go out the server has lost the station and asks
+// it how the task ended. Sent then on the old link, which connects again as
+// the station wakes, the task would run there while it is judged lost.
+TEST(StaleDispatchTest, ATaskIsNotSentToAStationLostSinceItsDispatch)
+{
+    ChildDaemon station(QStringLiteral("station"), {"--log-level", "error"});
+    ASSERT_TRUE(station.Start());
+    Gate gate;
+    Daemon::ServerConfig config;
+    config.testBeforeTaskSent = [&gate](const std::string&) { gate.Hold(); };
+    InProcessDaemon server(ServerOptions(config));
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+    const auto opened = qScopeGuard([&gate] { gate.Open(); }); // the server's end waits for the stream
+    Client client(server.Target());
+    const std::string id = client.AddStation(QString::fromStdString(station.Target()));
+    ASSERT_TRUE(client.StartStation(id).ok());
+    ASSERT_TRUE(client.WaitForStationStatus(id, pb::STATION_STATUS_STARTED));
+
+    const std::string task = client.Submit(QStringLiteral("held"), 2, 20);
+    ASSERT_TRUE(WaitFor([&] { return gate.Reached(); }));
+    station.Pause();
+    ASSERT_TRUE(client.WaitForStationStatus(id, pb::STATION_STATUS_STOPPED, 8000));
+    EXPECT_EQ(client.Status(task), pb::TASK_STATUS_RUNNING); // it waits for the station's word
+    gate.Open();
+    station.Resume();
+
+    auto logText = [&] { return client.LogText(task); };
+    ASSERT_TRUE(WaitFor([&] { return client.Status(task) >= pb::TASK_STATUS_SUCCEEDED; }, 10000)) << logText();
+    // The station never had it, and says so.
+    EXPECT_EQ(client.Status(task), pb::TASK_STATUS_FAILED) << logText();
+    EXPECT_NE(logText().find("does not know the task"), std::string::npos) << logText();
+    Client stationClient(station.Target());
+    pb::TaskList onStation;
+    ASSERT_TRUE(stationClient.tasks->GetTasks(Client::Context().get(), pb::Empty(), &onStation).ok());
+    EXPECT_EQ(onStation.tasks_size(), 0);
+    station.KillHard();
 }
 
 } // namespace

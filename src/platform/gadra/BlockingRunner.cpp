@@ -6,13 +6,16 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidget>
+#include <QWidgetAction>
 
 #include <chrono>
 #include <condition_variable>
@@ -158,18 +161,56 @@ bool TakesInputWhileWaiting(const QWidget* widget)
     return false;
 }
 
+// Alt alone, or Alt with a menu's mnemonic: the keys that reach the menu bar
+// from wherever the focus is in its window.
+bool IsMenuBarKey(const QKeyEvent* key)
+{
+    return (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+}
+
+// Qt's menu bar learns of a lone Alt through its own filter on its window,
+// from the shortcut override on its way up from the focus widget; the wait's
+// filter comes first and keeps the override from every widget on that way,
+// so it is handed to the bar here. The bar then watches the application for
+// Alt's release itself. It is told at each step of the way and takes only
+// the first.
+void TellMenuBarsOfAlt(QWidget* widget, QKeyEvent* key)
+{
+    if (key->key() != Qt::Key_Alt && key->key() != Qt::Key_Meta)
+        return;
+    QWidget* window = widget->window();
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>())
+        if (bar->window() == window)
+            static_cast<QObject*>(bar)->eventFilter(window, key);
+}
+
 // Installed on the application only while the GUI thread waits: the user's
 // input reaches menus and the menu bar (they open and show their items, all
-// disabled) and message boxes, nothing else. Input events pass their window
+// disabled) and message boxes, nothing else; the keyboard reaches the menu
+// bar as it does outside a wait (Alt, Alt+mnemonic, then the keys of the bar
+// and the open menu), no accelerator runs. Input events pass their window
 // object, so that Qt still hands them on to the widget, where they are judged.
 class CWaitInputFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!IsUserInput(event->type()) || !watched->isWidgetType())
+        if (!IsUserInput(event->type()))
             return false;
-        if (TakesInputWhileWaiting(static_cast<QWidget*>(watched)))
+        const bool takes = watched->isWidgetType() && TakesInputWhileWaiting(static_cast<QWidget*>(watched));
+        // A shortcut is judged by its owner: the menu bar's mnemonics open
+        // menus; an action's or a shortcut object's key does nothing.
+        if (event->type() == QEvent::Shortcut)
+            return !takes;
+        if (takes || !watched->isWidgetType())
             return false;
+        if (event->type() == QEvent::ShortcutOverride && IsMenuBarKey(static_cast<QKeyEvent*>(event))) {
+            TellMenuBarsOfAlt(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
+            // Kept from the widget, yet not accepted: the shortcut map then
+            // runs and hands Alt+mnemonic to the menu bar; an accelerator
+            // that has such a key meets the shortcut check above.
+            event->ignore();
+            return true;
+        }
         // An accepted shortcut override keeps the shortcut map from firing.
         event->accept();
         return true;
@@ -195,9 +236,7 @@ public:
         // too (one opened meanwhile gets them so from its update).
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible())
-                for (QAction* action : menu->actions())
-                    if (!action->isSeparator() && !action->menu() && action->data().toInt() != 0)
-                        DisableUntilTheEnd(action);
+                DisableCommandsOf(menu->actions());
         if (!cursorTimer) {
             cursorTimer = std::make_unique<QTimer>();
             cursorTimer->setSingleShot(true);
@@ -225,6 +264,14 @@ public:
             return;
         cursorShown = true;
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        // The toolbars' buttons would be updated on the idle pass, which waits
+        // for the end; a wait long enough to be seen shows them disabled as
+        // the menus are, since clicks on them do nothing meanwhile.
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            for (QWidget* top : QApplication::topLevelWidgets())
+                for (QToolBar* bar : top->findChildren<QToolBar*>())
+                    if (bar->isVisible())
+                        DisableCommandsOf(bar->actions());
         Notice(true);
     }
 
@@ -262,6 +309,16 @@ public:
         }
         if (--loopDepth == 0)
             EndLoopWait();
+    }
+
+    // The command actions among actions: not separators, submenus or
+    // controls, and with a command id.
+    void DisableCommandsOf(const QList<QAction*>& actions)
+    {
+        for (QAction* action : actions)
+            if (!action->isSeparator() && !action->menu() && !qobject_cast<QWidgetAction*>(action) &&
+                action->data().toInt() != 0)
+                DisableUntilTheEnd(action);
     }
 
     void DisableUntilTheEnd(QAction* action)

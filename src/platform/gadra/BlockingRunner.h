@@ -3,8 +3,8 @@
 // a worker thread; the GUI thread waits a moment for it on a condition, so
 // that quick work never spins an event loop, and then runs a nested loop
 // until the worker posts the end. Meanwhile the windows paint, Qt's timers
-// and posted events are handled and menus open; user input to anything else
-// is swallowed, commands count as disabled, the windows' timers and close
+// and posted events are handled and menus open, by mouse or keyboard; user
+// input to anything else is swallowed, commands count as disabled, the windows' timers and close
 // requests wait for the end of the wait and the idle pass is skipped; a long
 // wait shows the busy cursor. The caller goes on only once the work is done,
 // in the order it was written.
