@@ -6,11 +6,11 @@
 #include "CustomizeColumnsDlg.h"
 #include "GadraResource.h"
 #include "KException.h"
+#include "testing/CModalScript.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -199,13 +199,12 @@ TEST_F(UpdateListViewTest, CustomizeFromTheColumnsMenuThenCancelLeavesRowsAndCol
     auto view = MakeView(3, true);
     MenuRecorder menus;
     menus.choose = ID_ZOL_CUSTOMIZE_COLUMNS;
-    QTimer::singleShot(0, [] {
-        if (auto* dialog = Gadra::CWnd::FromWidget(QApplication::activeModalWidget()))
-            dialog->ExecuteCommand(Gadra::IDC_CANCEL);
-    });
+    Gadra::CModalScript cancel(
+        [](QWidget* modal) { Gadra::CWnd::FromWidget(modal)->ExecuteCommand(Gadra::IDC_CANCEL); });
     const QRect header = view->GetHeaderScreenRect();
     view->OnContextMenu(header.center().x(), header.center().y());
     ASSERT_EQ(menus.shown.size(), 1);
+    EXPECT_TRUE(cancel.HasRun()) << "the customize dialog came up";
     EXPECT_EQ(view->reloads, 1);
     EXPECT_EQ(view->GetItemCount(), 3);
     EXPECT_EQ(view->GetColumnCount(), 2);
@@ -214,11 +213,10 @@ TEST_F(UpdateListViewTest, CustomizeFromTheColumnsMenuThenCancelLeavesRowsAndCol
 TEST_F(UpdateListViewTest, CustomizeWithOkReloadsTheRows)
 {
     auto view = MakeView(3, true);
-    QTimer::singleShot(0, [] {
-        if (auto* dialog = Gadra::CWnd::FromWidget(QApplication::activeModalWidget()))
-            dialog->ExecuteCommand(Gadra::IDC_OK);
-    });
+    Gadra::CModalScript ok(
+        [](QWidget* modal) { Gadra::CWnd::FromWidget(modal)->ExecuteCommand(Gadra::IDC_OK); });
     EXPECT_TRUE(view->ExecuteCommand(ID_ZOL_CUSTOMIZE_COLUMNS));
+    EXPECT_TRUE(ok.HasRun()) << "the customize dialog came up";
     EXPECT_EQ(view->reloads, 2);
     EXPECT_EQ(view->GetItemCount(), 3);
 }
