@@ -5,7 +5,7 @@
 // against that server, its tasks node is opened and the refresh timer fires
 // twice (at once, not after its period); and while every call to a server
 // hangs (the daemon stopped with SIGSTOP) during a refresh, with a 2-second
-// call deadline; there also how long until the failure reaches the caller and
+// call deadline unless the environment names another; there also how long until the failure reaches the caller and
 // until the connection check that precedes the connection-lost procedure has
 // its answer. The hung server once more with the console's own application
 // and frame: its refresh tick, and how long until the connection-lost
@@ -41,7 +41,14 @@
 
 namespace {
 
-constexpr int CallDeadlineMs = 2000;
+// 2 s keeps the hung-server runs short; RAVELIN_REMOTING_CALL_TIMEOUT_MS set
+// beforehand measures another deadline (the console's default is 10 s).
+int CallDeadlineMs()
+{
+    bool ok = false;
+    const int set = qEnvironmentVariableIntValue("RAVELIN_REMOTING_CALL_TIMEOUT_MS", &ok);
+    return ok && set > 0 ? set : 2000;
+}
 
 // Runs the steps one after the other from the event loop, as timer ticks
 // would, and records the longest gap between two ticks of a 10 ms timer.
@@ -198,7 +205,7 @@ void BM_HungServerStall(benchmark::State& state)
         state.counters["longestGap_ms"] = longest;
         state.counters["failureAfter_ms"] = failedAfter;
         state.counters["lostAfter_ms"] = lostAfter;
-        state.counters["deadline_ms"] = CallDeadlineMs;
+        state.counters["deadline_ms"] = CallDeadlineMs();
         console.view.Update(nullptr, nullptr, nullptr);
         try {
             record.Disconnect();
@@ -245,7 +252,7 @@ void BM_HungServerFrameStall(benchmark::State& state)
         state.SetIterationTime(longest / 1e3);
         state.counters["longestGap_ms"] = longest;
         state.counters["lostAfter_ms"] = lostAfter;
-        state.counters["deadline_ms"] = CallDeadlineMs;
+        state.counters["deadline_ms"] = CallDeadlineMs();
         app.OnAppExit();
         AppSettings::RememberedServer().Set({});
     }
@@ -256,6 +263,6 @@ BENCHMARK(BM_HungServerFrameStall)->Iterations(1)->UseManualTime()->Unit(benchma
 
 int main(int argc, char** argv)
 {
-    qputenv("RAVELIN_REMOTING_CALL_TIMEOUT_MS", QByteArray::number(CallDeadlineMs));
+    qputenv("RAVELIN_REMOTING_CALL_TIMEOUT_MS", QByteArray::number(CallDeadlineMs()));
     return benchsupport::RunGuiBenchmarks(argc, argv);
 }
