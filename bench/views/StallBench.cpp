@@ -5,11 +5,12 @@
 // against that server, its tasks node is opened and the refresh timer fires
 // twice (at once, not after its period); and while every call to a server
 // hangs (the daemon stopped with SIGSTOP) during a refresh, with a 2-second
-// call deadline unless the environment names another; there also how long until the failure reaches the caller and
-// until the connection check that precedes the connection-lost procedure has
-// its answer. The hung server once more with the console's own application
-// and frame: its refresh tick, and how long until the connection-lost
-// procedure has removed the server and told the user.
+// call deadline unless the environment names another; there also how long
+// until the failure reaches the caller and until the connection check that
+// precedes the connection-lost procedure has its answer. The hung server
+// once more with the console's own application and frame: its refresh tick,
+// and how long until the connection-lost procedure has removed the server and
+// told the user.
 
 #include "AppSettings.h"
 #include "BenchGuiMain.h"
