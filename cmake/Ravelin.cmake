@@ -17,7 +17,9 @@ function(ravelin_add_test name)
     WORKING_DIRECTORY ${RAVELIN_OUTPUT_DIR}
     # Tests never see the user's own settings: each executable gets a
     # settings home of its own below the build folder.
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/config;XDG_CONFIG_DIRS=${CMAKE_BINARY_DIR}/test-home/${name}/etc"
+    # The executable's name as label: ctest -L RemotingTests runs its cases.
+    PROPERTIES LABELS ${name}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/config;XDG_CONFIG_DIRS=${CMAKE_BINARY_DIR}/test-home/${name}/etc"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
