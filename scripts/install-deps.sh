@@ -14,7 +14,7 @@ packages=(
   qt6-image-formats-plugins
   fonts-dejavu-core xvfb xauth xfonts-base imagemagick
   trayer python3
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format-14
   iproute2 nftables vde2
   qt6-documentation-tools
   dpkg-dev lintian desktop-file-utils appstream systemd
