@@ -6,6 +6,7 @@
 #include "CMenu.h"
 #include "ControlsMover.h"
 #include "GadraPrompt.h"
+#include "KBlocking.h"
 #include "KException.h"
 #include "KFactory.h"
 #include "KMessage.h"
@@ -16,6 +17,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QWidget>
+
+#include <algorithm>
 
 using namespace KObj;
 using Gadra::CCmdUI;
@@ -306,117 +309,125 @@ void CBackgroundTaskDialog::ReadOptions()
 
 void CBackgroundTaskDialog::UpdateTasks()
 {
-    if (nextSequence >= ResetAfterTasks)
-        ResetTasks();
     if (closing)
         return;
-    CArray<CPtr<Quellar::IBackgroundTask>> list;
-    manager->GetTasks(list);
-    newIds.clear();
-    QSet<CGuid> stillHidden;
-    for (qsizetype i = list.size() - 1; i >= 0; --i) {
-        const CPtr<Quellar::IBackgroundTask>& task = list.at(i);
-        if (!task)
-            KORVO_INTERNAL_ERROR(unitName, QStringLiteral("task %1 missing from the list").arg(i));
-        const CGuid id = task->GetId();
-        if (hiddenIds.contains(id)) {
-            stillHidden.insert(id);
-            continue;
-        }
-        if (tasks.contains(id))
-            continue;
-        auto record = std::make_shared<TaskData>(task, int32(nextSequence));
-        ++nextSequence;
-        tasks.insert(id, record);
-        taskIds.append(id);
-        newIds.append(id);
-    }
-    hiddenIds = stillHidden;
+    // Selected rows keep their records however due; the selection is read
+    // before the work, which sees no window.
+    const CArray<int32> selected = SelectedSequences();
+    const TRowLayout layout = CurrentRowLayout();
+    TRefreshWork work;
+    RunBlocking([&] {
+        records.RefreshRecords(*manager, selected, options, [&work](const TaskData& record, uint32 changes) {
+            if (changes & TCH_Balloon)
+                work.balloons.push_back({record.sequence, record.GetBalloonText()});
+        });
+        for (const CGuid& id : std::as_const(records.changedIds))
+            if (const TaskData* record = records.tasks.Get(id); record && (record->changes & TCH_Changed))
+                work.changed.push_back(ChangingCells(*record));
+        // Rows in the service's list order, as it reports them.
+        const CArray<CGuid>& added = records.addedIds;
+        work.newRows = Gadra::CListModel::CPreparedRows(layout.columnCount);
+        work.newRows.reserve(size_t(added.size()));
+        for (qsizetype i = added.size() - 1; i >= 0; --i)
+            AddTaskRow(work.newRows, records.GetTask(added.at(i)), layout);
+    });
 
+    const uint32 status = records.GetStatusChanges();
+    trayState = (status & TCH_Failed) ? TRAY_ERRORS : (status & TCH_Running) ? TRAY_WORKING : TRAY_IDLE;
+    // One balloon for every task that reached a balloon status, in arrival
+    // order; a click on it selects the last of them.
+    std::sort(work.balloons.begin(), work.balloons.end(),
+              [](const TBalloonLine& a, const TBalloonLine& b) { return a.sequence < b.sequence; });
     balloonText.clear();
-    trayState = TRAY_IDLE;
-    dueIds.clear();
-    bool refreshNeeded = false;
-    // In arrival order, so that the balloon's lines and the task a balloon
-    // click selects do not depend on the hash.
-    for (qsizetype sequence = 0; sequence < taskIds.size(); ++sequence) {
-        TaskData* record = FindRecord(taskIds.at(sequence));
-        if (!record || record->sequence != sequence)
-            continue;
-        const uint32 c = record->Update(options);
-        if (c & (TCH_Changed | TCH_RemoveDue))
-            refreshNeeded = true;
-        if (c & TCH_RemoveDue)
-            dueIds.insert(record->id);
-        if (c & TCH_Failed)
-            trayState = TRAY_ERRORS;
-        else if (trayState != TRAY_ERRORS && (c & TCH_Running))
-            trayState = TRAY_WORKING;
-        if (c & TCH_Balloon) {
-            balloonText += record->GetBalloonText();
-            balloonSequence = record->sequence;
-        }
-    }
-    if (refreshNeeded)
-        SyncList();
-    for (const CGuid& id : std::as_const(dueIds))
-        hiddenIds.insert(id);
+    for (const TBalloonLine& line : work.balloons)
+        balloonText += line.text;
+    if (!work.balloons.empty())
+        balloonSequence = work.balloons.back().sequence;
+    if (records.anyChange || !records.addedIds.isEmpty())
+        SyncList(work);
 }
 
 TaskData* CBackgroundTaskDialog::FindRecord(const CGuid& id) const
 {
-    const auto it = tasks.constFind(id);
-    return it == tasks.cend() ? nullptr : it->get();
+    return records.tasks.Get(id);
 }
 
 TaskData& CBackgroundTaskDialog::RowRecord(int row) const
 {
     const int32 sequence = taskList.GetItemData(row);
-    TaskData* record = sequence >= 0 && sequence < taskIds.size() ? FindRecord(taskIds.at(sequence)) : nullptr;
-    if (!record)
+    TaskData* record =
+        sequence >= 0 && sequence < records.taskIds.size() ? FindRecord(records.taskIds.at(sequence)) : nullptr;
+    if (!record || record->sequence != sequence)
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no record for row %1 (sequence %2)").arg(row).arg(sequence));
     return *record;
 }
 
-void CBackgroundTaskDialog::WriteChangingCells(int row, const TaskData& record)
+CBackgroundTaskDialog::TRowLayout CBackgroundTaskDialog::CurrentRowLayout() const
 {
-    taskList.SetCellTextAndImage(row, COL_NAME, record.name, record.imageIndex);
-    taskList.SetCellText(row, COL_START_TIME, record.GetStartTimeText());
-    taskList.SetCellText(row, COL_PROGRESS, record.GetProgressText());
-    taskList.SetCellText(row, COL_STATUS, record.GetStatusText());
-    taskList.SetCellText(row, COL_PRIORITY, record.GetPriorityText());
-    taskList.SetCellText(row, COL_STATION, record.stationName);
+    TRowLayout layout;
+    layout.columnCount = taskList.GetColumnCount();
+    for (int32 tag = COL_NAME; tag <= COL_BATCH_NAME; ++tag)
+        layout.columnOf[size_t(tag)] = taskList.GetColumnIndex(tag);
+    return layout;
 }
 
-void CBackgroundTaskDialog::AppendRow(const TaskData& record)
+CBackgroundTaskDialog::TChangingCells CBackgroundTaskDialog::ChangingCells(const TaskData& record)
 {
-    const int row = taskList.InsertItem(taskList.GetItemCount(), {}, -1, record.sequence);
-    taskList.SetCellText(row, COL_CREATOR, record.creator);
-    taskList.SetCellText(row, COL_PROJECT_PATH, record.projectPath);
-    taskList.SetCellText(row, COL_BATCH_NAME, record.batchName);
-    WriteChangingCells(row, record);
+    return {record.sequence,           record.name,
+            record.GetStartTimeText(), record.GetProgressText(),
+            record.GetStatusText(),    record.GetPriorityText(),
+            record.stationName,        record.imageIndex};
 }
 
-void CBackgroundTaskDialog::SyncList()
+void CBackgroundTaskDialog::AddTaskRow(Gadra::CListModel::CPreparedRows& rows, const TaskData& record,
+                                       const TRowLayout& layout)
 {
-    CArray<int> gone;
-    const int count = taskList.GetItemCount();
-    for (int row = 0; row < count; ++row) {
-        TaskData& record = RowRecord(row);
-        if (record.changes & TCH_Changed)
-            WriteChangingCells(row, record);
-        if (taskList.GetItemState(row, Gadra::LVIS_SELECTED) & Gadra::LVIS_SELECTED)
-            dueIds.remove(record.id); // reported again on the next refresh
-        else if (record.changes & TCH_RemoveDue)
-            gone.append(row);
+    rows.AddRow(record.sequence);
+    auto put = [&](int32 tag, const CUnicodeString& text, int image = -1) {
+        if (const int column = layout.columnOf[size_t(tag)]; column >= 0)
+            rows.SetCell(column, text, image);
+    };
+    const TChangingCells cells = ChangingCells(record);
+    put(COL_NAME, cells.name, cells.image);
+    put(COL_START_TIME, cells.startTime);
+    put(COL_PROGRESS, cells.progress);
+    put(COL_STATUS, cells.status);
+    put(COL_PRIORITY, cells.priority);
+    put(COL_STATION, cells.station);
+    put(COL_CREATOR, record.creator);
+    put(COL_PROJECT_PATH, record.projectPath);
+    put(COL_BATCH_NAME, record.batchName);
+}
+
+void CBackgroundTaskDialog::WriteChangingCells(int row, const TChangingCells& cells)
+{
+    taskList.SetCellTextAndImage(row, COL_NAME, cells.name, cells.image);
+    taskList.SetCellText(row, COL_START_TIME, cells.startTime);
+    taskList.SetCellText(row, COL_PROGRESS, cells.progress);
+    taskList.SetCellText(row, COL_STATUS, cells.status);
+    taskList.SetCellText(row, COL_PRIORITY, cells.priority);
+    taskList.SetCellText(row, COL_STATION, cells.station);
+}
+
+void CBackgroundTaskDialog::SyncList(TRefreshWork& work)
+{
+    // Only the rows of changed and dropped records are looked at, found by
+    // their sequence numbers. A record without a row was removed by the
+    // user and waits for its delay.
+    if (records.sequencesRestarted) {
+        taskList.DeleteAllItems();
+    } else {
+        for (const TChangingCells& cells : work.changed)
+            if (const int row = taskList.FindItemData(cells.sequence); row >= 0)
+                WriteChangingCells(row, cells);
+        CArray<int> gone;
+        gone.reserve(records.droppedSequences.size());
+        for (int32 sequence : std::as_const(records.droppedSequences))
+            if (const int row = taskList.FindItemData(sequence); row >= 0)
+                gone.append(row);
+        taskList.DeleteItems(gone);
     }
-    for (qsizetype i = gone.size() - 1; i >= 0; --i)
-        taskList.DeleteItem(gone.at(i));
-    for (qsizetype i = newIds.size() - 1; i >= 0; --i)
-        if (const TaskData* record = FindRecord(newIds.at(i)))
-            AppendRow(*record);
-    for (const CGuid& id : std::as_const(dueIds))
-        tasks.remove(id);
+    taskList.AppendItems(std::move(work.newRows));
     SortAgain();
 }
 
@@ -425,15 +436,6 @@ void CBackgroundTaskDialog::SortAgain()
     const int column = taskList.GetSortColumn();
     if (column >= 0 && column < taskList.GetColumnCount())
         taskList.Sort(column, taskList.IsSortDescending(), false);
-}
-
-void CBackgroundTaskDialog::ResetTasks()
-{
-    taskList.DeleteAllItems();
-    tasks.clear();
-    taskIds.clear();
-    hiddenIds.clear();
-    nextSequence = 0;
 }
 
 const Gadra::CIcon& CBackgroundTaskDialog::TrayStateIcon(int32 state) const
@@ -593,6 +595,14 @@ CArray<int> CBackgroundTaskDialog::SelectedRows() const
     return rows;
 }
 
+CArray<int32> CBackgroundTaskDialog::SelectedSequences() const
+{
+    CArray<int32> sequences;
+    for (int row : SelectedRows())
+        sequences.append(taskList.GetItemData(row));
+    return sequences;
+}
+
 bool CBackgroundTaskDialog::CanShowLog() const
 {
     return taskList.GetSelectedCount() == 1 && taskList.GetSelectionMark() != -1;
@@ -680,7 +690,7 @@ void CBackgroundTaskDialog::RemoveSelected()
         TaskData& record = RowRecord(row);
         if (IsActiveStatus(record.status))
             record.CancelIfActive();
-        record.removalTick = RemovalStartTick();
+        records.StartTaskRemoval(record.id);
     }
     taskList.DeselectAll();
     taskList.SetSelectionMark(-1);
@@ -696,7 +706,7 @@ void CBackgroundTaskDialog::OpenLog()
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("show log without exactly one selected row"));
     // The window holds the record while it is open, whatever refreshes do
     // to the map under it.
-    const std::shared_ptr<TaskData> record = tasks.value(RowRecord(row).id);
+    const std::shared_ptr<TaskData> record = records.ShareTask(RowRecord(row).id);
     CTaskLogDlg dialog(*record, mode);
     dialog.Create(QLatin1String(CTaskLogDlg::resourceName), this);
     dialog.DoModal();
@@ -763,11 +773,15 @@ void CBackgroundTaskDialog::SelectAllRows()
 void CBackgroundTaskDialog::AddEveryRecordRow()
 {
     // Newest first, as a refresh adds the tasks of one list.
-    for (qsizetype sequence = taskIds.size() - 1; sequence >= 0; --sequence) {
-        const TaskData* record = FindRecord(taskIds.at(sequence));
+    const TRowLayout layout = CurrentRowLayout();
+    Gadra::CListModel::CPreparedRows rows(layout.columnCount);
+    rows.reserve(size_t(records.tasks.size()));
+    for (qsizetype sequence = records.taskIds.size() - 1; sequence >= 0; --sequence) {
+        const TaskData* record = FindRecord(records.taskIds.at(sequence));
         if (record && record->sequence == sequence)
-            AppendRow(*record);
+            AddTaskRow(rows, *record, layout);
     }
+    taskList.AppendItems(std::move(rows));
 }
 
 void CBackgroundTaskDialog::OnCustomizeColumns()

@@ -15,11 +15,11 @@
 #include "MonitorParser.h"
 #include "Quellar.h"
 #include "ReportView.h"
-#include "TaskData.h"
+#include "TaskList.h"
 
-#include <QSet>
-
+#include <array>
 #include <memory>
+#include <vector>
 
 class ControlsMover;
 class CBackgroundTaskDialog;
@@ -73,7 +73,7 @@ public:
     static constexpr int REFRESH_TIMER_ID = 321;
     static constexpr int RefreshMs = 3000;
     static constexpr int TRAY_ICON_ID = 1;
-    static constexpr KObj::uint32 ResetAfterTasks = 50000;
+    static constexpr KObj::uint32 ResetAfterTasks = TaskList::SequenceLimit;
     static constexpr int BalloonTimeoutMs = 10000;
     // The balloon is taken down this long after it was shown (100 ns units).
     static constexpr KObj::int64 BalloonLifetime = 50000000;
@@ -131,10 +131,10 @@ public:
     Gadra::CTrayIcon& GetTrayIcon() { return trayIcon; }
     KObj::int32 GetTrayState() const { return trayState; }
     KObj::int32 GetBalloonSequence() const { return balloonSequence; }
-    KObj::uint32 GetNextSequence() const { return nextSequence; }
+    KObj::uint32 GetNextSequence() const { return KObj::uint32(records.nextSequence); }
     KObj::uint32 GetOptions() const { return options; }
-    bool IsHiddenId(const KObj::CGuid& id) const { return hiddenIds.contains(id); }
-    int GetRecordCount() const { return int(tasks.size()); }
+    bool IsHiddenId(const KObj::CGuid& id) const { return records.IsHidden(id); }
+    int GetRecordCount() const { return int(records.tasks.size()); }
     // The record of a row, or of an id; null when there is none.
     TaskData* FindRecord(const KObj::CGuid& id) const;
     TaskData& RowRecord(int row) const;
@@ -149,18 +149,49 @@ protected:
     virtual KObj::CPtr<Quellar::IBackgroundTasksManagerClient> CreateManager();
 
 private:
+    // The control column of each column tag (-1: hidden), read before a
+    // refresh so that rows can be made away from the window.
+    struct TRowLayout {
+        int columnCount = 0;
+        std::array<int, COL_BATCH_NAME + 1> columnOf{};
+    };
+    // The cells a change rewrites in a record's row.
+    struct TChangingCells {
+        KObj::int32 sequence = 0;
+        KObj::CUnicodeString name;
+        KObj::CUnicodeString startTime;
+        KObj::CUnicodeString progress;
+        KObj::CUnicodeString status;
+        KObj::CUnicodeString priority;
+        KObj::CUnicodeString station;
+        int image = -1;
+    };
+    struct TBalloonLine {
+        KObj::int32 sequence = 0;
+        KObj::CUnicodeString text;
+    };
+    // What a refresh leaves for the list and the tray, made where the
+    // records were updated.
+    struct TRefreshWork {
+        std::vector<TChangingCells> changed;
+        Gadra::CListModel::CPreparedRows newRows;
+        std::vector<TBalloonLine> balloons;
+    };
+
     bool ConnectManager();
     void ReadOptions();
     void UpdateTasks();
-    void SyncList();
-    void ResetTasks();
+    void SyncList(TRefreshWork& work);
     void UpdateTray();
-    void WriteChangingCells(int row, const TaskData& record);
-    void AppendRow(const TaskData& record);
+    TRowLayout CurrentRowLayout() const;
+    static TChangingCells ChangingCells(const TaskData& record);
+    static void AddTaskRow(Gadra::CListModel::CPreparedRows& rows, const TaskData& record, const TRowLayout& layout);
+    void WriteChangingCells(int row, const TChangingCells& cells);
     // Every record gets a row again.
     void AddEveryRecordRow();
     void SortAgain();
     KObj::CArray<int> SelectedRows() const;
+    KObj::CArray<KObj::int32> SelectedSequences() const;
     bool AnySelectedActive() const;
     bool CanShowLog() const;
     void EndWindow();
@@ -185,14 +216,9 @@ private:
     bool closing = false;
     KObj::CUnicodeString windowTitle;
     KObj::CUnicodeString stationAddress;
-    // Records are held by pointer: a refresh that grows the map never moves
-    // a record that the task log window is reading.
-    KObj::CMap<KObj::CGuid, std::shared_ptr<TaskData>> tasks;
-    // The id of each record by its sequence (a row's item data).
-    KObj::CArray<KObj::CGuid> taskIds;
-    KObj::CArray<KObj::CGuid> newIds;
-    QSet<KObj::CGuid> dueIds;
-    KObj::uint32 nextSequence = 0;
+    // A row's item data is its record's sequence number. Fifty thousand
+    // tasks seen start the list afresh, removed tasks included.
+    TaskList records{TaskList::TR_DropAll};
     KObj::int32 shownTrayState = TRAY_IDLE;
     KObj::int32 trayState = TRAY_IDLE;
     KObj::int32 balloonSequence = -1;
@@ -204,8 +230,6 @@ private:
     Gadra::CIcon workingIcon;
     Gadra::CIcon idleIcon;
     Gadra::CIcon errorsIcon;
-    // Tasks taken off the list that the service still reports.
-    QSet<KObj::CGuid> hiddenIds;
     std::unique_ptr<ControlsMover> mover;
     QRect initialRect;
     bool trayUsed = false;

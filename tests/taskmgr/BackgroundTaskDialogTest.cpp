@@ -289,6 +289,25 @@ TEST_F(RemovalTest, RemovedTasksComeBackOnlyWhenReportedAfreshOrAfterFiftyThousa
     EXPECT_GE(Row(QStringLiteral("running 1")), 0);
 }
 
+class RowsTest : public TaskManagerFixture {};
+
+TEST_F(RowsTest, ATaskThatArrivesWithNothingToReportGetsItsRowAllTheSame)
+{
+    StartUserService();
+    D& d = Open(RM_User);
+    ASSERT_EQ(List().GetItemCount(), 0);
+    // Suspended at normal priority without progress: its first update marks
+    // no change, and nothing else changes in that refresh.
+    auto quiet = std::make_shared<fakes::FakeTask>();
+    quiet->name = QStringLiteral("quiet");
+    dialog->probe->extra.append(quiet);
+    d.Refresh();
+    EXPECT_EQ(ColumnTexts(List(), D::COL_NAME), CArray<QString>{QStringLiteral("quiet")});
+    EXPECT_EQ(List().GetCellText(0, D::COL_STATUS), CMessage("MSG_ZOL_STATUS_SUSPENDED").GetText());
+    d.Refresh();
+    EXPECT_EQ(List().GetItemCount(), 1);
+}
+
 class CommandsTest : public TaskManagerFixture {};
 
 TEST_F(CommandsTest, ThePriorityDialogOpensOnTheTopRowsPriorityAndAppliesToAllThree)

@@ -45,12 +45,27 @@ void ManagerProbe::Unsubscribe(Quellar::IRemotingClientNotifySink* sink)
 void ManagerProbe::GetTasks(CArray<CPtr<Quellar::IBackgroundTask>>& tasks)
 {
     ++listCalls;
-    if (beforeList)
-        beforeList();
+    if (beforeList) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (QThread::currentThread() == app->thread())
+            beforeList();
+        else
+            QMetaObject::invokeMethod(app, beforeList, Qt::BlockingQueuedConnection);
+    }
     real->GetTasks(tasks);
+    const bool editing = !dropped.isEmpty() || !extra.isEmpty();
+    lastWhole = editing || edited;
+    edited = editing;
     if (!dropped.isEmpty())
         tasks.removeIf([this](const CPtr<Quellar::IBackgroundTask>& task) { return dropped.contains(task->GetId()); });
     tasks.append(extra);
+}
+
+void ManagerProbe::GetLastListChanges(Quellar::TTaskListChanges& changes) const
+{
+    real->GetLastListChanges(changes);
+    if (lastWhole)
+        changes.whole = true;
 }
 
 CPtr<Quellar::IBackgroundTasksManagerClient> TestTaskDialog::CreateManager()

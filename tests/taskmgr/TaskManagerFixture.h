@@ -30,14 +30,23 @@ public:
     void Subscribe(Quellar::IRemotingClientNotifySink* sink, KObj::int32 flags) override;
     void Unsubscribe(Quellar::IRemotingClientNotifySink* sink) override;
     void GetTasks(KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>>& tasks) override;
+    // The real client's account of the list while the answers are the
+    // service's own; a whole new list while tasks are dropped or added and
+    // once more after.
+    void GetLastListChanges(Quellar::TTaskListChanges& changes) const override;
 
     KObj::CPtr<Quellar::IBackgroundTasksManagerClient> real;
     // Tasks the service's answers leave out, and tasks added to them.
     QSet<KObj::CGuid> dropped;
     KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> extra;
-    // Runs at the start of every list call, before the service is asked.
+    // Runs at the start of every list call, before the service is asked, on
+    // the window's thread as the client's own notices do.
     std::function<void()> beforeList;
     int listCalls = 0;
+
+private:
+    bool edited = false;
+    bool lastWhole = false;
 };
 
 class TestTaskDialog : public CBackgroundTaskDialog {
