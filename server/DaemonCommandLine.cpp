@@ -1,6 +1,7 @@
 #include "DaemonCommandLine.h"
 
 #include "DaemonLog.h"
+#include "ListenAddress.h"
 
 #include <QDir>
 #include <QSysInfo>
@@ -73,7 +74,7 @@ QString DaemonCommandLine::Usage(TDaemonRole role)
     case DR_Server:
         return QStringLiteral("usage: docuvaned server [options]\n"
                               "Runs the processing server with its background tasks manager.\n") +
-               listening.arg(DefaultServerPort) +
+               listening.arg(ListenAddress::DefaultServerPort) +
                QStringLiteral(
                    "  --config FILE           projects and stations from a JSON file (see ServerConfig.h)\n"
                    "  --data FOLDER           keep the server's state (tasks, logs, settings) in FOLDER\n"
@@ -90,7 +91,7 @@ QString DaemonCommandLine::Usage(TDaemonRole role)
     case DR_Station:
         return QStringLiteral("usage: docuvaned station [options]\n"
                               "Runs a processing station with its own background tasks manager.\n") +
-               listening.arg(DefaultStationPort) +
+               listening.arg(ListenAddress::DefaultStationPort) +
                QStringLiteral(
                    "  --executors N           tasks run at the same time, 1 to 64\n"
                    "  --config FILE           the projects this station processes (JSON, as the server's)\n") +
@@ -349,7 +350,7 @@ bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& optio
     switch (role) {
     case DR_Server:
         if (options.listen.isEmpty())
-            options.listen = QStringLiteral("127.0.0.1:%1").arg(DefaultServerPort);
+            options.listen = QStringLiteral("127.0.0.1:%1").arg(ListenAddress::DefaultServerPort);
         options.server.name = options.name;
         if (!configFile.isEmpty() && !options.server.Load(configFile, error))
             return false;
@@ -358,7 +359,7 @@ bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& optio
         return options.server.Validate(error);
     case DR_Station:
         if (options.listen.isEmpty())
-            options.listen = QStringLiteral("127.0.0.1:%1").arg(DefaultStationPort);
+            options.listen = QStringLiteral("127.0.0.1:%1").arg(ListenAddress::DefaultStationPort);
         if (options.name.isEmpty())
             options.name = QSysInfo::machineHostName();
         return configFile.isEmpty() || options.server.Load(configFile, error);

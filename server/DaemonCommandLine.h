@@ -14,6 +14,7 @@
 
 #include "DaemonTls.h"
 #include "ServerConfig.h"
+#include "WorkloadCommand.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,15 +22,6 @@
 namespace Daemon {
 
 enum TDaemonRole { DR_Server, DR_Station, DR_UserService, DR_Workload, DR_MakeSamples };
-
-struct WorkloadOptions {
-    QString serverAddress; // host[:port] of a processing server
-    QString userSocket;    // or the user service's socket
-    int count = 0;
-    pb::SubmitTaskRequest request; // the template of every task
-    QString namePrefix = QStringLiteral("Workload task");
-    bool printIds = false;
-};
 
 struct DaemonOptions {
     TDaemonRole role = DR_Server;
@@ -52,9 +44,6 @@ struct DaemonOptions {
 
 class DaemonCommandLine {
 public:
-    static constexpr int DefaultServerPort = 47100;
-    static constexpr int DefaultStationPort = 47101;
-
     // arguments without the program name; false with a readable error.
     static bool Parse(const QStringList& arguments, DaemonOptions& options, QString& error);
     static QString Usage();

@@ -8,6 +8,10 @@ namespace Daemon {
 
 class ListenAddress {
 public:
+    // The ports a server and a station listen on, and are reached on, when none is given.
+    static constexpr int DefaultServerPort = 47100;
+    static constexpr int DefaultStationPort = 47101;
+
     static bool Parse(const QString& text, ListenAddress& address, QString& error);
     bool IsLoopback() const;
     // The gRPC form, "host:port" or "[v6]:port".

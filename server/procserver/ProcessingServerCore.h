@@ -26,7 +26,6 @@ namespace Daemon {
 
 class ProcessingServerCore : public TasksBackend {
 public:
-    static constexpr int DefaultStationPort = 47101;
     static constexpr int MaxStations = 10000;
 
     ProcessingServerCore(const ServerConfig& config, WatchHub& watchHub);

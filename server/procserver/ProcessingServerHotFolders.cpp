@@ -3,6 +3,8 @@
 
 #include "ProcessingServerCore.h"
 
+#include "ClaimLayout.h"
+
 #include "DaemonLog.h"
 #include "DaemonTime.h"
 
@@ -19,7 +21,7 @@ void ProcessingServerCore::Recover()
     // Called before the threads start, with the mutex held.
     std::set<std::pair<std::string, std::string>> folders; // the claim folders there are
     for (const ProjectConfig& project : startConfig.projects) {
-        for (const QString& claim : HotFolderWatcher::Claims(project))
+        for (const QString& claim : ClaimLayout::Claims(project))
             folders.insert({project.name.toStdString(), claim.toStdString()});
     }
     std::set<std::pair<std::string, std::string>> known;
@@ -35,8 +37,7 @@ void ProcessingServerCore::Recover()
             // claim folder leaves that folder empty: its disposal is ended too.
             if (project && folders.count({record->project, record->claim}))
                 disposals.push_back({record->project, record->claim, record->Status() == pb::TASK_STATUS_SUCCEEDED});
-        } else if (!project ||
-                   HotFolderWatcher::ClaimedEntry(*project, QString::fromStdString(record->claim)).isEmpty()) {
+        } else if (!project || ClaimLayout::ClaimedEntry(*project, QString::fromStdString(record->claim)).isEmpty()) {
             gone.push_back(id);
         }
     }
@@ -58,7 +59,7 @@ void ProcessingServerCore::Recover()
         // A claim without a task: the server stopped between the move and the
         // task's row. Its files go back and are taken again.
         QStringList links;
-        const QStringList claims = HotFolderWatcher::Claims(project, &links);
+        const QStringList claims = ClaimLayout::Claims(project, &links);
         for (const QString& link : links)
             DaemonLog::Warning(
                 QStringLiteral("%1 is a symbolic link, not a claim of this server; it is left alone").arg(link));
@@ -66,7 +67,7 @@ void ProcessingServerCore::Recover()
             if (known.count({project.name.toStdString(), claim.toStdString()}))
                 continue;
             QString error;
-            if (HotFolderWatcher::Unclaim(project, claim, error))
+            if (ClaimLayout::Unclaim(project, claim, error))
                 DaemonLog::Info(
                     QStringLiteral("Returned an unfinished claim to the hot folder %1").arg(project.hotFolder));
             else
@@ -117,7 +118,7 @@ void ProcessingServerCore::ScanProject(const ProjectConfig& project)
         request.set_name(RequestRules::LeftChars(name, RequestRules::MaxNameLength).toStdString());
         request.set_project_path(RequestRules::LeftChars(project.hotFolder, RequestRules::MaxTextLength).toStdString());
         request.set_batch_name(RequestRules::LeftChars(name, RequestRules::MaxNameLength).toStdString());
-        request.mutable_creator()->set_user_name(HotFolderWatcher::Owner(path).toStdString());
+        request.mutable_creator()->set_user_name(ClaimLayout::Owner(path).toStdString());
         request.mutable_creator()->set_domain(QSysInfo::machineHostName().toStdString());
         request.set_task_type(project.taskType);
         request.set_priority(pb::TASK_PRIORITY_NORMAL);
@@ -125,17 +126,17 @@ void ProcessingServerCore::ScanProject(const ProjectConfig& project)
         // a task, which the next start returns to the hot folder.
         QString claim;
         QString error;
-        if (!HotFolderWatcher::Claim(project, name, claim, error)) {
+        if (!ClaimLayout::Claim(project, name, claim, error)) {
             DaemonLog::Warning(error);
             continue;
         }
-        const int files = static_cast<int>(HotFolderWatcher::ClaimedFiles(project, claim).size());
+        const int files = static_cast<int>(ClaimLayout::ClaimedFiles(project, claim).size());
         std::lock_guard lock(mutex);
         TaskRecord* stored = table.Submit(request, project.name.toStdString(), claim.toStdString());
         if (!stored) {
             // No task without its row: the entry goes back and is taken again
             // once the store can be written.
-            if (!HotFolderWatcher::Unclaim(project, claim, error))
+            if (!ClaimLayout::Unclaim(project, claim, error))
                 DaemonLog::Warning(error);
             continue;
         }
@@ -154,7 +155,7 @@ void ProcessingServerCore::Dispose(const std::vector<Disposal>& work)
         const ProjectConfig* project = Project(disposal.project);
         QString error;
         if (project &&
-            !HotFolderWatcher::Dispose(*project, QString::fromStdString(disposal.claim), disposal.succeeded, error))
+            !ClaimLayout::Dispose(*project, QString::fromStdString(disposal.claim), disposal.succeeded, error))
             DaemonLog::Warning(error);
     }
 }

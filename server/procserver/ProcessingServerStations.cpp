@@ -4,6 +4,7 @@
 #include "ProcessingServerCore.h"
 
 #include "DaemonLog.h"
+#include "ListenAddress.h"
 #include "ProcessingServerCalls.h"
 
 #include <grpcpp/create_channel.h>
@@ -225,7 +226,7 @@ std::string ProcessingServerCore::StationTarget(const std::string& location)
 {
     const bool bracketed = !location.empty() && location.front() == '[';
     const bool hasPort = bracketed ? location.find("]:") != std::string::npos : location.find(':') != std::string::npos;
-    return hasPort ? location : location + ":" + std::to_string(DefaultStationPort);
+    return hasPort ? location : location + ":" + std::to_string(ListenAddress::DefaultStationPort);
 }
 
 std::shared_ptr<ProcessingServerCore::StationLink> ProcessingServerCore::MakeLink(const std::string& location) const

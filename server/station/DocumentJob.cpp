@@ -1,6 +1,6 @@
 #include "DocumentJob.h"
 
-#include "HotFolderWatcher.h"
+#include "ClaimLayout.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -97,7 +97,7 @@ pb::TaskStatus DocumentJob::Run(const ProjectConfig& project, const QString& cla
 {
     // Held open while the work runs: the files are read through the claim
     // folder's descriptor, never through a link put in its place.
-    HotFolderWatcher::ClaimAccess access;
+    ClaimLayout::ClaimAccess access;
     QString problem;
     if (!access.Open(project, claim, problem)) {
         sink.log(pb::LOG_KIND_ERROR, problem);
@@ -117,13 +117,13 @@ pb::TaskStatus DocumentJob::Run(const ProjectConfig& project, const QString& cla
     case PK_Command: {
         // Another program cannot use this process's descriptors: it gets the
         // paths, checked for links right before.
-        const QString claimed = HotFolderWatcher::ClaimedEntry(project, claim);
+        const QString claimed = ClaimLayout::ClaimedEntry(project, claim);
         if (claimed.isEmpty()) {
             sink.log(pb::LOG_KIND_ERROR, QStringLiteral("The task's files are not in the work area %1 any more")
-                                             .arg(HotFolderWatcher::ClaimFolder(project, claim)));
+                                             .arg(ClaimLayout::ClaimFolder(project, claim)));
             return pb::TASK_STATUS_FAILED;
         }
-        return RunCommand(project, claimed, HotFolderWatcher::ClaimedFiles(project, claim), token, sink);
+        return RunCommand(project, claimed, ClaimLayout::ClaimedFiles(project, claim), token, sink);
     }
     default:
         return MakePdf(project, entry, files, token, sink);
@@ -147,7 +147,7 @@ pb::TaskStatus DocumentJob::MakePdf(const ProjectConfig& project, const QString&
     }
     const QString baseName =
         QFileInfo(entry).isDir() ? QFileInfo(entry).fileName() : QFileInfo(entry).completeBaseName();
-    const QString target = HotFolderWatcher::FreeName(project.outputFolder, baseName + QStringLiteral(".pdf"));
+    const QString target = ClaimLayout::FreeName(project.outputFolder, baseName + QStringLiteral(".pdf"));
     const QString partial =
         project.outputFolder + QStringLiteral("/.") + QFileInfo(target).fileName() + QStringLiteral(".part");
     Progress(sink, 0, static_cast<int>(pages.size()));
@@ -255,7 +255,7 @@ pb::TaskStatus DocumentJob::NormalizeText(const ProjectConfig& project, const QS
 {
     const bool batch = QFileInfo(entry).isDir();
     const QString targetRoot =
-        batch ? HotFolderWatcher::FreeName(project.outputFolder, QFileInfo(entry).fileName()) : project.outputFolder;
+        batch ? ClaimLayout::FreeName(project.outputFolder, QFileInfo(entry).fileName()) : project.outputFolder;
     // A batch's folder is new: made here, so that nothing planted is written through.
     if (batch && mkdir(QFile::encodeName(targetRoot).constData(), 0755) != 0) {
         sink.log(pb::LOG_KIND_ERROR, QStringLiteral("Cannot create the folder %1: %2")
@@ -317,7 +317,7 @@ pb::TaskStatus DocumentJob::NormalizeText(const ProjectConfig& project, const QS
             text.remove(0, 1);
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         const QString target = batch ? targetRoot + file.mid(entry.size())
-                                     : HotFolderWatcher::FreeName(project.outputFolder, QFileInfo(file).fileName());
+                                     : ClaimLayout::FreeName(project.outputFolder, QFileInfo(file).fileName());
         QDir().mkpath(QFileInfo(target).absolutePath());
         QString writeError;
         if (!WriteNew(target, text.toUtf8(), writeError)) {

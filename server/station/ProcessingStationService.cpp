@@ -4,7 +4,7 @@
 #include "DaemonLog.h"
 #include "DaemonTime.h"
 #include "DocumentJob.h"
-#include "HotFolderWatcher.h"
+#include "ClaimLayout.h"
 #include "RequestRules.h"
 #include "StationPriority.h"
 #include "StationProjects.h"
@@ -137,7 +137,7 @@ grpc::Status ProcessingStationService::RunTask(grpc::ServerContext* context, con
     const bool document = request->has_document();
     if (status.ok() && document) {
         const QString claim = RequestRules::Text(request->document().claim());
-        if (!HotFolderWatcher::IsClaimName(claim))
+        if (!ClaimLayout::IsClaimName(claim))
             status = RequestRules::Fail(grpc::StatusCode::INVALID_ARGUMENT,
                                         QStringLiteral("The claim of a hot-folder task is 32 hexadecimal digits"));
         else if (!StationProjects::Find(RequestRules::Text(request->document().project()), project))

@@ -1,6 +1,7 @@
 #include "WorkloadCommand.h"
 
 #include "DaemonLog.h"
+#include "ListenAddress.h"
 #include "RequestRules.h"
 
 #include "docuvane_remoting_v1.grpc.pb.h"
@@ -32,7 +33,7 @@ std::string ServerTarget(const QString& address)
     const bool bracketed = text.startsWith(QLatin1Char('['));
     const bool hasPort = bracketed ? text.contains(QLatin1String("]:")) : text.contains(QLatin1Char(':'));
     if (!hasPort)
-        text += QStringLiteral(":%1").arg(DaemonCommandLine::DefaultServerPort);
+        text += QStringLiteral(":%1").arg(ListenAddress::DefaultServerPort);
     return text.toStdString();
 }
 

@@ -3,7 +3,7 @@
 // stays in its folder and names nothing that exists.
 
 #include "FuzzInput.h"
-#include "HotFolderWatcher.h"
+#include "ClaimLayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool lowerHex32 = name.size() == 32;
     for (QChar c : name)
         lowerHex32 = lowerHex32 && ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'));
-    Fuzz::Require(Daemon::HotFolderWatcher::IsClaimName(name) == lowerHex32, "claim names are 32 lower-case hex", name);
+    Fuzz::Require(Daemon::ClaimLayout::IsClaimName(name) == lowerHex32, "claim names are 32 lower-case hex", name);
 
     // Only what a folder listing can give: no separator, no NUL, not . or ..
     if (name.isEmpty() || name.contains(u'/') || name.contains(QChar(0)) || name == u"." || name == u".." ||
@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
     make(base + u'/' + name);
     for (int n = 2; n < 2 + taken; ++n)
-        make(Daemon::HotFolderWatcher::FreeName(base, name));
-    const QString free = Daemon::HotFolderWatcher::FreeName(base, name);
+        make(Daemon::ClaimLayout::FreeName(base, name));
+    const QString free = Daemon::ClaimLayout::FreeName(base, name);
     const QString fileName = free.mid(base.size() + 1);
     Fuzz::Require(free.startsWith(base + u'/'), "a free name lies in its folder", free);
     Fuzz::Require(!fileName.contains(u'/') && fileName != u"." && fileName != u".." && !fileName.isEmpty(),

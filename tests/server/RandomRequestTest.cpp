@@ -4,7 +4,7 @@
 
 #include "ServerTestSupport.h"
 
-#include "HotFolderWatcher.h"
+#include "ClaimLayout.h"
 #include "StationProjects.h"
 
 #include <grpcpp/create_channel.h>
@@ -317,8 +317,8 @@ TEST(RandomRequestTest, HotFolderRequestsReachOnlyTheStationsOwnFoldersAndComman
     QString error;
     QDir().mkpath(project.hotFolder);
     writeScript(project.hotFolder + "/doc.txt", "x");
-    ASSERT_TRUE(Daemon::HotFolderWatcher::Claim(project, QStringLiteral("doc.txt"), claim, error));
-    ASSERT_FALSE(Daemon::HotFolderWatcher::ClaimedEntry(project, claim).isEmpty()) << claim.toStdString();
+    ASSERT_TRUE(Daemon::ClaimLayout::Claim(project, QStringLiteral("doc.txt"), claim, error));
+    ASSERT_FALSE(Daemon::ClaimLayout::ClaimedEntry(project, claim).isEmpty()) << claim.toStdString();
     Daemon::StationProjects::Set({project});
 
     InProcessDaemon station(StationOptions(QStringLiteral("station"), 4));
@@ -379,7 +379,7 @@ TEST(RandomRequestTest, HotFolderRequestsReachOnlyTheStationsOwnFoldersAndComman
     QFile log(root + "/ran.log");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     for (const QString& line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        EXPECT_EQ(line, Daemon::HotFolderWatcher::ClaimFolder(project, claim) + "/doc.txt");
+        EXPECT_EQ(line, Daemon::ClaimLayout::ClaimFolder(project, claim) + "/doc.txt");
     Daemon::StationProjects::Set({});
 }
 

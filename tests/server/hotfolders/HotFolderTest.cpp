@@ -4,6 +4,7 @@
 
 #include "ServerTestSupport.h"
 
+#include "ClaimLayout.h"
 #include "ProcessingServerCore.h"
 #include "SampleDocuments.h"
 #include "ServerDatabase.h"
@@ -344,7 +345,7 @@ TEST_F(HotFolderTest, ARestartKeepsSettingsStationsAndFinishedTasksAndReturnsCla
 
     // A claim whose task row was never written (the server died in between).
     const ProjectConfig& texts = config.projects[1];
-    const QString orphan = HotFolderWatcher::ClaimFolder(texts, QStringLiteral("00000000000000000000000000000001"));
+    const QString orphan = ClaimLayout::ClaimFolder(texts, QStringLiteral("00000000000000000000000000000001"));
     WriteFile(orphan + QStringLiteral("/orphan.txt"), "again\n");
     // The finished task's claim folder as a server killed between moving the
     // original to processed/ and removing the folder leaves it: empty.
@@ -355,7 +356,7 @@ TEST_F(HotFolderTest, ARestartKeepsSettingsStationsAndFinishedTasksAndReturnsCla
         ASSERT_TRUE(db.Open(config.dataFolder, error)) << error.toStdString();
         ServerDatabase::Statement claims(db.Handle(), "SELECT claim FROM tasks");
         ASSERT_TRUE(claims.Step());
-        doneClaim = HotFolderWatcher::ClaimFolder(texts, QString::fromStdString(claims.Blob(0)));
+        doneClaim = ClaimLayout::ClaimFolder(texts, QString::fromStdString(claims.Blob(0)));
     }
     ASSERT_FALSE(QFileInfo::exists(doneClaim));
     ASSERT_TRUE(QDir().mkpath(doneClaim));

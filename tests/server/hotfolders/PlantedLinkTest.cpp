@@ -7,7 +7,7 @@
 
 #include "CancelToken.h"
 #include "DocumentJob.h"
-#include "HotFolderWatcher.h"
+#include "ClaimLayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +56,7 @@ protected:
         QDir().mkpath(QFileInfo(link).absolutePath());
         ASSERT_TRUE(QFile::link(target, link)) << link.toStdString();
     }
-    QString ClaimFolder() const { return HotFolderWatcher::ClaimFolder(project, Claim); }
+    QString ClaimFolder() const { return ClaimLayout::ClaimFolder(project, Claim); }
     QStringList Names(const QString& path) const
     {
         return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
@@ -90,10 +90,10 @@ TEST_F(PlantedLinkTest, LinksAreRefusedAndLeftAlone)
         {"a claim folder that is a link, at recovery", [&] { Link(outside, ClaimFolder()); }, ClaimFolder(),
          [&] {
              QStringList links;
-             EXPECT_TRUE(HotFolderWatcher::Claims(project, &links).isEmpty());
+             EXPECT_TRUE(ClaimLayout::Claims(project, &links).isEmpty());
              EXPECT_EQ(links, QStringList{ClaimFolder()});
              QString error;
-             EXPECT_FALSE(HotFolderWatcher::Unclaim(project, Claim, error));
+             EXPECT_FALSE(ClaimLayout::Unclaim(project, Claim, error));
              EXPECT_TRUE(error.contains(QLatin1String("symbolic link"))) << error.toStdString();
              EXPECT_EQ(Names(project.hotFolder), QStringList{QStringLiteral(".docuvane-work")});
          }},
@@ -113,10 +113,10 @@ TEST_F(PlantedLinkTest, LinksAreRefusedAndLeftAlone)
              EXPECT_EQ(Run(log), pb::TASK_STATUS_FAILED);
              EXPECT_TRUE(Names(project.outputFolder).isEmpty());
              QString error;
-             EXPECT_FALSE(HotFolderWatcher::Unclaim(project, Claim, error));
-             EXPECT_FALSE(HotFolderWatcher::Dispose(project, Claim, true, error));
+             EXPECT_FALSE(ClaimLayout::Unclaim(project, Claim, error));
+             EXPECT_FALSE(ClaimLayout::Dispose(project, Claim, true, error));
              EXPECT_TRUE(error.contains(QLatin1String("symbolic link"))) << error.toStdString();
-             EXPECT_TRUE(HotFolderWatcher::ClaimedEntry(project, Claim).isEmpty());
+             EXPECT_TRUE(ClaimLayout::ClaimedEntry(project, Claim).isEmpty());
          }},
         {"the work area that is a link",
          [&] {
@@ -128,11 +128,11 @@ TEST_F(PlantedLinkTest, LinksAreRefusedAndLeftAlone)
              Write(project.hotFolder + QStringLiteral("/new.txt"), "new");
              QString claim;
              QString error;
-             EXPECT_FALSE(HotFolderWatcher::Claim(project, QStringLiteral("new.txt"), claim, error));
+             EXPECT_FALSE(ClaimLayout::Claim(project, QStringLiteral("new.txt"), claim, error));
              EXPECT_TRUE(error.contains(QLatin1String("symbolic link"))) << error.toStdString();
              EXPECT_TRUE(QFile::exists(project.hotFolder + QStringLiteral("/new.txt")));
              QStringList links;
-             HotFolderWatcher::Claims(project, &links);
+             ClaimLayout::Claims(project, &links);
              EXPECT_EQ(links, QStringList{project.WorkFolder()});
          }},
         {"processed/ that is a link",
@@ -143,7 +143,7 @@ TEST_F(PlantedLinkTest, LinksAreRefusedAndLeftAlone)
          project.processedFolder,
          [&] {
              QString error;
-             EXPECT_FALSE(HotFolderWatcher::Dispose(project, Claim, true, error));
+             EXPECT_FALSE(ClaimLayout::Dispose(project, Claim, true, error));
              EXPECT_TRUE(error.contains(QLatin1String("symbolic link"))) << error.toStdString();
              EXPECT_TRUE(QFile::exists(ClaimFolder() + QStringLiteral("/doc.txt")));
          }},
