@@ -25,8 +25,8 @@ endfunction()
 
 # ravelin_add_console_test(<name> SOURCES ...): a console test that runs the
 # frame, its views and dialogs headless against the reference daemons, with
-# the shared fixtures of tests/app, tests/views, tests/data and tests/remoting
-# (ConsoleTesting, tests/support).
+# the shared fixtures of tests/app and tests/views (ConsoleTesting,
+# tests/support) and those of testing/.
 function(ravelin_add_console_test name)
   cmake_parse_arguments(T "" "" "SOURCES" ${ARGN})
   ravelin_add_test(${name}
