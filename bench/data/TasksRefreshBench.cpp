@@ -11,14 +11,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include <utility>
+
 using namespace fakes;
 
 namespace {
 
+// namesChanges: the manager says what each list changed, as the remoting
+// module's client does; otherwise every list may differ in any way, as with a
+// manager that cannot tell.
 struct FakeManager : IBackgroundTasksManagerClient {
     CArray<CPtr<IBackgroundTask>> list;
     std::vector<CPtr<FakeTask>> tasks;
     KObj::int64 calls = 0;
+    bool namesChanges = false;
+    CArray<CPtr<IBackgroundTask>> touched;
+    TTaskListChanges lastChanges;
 
     explicit FakeManager(int count)
     {
@@ -39,22 +47,40 @@ struct FakeManager : IBackgroundTasksManagerClient {
     {
         ++calls;
         out = list;
+        lastChanges = TTaskListChanges();
+        if (namesChanges) {
+            lastChanges.call = KObj::uint64(calls);
+            lastChanges.whole = calls == 1;
+            lastChanges.changed = std::exchange(touched, {});
+        }
     }
+    void GetLastListChanges(TTaskListChanges& changes) const override { changes = lastChanges; }
     // Changes the progress of every step-th task.
     void Touch(int step)
     {
-        for (size_t i = 0; i < tasks.size(); i += size_t(step))
+        for (size_t i = 0; i < tasks.size(); i += size_t(step)) {
             ++tasks[i]->state.progress;
+            if (namesChanges) {
+                ++tasks[i]->stateRevision;
+                touched.append(tasks[i]);
+            }
+        }
     }
 };
 
-// range(0): task count; range(1): every n-th task changes per refresh (0: none).
+// range(0): task count; range(1): every n-th task changes per refresh (0:
+// none); range(2): 1 when the manager names its changes.
 void BM_TasksRefresh(benchmark::State& state)
 {
     FakeMonitorApp app;
     const int count = int(state.range(0));
     const int step = int(state.range(1));
     auto manager = std::make_shared<FakeManager>(count);
+    manager->namesChanges = state.range(2) != 0;
+    // Such a manager's tasks also say when their state was replaced.
+    if (manager->namesChanges)
+        for (auto& task : manager->tasks)
+            task->stateRevision = 1;
     MonitorTasksUpdater updater(manager);
     const size_t before = benchsupport::HeapInUse();
     updater.Refresh({});
@@ -75,15 +101,8 @@ void BM_TasksRefresh(benchmark::State& state)
     state.counters["tasks/s"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_TasksRefresh)
-    ->ArgNames({"tasks", "changeEvery"})
-    ->Args({10000, 0})
-    ->Args({10000, 100})
-    ->Args({10000, 1})
-    ->Args({20000, 0})
-    ->Args({30000, 0})
-    ->Args({50000, 0})
-    ->Args({50000, 100})
-    ->Args({50000, 1})
+    ->ArgNames({"tasks", "changeEvery", "namesChanges"})
+    ->ArgsProduct({{10000, 20000, 30000, 50000}, {0, 100, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // Many tasks hidden (dropped while the manager still reports them): the

@@ -104,7 +104,7 @@ void BM_GetTasks(benchmark::State& state)
     state.counters["tasks"] = static_cast<double>(list.size());
     std::dynamic_pointer_cast<Quellar::IRemotingClient>(tasks)->Disconnect();
 }
-BENCHMARK(BM_GetTasks)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetTasks)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond);
 
 // The first list of a client: every task comes (BM_GetTasks after its first
 // iteration measures refreshes in which nothing changed).
@@ -133,24 +133,55 @@ void BM_GetFirstTaskList(benchmark::State& state)
 }
 BENCHMARK(BM_GetFirstTaskList)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// Every task's priority changed through the protocol (outside the timing).
+// Every task's priority changed through the protocol (outside the timing),
+// many calls in flight: a quarter of a million calls one after the other
+// would take longer than the benchmark.
 bool ChangeEveryTask(pb::BackgroundTasksManager::Stub& stub, const std::vector<std::string>& ids, int round)
 {
-    for (const std::string& id : ids) {
-        pb::SetTaskPriorityRequest request;
-        request.set_id(id);
-        // Three values in turn: both readers see a change at every refresh.
-        // The tasks start at normal; rounds 1 and 2 come first.
-        static const pb::TaskPriority priorities[] = {pb::TASK_PRIORITY_NORMAL, pb::TASK_PRIORITY_LOW,
-                                                      pb::TASK_PRIORITY_HIGH};
-        request.set_priority(priorities[round % 3]);
-        pb::Empty reply;
+    // Three values in turn: both readers see a change at every refresh.
+    // The tasks start at normal; rounds 1 and 2 come first.
+    static const pb::TaskPriority priorities[] = {pb::TASK_PRIORITY_NORMAL, pb::TASK_PRIORITY_LOW,
+                                                  pb::TASK_PRIORITY_HIGH};
+    struct Call {
         grpc::ClientContext context;
-        context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(10));
-        if (!stub.SetTaskPriority(&context, request, &reply).ok())
+        pb::Empty reply;
+        grpc::Status status;
+        std::unique_ptr<grpc::ClientAsyncResponseReader<pb::Empty>> reader;
+    };
+    constexpr size_t InFlight = 256;
+    grpc::CompletionQueue queue;
+    size_t next = 0;
+    size_t pending = 0;
+    bool ok = true;
+    auto start = [&] {
+        auto* call = new Call;
+        call->context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(30));
+        pb::SetTaskPriorityRequest request;
+        request.set_id(ids[next++]);
+        request.set_priority(priorities[round % 3]);
+        call->reader = stub.AsyncSetTaskPriority(&call->context, request, &queue);
+        call->reader->Finish(&call->reply, &call->status, call);
+        ++pending;
+    };
+    while (next < ids.size() && pending < InFlight)
+        start();
+    while (pending > 0) {
+        void* tag = nullptr;
+        bool done = false;
+        if (!queue.Next(&tag, &done))
             return false;
+        std::unique_ptr<Call> call(static_cast<Call*>(tag));
+        --pending;
+        ok = ok && done && call->status.ok();
+        if (ok && next < ids.size())
+            start();
     }
-    return true;
+    queue.Shutdown();
+    void* tag = nullptr;
+    bool done = false;
+    while (queue.Next(&tag, &done)) {
+    }
+    return ok;
 }
 
 // A refresh in which every task changed: the module's GetTasks with each
@@ -175,11 +206,13 @@ void BM_EverythingChanged(benchmark::State& state)
         ids.emplace_back(reinterpret_cast<const char*>(task->GetId().bytes.data()), task->GetId().bytes.size());
     WholeListClient peer(target);
     peer.Refresh();
+    DecodingClient decoder(target);
     auto stub = pb::BackgroundTasksManager::NewStub(grpc::CreateChannel(target, grpc::InsecureChannelCredentials()));
 
     int round = 0;
     double moduleMs = 0;
     double peerMs = 0;
+    double decoderMs = 0;
     KObj::int64 changed = 0;
     for (auto _ : state) {
         if (!ChangeEveryTask(*stub, ids, ++round)) {
@@ -210,6 +243,13 @@ void BM_EverythingChanged(benchmark::State& state)
             break;
         }
         peerMs += double(timer.nsecsElapsed()) / 1e6;
+        // Decoding costs the same whatever changed.
+        timer.restart();
+        if (!decoder.Refresh()) {
+            state.SkipWithError("decoding client's call failed");
+            break;
+        }
+        decoderMs += double(timer.nsecsElapsed()) / 1e6;
         moduleMs += module;
         state.SetIterationTime(module / 1e3);
     }
@@ -217,11 +257,13 @@ void BM_EverythingChanged(benchmark::State& state)
     state.counters["module_ms"] = moduleMs / n;
     state.counters["wholeListClient_ms"] = peerMs / n;
     state.counters["module/wholeList"] = peerMs > 0 ? moduleMs / peerMs : 0;
+    state.counters["decodingClient_ms"] = decoderMs / n;
+    state.counters["module/decoding"] = decoderMs > 0 ? moduleMs / decoderMs : 0;
     state.counters["changed/refresh"] = static_cast<double>(changed) / n;
     state.counters["peerChanged/refresh"] = peer.Changed();
     std::dynamic_pointer_cast<Quellar::IRemotingClient>(tasks)->Disconnect();
 }
-BENCHMARK(BM_EverythingChanged)->Arg(10000)->Arg(50000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EverythingChanged)->Arg(10000)->Arg(50000)->Arg(250000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_GetStations(benchmark::State& state)
 {

@@ -63,3 +63,19 @@ bool WholeListClient::Refresh()
     previous = std::move(byId);
     return true;
 }
+
+DecodingClient::DecodingClient(const std::string& target)
+    : stub(pb::BackgroundTasksManager::NewStub(grpc::CreateChannel(target, grpc::InsecureChannelCredentials())))
+{
+}
+
+bool DecodingClient::Refresh()
+{
+    pb::TaskList list;
+    grpc::ClientContext context;
+    context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(30));
+    if (!stub->GetTasks(&context, pb::Empty(), &list).ok())
+        return false;
+    count = list.tasks_size();
+    return true;
+}

@@ -1,7 +1,8 @@
 #pragma once
-// A client of the public protocol that reads the whole task list on every
-// refresh and keeps a plain record per task: the peer the remoting module's
-// refresh is measured against.
+// Clients of the public protocol that read the whole task list on every
+// refresh: the peers the remoting module's refresh is measured against. One
+// keeps a plain record per task; the plainest only decodes the reply into
+// the generated message.
 
 #include "docuvane_remoting_v1.grpc.pb.h"
 
@@ -47,4 +48,18 @@ private:
     std::vector<Record> records;
     QHash<QByteArray, int> previous; // id -> index in the records before
     int changed = 0;
+};
+
+class DecodingClient {
+public:
+    explicit DecodingClient(const std::string& target);
+
+    // One GetTasks call decoded into a fresh message, nothing made from it.
+    // False on a failed call.
+    bool Refresh();
+    int Count() const { return count; }
+
+private:
+    std::unique_ptr<docuvane::remoting::v1::BackgroundTasksManager::Stub> stub;
+    int count = 0;
 };

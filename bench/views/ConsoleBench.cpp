@@ -47,6 +47,7 @@ BENCHMARK(BM_ConsoleMemory)
     ->Args({100, 0})
     ->Args({50000, 0})
     ->Args({50000, 1})
+    ->Args({250000, 1})
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -134,6 +134,7 @@ BENCHMARK(BM_StartupStall)
     ->Args({50000, -1, 1})
     ->Args({50000, CBackgroundTasksView::COL_NAME, 1})
     ->Args({50000, CBackgroundTasksView::COL_START_TIME, 1})
+    ->Args({250000, CBackgroundTasksView::COL_NAME, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -166,6 +167,7 @@ BENCHMARK(BM_ConsoleStartupStall)
     ->ArgNames({"tasks", "mix"})
     ->Args({50000, 0})
     ->Args({50000, 1})
+    ->Args({250000, 1})
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_HungServerStall(benchmark::State& state)

@@ -103,6 +103,8 @@ BENCHMARK(BM_TasksViewUpdate)
     ->Args({10000, 1})
     ->Args({50000, 0})
     ->Args({50000, 100})
+    ->Args({100000, 0})
+    ->Args({250000, 0})
     ->Iterations(10)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

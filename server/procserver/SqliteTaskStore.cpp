@@ -4,6 +4,14 @@
 
 namespace Daemon {
 
+namespace {
+
+// One statement per kind: a page of several kinds steps their streams side by side.
+const char* const ReadKindSql =
+    "SELECT kind, time, text, seq FROM log WHERE task = ?1 AND kind = ?2 AND kord >= ?3 ORDER BY kord LIMIT ?4";
+
+} // namespace
+
 SqliteTaskStore::SqliteTaskStore(ServerDatabase& database)
     : db(database),
       insertTask(db.Handle(), "INSERT INTO tasks(seq, id, task, work, project, claim) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"),
@@ -12,8 +20,7 @@ SqliteTaskStore::SqliteTaskStore(ServerDatabase& database)
                              "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"),
       entryAt(db.Handle(), "SELECT kind, c0, c1, c2 FROM log WHERE task = ?1 AND seq = ?2"),
       readAll(db.Handle(), "SELECT kind, time, text, seq FROM log WHERE task = ?1 AND seq >= ?2 ORDER BY seq LIMIT ?3"),
-      readKind(db.Handle(), "SELECT kind, time, text, seq FROM log WHERE task = ?1 AND kind = ?2 AND kord >= ?3 "
-                            "ORDER BY kord LIMIT ?4")
+      readKind{{{db.Handle(), ReadKindSql}, {db.Handle(), ReadKindSql}, {db.Handle(), ReadKindSql}}}
 {
     Load();
 }
@@ -168,67 +175,91 @@ void SqliteTaskStore::ReadLog(const std::string& id, int kindMask, int first, in
     }
     // Where the entry at index first among the mask's kinds lies: the place of
     // an entry among them is the sum of its counters of those kinds, which grows
-    // with the log, so a binary search over the log finds it.
-    const qint64 all = counts[0] + counts[1] + counts[2];
-    auto placeAfter = [&](qint64 seq) { // entries of the mask up to and including seq
+    // along the log. Entries of a kind are spread about evenly in most logs, so
+    // one look a little before where the entry would then lie usually finds a
+    // start from which a few rows are skipped; otherwise a binary search over
+    // the log finds it.
+    // The entries of each kind before seq, and the kind of seq (-1: no such entry).
+    auto countersAt = [&](qint64 seq, Counts& before) {
         entryAt.Bind(1, task).Bind(2, seq);
-        qint64 place = 0;
+        int kind = -1;
         if (entryAt.Step()) {
-            const int kind = static_cast<int>(entryAt.Int(0));
-            for (int k = 0; k < 3; ++k) {
-                if (kindMask & (1 << k))
-                    place += entryAt.Int(1 + k) + (k == kind ? 1 : 0);
-            }
+            kind = static_cast<int>(entryAt.Int(0));
+            for (int k = 0; k < 3; ++k)
+                before[static_cast<size_t>(k)] = entryAt.Int(1 + k);
         }
         entryAt.Reset();
+        return kind;
+    };
+    auto placeOf = [kindMask](const Counts& before) {
+        qint64 place = 0;
+        for (int k = 0; k < 3; ++k) {
+            if (kindMask & (1 << k))
+                place += before[static_cast<size_t>(k)];
+        }
         return place;
     };
-    qint64 starts[3] = {0, 0, 0};
+    Counts starts = {0, 0, 0};
+    qint64 skip = 0; // rows of the merged streams before the page
     const bool oneKind = kindMask == LKM_Errors || kindMask == LKM_Warnings || kindMask == LKM_Info;
     if (oneKind) {
         starts[kindMask == LKM_Errors ? 0 : kindMask == LKM_Warnings ? 1 : 2] = first;
-    }
-    qint64 low = 0;
-    qint64 high = oneKind ? 0 : all - 1;
-    while (low < high) {
-        const qint64 middle = low + (high - low) / 2;
-        if (placeAfter(middle) > first)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    // low is the entry; each kind's stream starts at its counter there.
-    if (!oneKind) {
-        entryAt.Bind(1, task).Bind(2, low);
-        if (entryAt.Step()) {
-            for (int k = 0; k < 3; ++k)
-                starts[k] = entryAt.Int(1 + k);
+    } else {
+        constexpr qint64 Slack = 32;
+        constexpr qint64 MaxSkip = 256;
+        const qint64 all = counts[0] + counts[1] + counts[2];
+        const qint64 total = CountLog(id, kindMask);
+        const qint64 guess = std::max<qint64>(0, first - Slack) * all / total;
+        Counts before = {0, 0, 0};
+        if (countersAt(guess, before) >= 0 && placeOf(before) <= first && first - placeOf(before) <= MaxSkip) {
+            starts = before;
+            skip = first - placeOf(before);
+        } else {
+            qint64 low = 0;
+            qint64 high = all - 1;
+            while (low < high) {
+                const qint64 middle = low + (high - low) / 2;
+                const int kind = countersAt(middle, before);
+                const qint64 placeAfter = placeOf(before) + (kind >= 0 && (kindMask & (1 << kind)) ? 1 : 0);
+                if (placeAfter > first)
+                    high = middle;
+                else
+                    low = middle + 1;
+            }
+            // low is the entry; each kind's stream starts at its counter there.
+            countersAt(low, starts);
         }
-        entryAt.Reset();
     }
-    struct Row {
-        qint64 seq;
-        pb::LogEntry entry;
-    };
-    std::vector<Row> rows;
+    // The kinds' streams, each in log order, merged a row at a time until the
+    // page is full: no row is read that the page does not show.
+    std::array<ServerDatabase::Statement*, 3> streams = {};
+    std::array<bool, 3> hasRow = {false, false, false};
     for (int kind = 0; kind < 3; ++kind) {
         if (!(kindMask & (1 << kind)))
             continue;
-        readKind.Bind(1, task).Bind(2, kind).Bind(3, starts[kind]).Bind(4, maxCount);
-        while (readKind.Step()) {
-            Row row;
-            row.seq = readKind.Int(3);
-            row.entry.set_kind(static_cast<pb::LogKind>(readKind.Int(0)));
-            row.entry.set_time(readKind.Int(1));
-            row.entry.set_text(readKind.Blob(2));
-            rows.push_back(std::move(row));
-        }
-        readKind.Reset();
+        ServerDatabase::Statement& stream = readKind[static_cast<size_t>(kind)];
+        stream.Bind(1, task).Bind(2, kind).Bind(3, starts[static_cast<size_t>(kind)]).Bind(4, skip + maxCount);
+        streams[static_cast<size_t>(kind)] = &stream;
+        hasRow[static_cast<size_t>(kind)] = stream.Step();
     }
-    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.seq < b.seq; });
-    const size_t count = std::min(rows.size(), static_cast<size_t>(maxCount));
-    for (size_t i = 0; i < count; ++i)
-        *out->Add() = std::move(rows[i].entry);
+    for (qint64 taken = -skip; taken < maxCount; ++taken) {
+        int next = -1;
+        for (int kind = 0; kind < 3; ++kind) {
+            if (hasRow[static_cast<size_t>(kind)] &&
+                (next < 0 || streams[static_cast<size_t>(kind)]->Int(3) < streams[static_cast<size_t>(next)]->Int(3)))
+                next = kind;
+        }
+        if (next < 0)
+            break;
+        ServerDatabase::Statement& stream = *streams[static_cast<size_t>(next)];
+        if (taken >= 0)
+            take(stream);
+        hasRow[static_cast<size_t>(next)] = stream.Step();
+    }
+    for (ServerDatabase::Statement* stream : streams) {
+        if (stream)
+            stream->Reset();
+    }
 }
 
 } // namespace Daemon

@@ -46,7 +46,7 @@ private:
     mutable ServerDatabase::Statement insertLog;
     mutable ServerDatabase::Statement entryAt;
     mutable ServerDatabase::Statement readAll;
-    mutable ServerDatabase::Statement readKind;
+    mutable std::array<ServerDatabase::Statement, 3> readKind; // one per kind
 };
 
 } // namespace Daemon

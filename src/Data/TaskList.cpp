@@ -49,6 +49,9 @@ void TaskList::RefreshRecords(IBackgroundTasksManagerClient& client, const CArra
     // reported.
     const bool following = wasTracked && !listChanges.whole && listChanges.call == listCall + 1 && !sequencesRestarted;
     listCall = listChanges.call;
+    // A manager that never names its changes gets every record updated on
+    // every refresh: noting what the next one could skip would be wasted.
+    tracking = listChanges.call != 0;
 
     // After a renumbering every kept record counts as arrived: an owner
     // deletes all rows then and builds them again from addedIds. Both lists
@@ -114,7 +117,7 @@ void TaskList::RefreshRecords(IBackgroundTasksManagerClient& client, const CArra
         hiddenSet.insert(id);
     updatedHook = {};
     trackedOptions = options;
-    tracked = true;
+    tracked = tracking;
 }
 
 void TaskList::UpdateAll(const QSet<CGuid>& selected, CArray<CGuid>& expired)
@@ -185,7 +188,8 @@ void TaskList::UpdateRecord(TaskData& record, const QSet<CGuid>& selected, CArra
         expired.append(record.id);
         anyChange = true;
     }
-    Track(record);
+    if (tracking)
+        Track(record);
 }
 
 void TaskList::Track(const TaskData& record)

@@ -115,6 +115,7 @@ private:
     // end, another reader of the client's list or new options make the next
     // refresh update every record.
     KObj::uint64 listCall = 0;
+    bool tracking = false; // the manager names its changes
     bool tracked = false;
     KObj::uint32 trackedOptions = 0;
     QSet<KObj::CGuid> recentlyChanged; // changed or ballooned: the next update clears it

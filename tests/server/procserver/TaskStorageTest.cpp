@@ -104,6 +104,47 @@ TEST(TaskStorageTest, LogPagesOfEveryKindCombinationMatchTheMemoryStoreAndSurviv
     EXPECT_EQ(reopened.CountLog(other, LKM_All), Total / 10);
 }
 
+// The start of a page of several kinds is searched for by where the wanted
+// entry would lie if the kinds were spread evenly: kinds that come in long
+// runs make every such guess wrong.
+TEST(TaskStorageTest, LogPagesOfKindsInLongRunsMatchTheMemoryStore)
+{
+    QTemporaryDir folder;
+    ServerDatabase db;
+    QString error;
+    ASSERT_TRUE(db.Open(folder.path(), error)) << error.toStdString();
+    SqliteTaskStore store(db);
+    MemoryTaskStore memory;
+    const std::string id(16, '\x05');
+    store.AddTask(Record(id, 0));
+    memory.AddTask(Record(id, 0));
+    // 1,900 information entries, then 40 errors, 3 warnings, 50 information and 7 errors.
+    const std::pair<pb::LogKind, int> runs[] = {{pb::LOG_KIND_INFO, 1900},
+                                                {pb::LOG_KIND_ERROR, 40},
+                                                {pb::LOG_KIND_WARNING, 3},
+                                                {pb::LOG_KIND_INFO, 50},
+                                                {pb::LOG_KIND_ERROR, 7}};
+    int total = 0;
+    for (const auto& [kind, length] : runs) {
+        for (int i = 0; i < length; ++i, ++total) {
+            pb::LogEntry entry;
+            entry.set_kind(kind);
+            entry.set_text("entry " + std::to_string(total));
+            entry.set_time(total);
+            memory.AppendLog(id, entry);
+            store.AppendLog(id, entry);
+        }
+    }
+    ExpectSamePages(memory, store, id, total);
+    for (int first = 0; first < 60; ++first) {
+        google::protobuf::RepeatedPtrField<pb::LogEntry> want;
+        google::protobuf::RepeatedPtrField<pb::LogEntry> got;
+        memory.ReadLog(id, LKM_Errors | LKM_Warnings, first, 3, &want);
+        store.ReadLog(id, LKM_Errors | LKM_Warnings, first, 3, &got);
+        EXPECT_EQ(Texts(want), Texts(got)) << "first " << first;
+    }
+}
+
 TEST(TaskStorageTest, ASecondServerOnTheSameDataFolderIsRefused)
 {
     QTemporaryDir folder;
