@@ -263,7 +263,13 @@ void BM_EverythingChanged(benchmark::State& state)
     state.counters["peerChanged/refresh"] = peer.Changed();
     std::dynamic_pointer_cast<Quellar::IRemotingClient>(tasks)->Disconnect();
 }
-BENCHMARK(BM_EverythingChanged)->Arg(10000)->Arg(50000)->Arg(250000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EverythingChanged)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(250000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_GetStations(benchmark::State& state)
 {

@@ -6,8 +6,20 @@
 
 namespace pb = docuvane::remoting::v1;
 
+namespace {
+
+// A list of a quarter of a million tasks is larger than gRPC's default limit.
+std::shared_ptr<grpc::Channel> ListChannel(const std::string& target)
+{
+    grpc::ChannelArguments arguments;
+    arguments.SetMaxReceiveMessageSize(-1);
+    return grpc::CreateCustomChannel(target, grpc::InsecureChannelCredentials(), arguments);
+}
+
+} // namespace
+
 WholeListClient::WholeListClient(const std::string& target)
-    : stub(pb::BackgroundTasksManager::NewStub(grpc::CreateChannel(target, grpc::InsecureChannelCredentials())))
+    : stub(pb::BackgroundTasksManager::NewStub(ListChannel(target)))
 {
 }
 
@@ -65,7 +77,7 @@ bool WholeListClient::Refresh()
 }
 
 DecodingClient::DecodingClient(const std::string& target)
-    : stub(pb::BackgroundTasksManager::NewStub(grpc::CreateChannel(target, grpc::InsecureChannelCredentials())))
+    : stub(pb::BackgroundTasksManager::NewStub(ListChannel(target)))
 {
 }
 

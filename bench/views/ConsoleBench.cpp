@@ -48,7 +48,8 @@ BENCHMARK(BM_ConsoleMemory)
     ->Args({50000, 0})
     ->Args({50000, 1})
     ->Args({250000, 1})
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

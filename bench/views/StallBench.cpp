@@ -168,7 +168,9 @@ BENCHMARK(BM_ConsoleStartupStall)
     ->Args({50000, 0})
     ->Args({50000, 1})
     ->Args({250000, 1})
-    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_HungServerStall(benchmark::State& state)
 {

@@ -150,7 +150,8 @@ BENCHMARK(BM_TasksViewMemory)
     ->ArgNames({"tasks", "mix"})
     ->Args({50000, 0})
     ->Args({50000, 1})
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A filter keystroke that matches no row: every cell of every row is read.
 // range(1): 0 every task pending, 1 a realistic mix.
