@@ -1,5 +1,6 @@
 #include "DaemonHost.h"
 
+#include "ConnectionGuard.h"
 #include "DaemonLog.h"
 #include "DaemonTls.h"
 #include "ListenAddress.h"
@@ -156,6 +157,10 @@ bool DaemonHost::Start(QString& error)
             return false;
     }
 
+    const rlim_t descriptors = ConnectionGuard::Install();
+    DaemonLog::Debug(QStringLiteral("Descriptor limit %1; connections beyond %2 descriptors in use are refused")
+                         .arg(static_cast<qulonglong>(descriptors))
+                         .arg(ConnectionGuard::Ceiling(descriptors)));
     watchHub = std::make_unique<WatchHub>(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(),
                                           options.maxWatchStreams);
     grpc::ServerBuilder builder;

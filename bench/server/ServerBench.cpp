@@ -1,10 +1,12 @@
 // GetTasks with 1,000 / 10,000 / 50,000 tasks, GetStations with 1,000
 // stations, and reading a 10,000-entry log in blocks of 500, each against an
-// in-process daemon on a loopback port.
+// in-process daemon on a loopback port; the cost of one durable store write.
 
 #include "DaemonHost.h"
 #include "DaemonLog.h"
 #include "ProcessingServerCore.h"
+#include "ServerDatabase.h"
+#include "SqliteTaskStore.h"
 
 #include "docuvane_remoting_v1.grpc.pb.h"
 
@@ -12,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -244,6 +247,39 @@ void Throughput(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
+// One stored task change, as a client's answer waits for it: arg 1 is the
+// store as it runs (each commit synced to the disk before the answer), arg 0
+// the same with the sync after the commit left out. The folder is in the
+// build tree's file system unless BENCH_DATA names another.
+void StoreWrite(benchmark::State& state)
+{
+    const QString base = qEnvironmentVariable("BENCH_DATA", QCoreApplication::applicationDirPath());
+    QTemporaryDir folder(base + QStringLiteral("/store-bench-XXXXXX"));
+    ServerDatabase database;
+    QString error;
+    if (!database.Open(folder.path(), error))
+        qFatal("%s", qPrintable(error));
+    if (state.range(0) == 0 && !database.Exec("PRAGMA synchronous=NORMAL"))
+        qFatal("PRAGMA failed");
+    SqliteTaskStore store(database);
+    TaskRecord record;
+    record.task.set_id(std::string(16, 'x'));
+    record.task.set_name("Store bench");
+    record.work.set_pages(1);
+    record.sequence = 1;
+    if (!store.AddTask(record))
+        qFatal("AddTask failed");
+    TaskRecord& stored = *store.FindTask(record.Id());
+    int progress = 0;
+    for (auto _ : state) {
+        stored.task.mutable_state()->set_progress(++progress % 100);
+        if (!store.TaskChanged(stored))
+            state.SkipWithError("TaskChanged failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(StoreWrite)->Arg(0)->Arg(1)->ArgName("synced")->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(Throughput)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "DaemonLog.h"
 
+#include "OutsideText.h"
+
 #include <QDateTime>
 
 #include <atomic>
@@ -69,7 +71,7 @@ void DaemonLog::Write(TLogLevel level, const QString& text)
     if (level < currentLevel.load())
         return;
     const QByteArray time = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8();
-    const QByteArray message = text.toUtf8();
+    const QByteArray message = OutsideText::Escaped(text).toUtf8();
     std::lock_guard lock(writeMutex);
     const QByteArray tag = Tag().toUtf8();
     std::fprintf(stderr, "%s %s[%lld] %s: %s\n", time.constData(), tag.constData(), static_cast<long long>(getpid()),

@@ -1,5 +1,7 @@
 #include "RequestRules.h"
 
+#include "OutsideText.h"
+
 #include <QByteArray>
 #include <QRegularExpression>
 
@@ -11,10 +13,12 @@ grpc::Status RequestRules::Fail(grpc::StatusCode code, const QString& message)
 {
     // A message may quote what the client sent; gRPC carries it in a header
     // (8 KB at most), and a longer one would turn the answer into a broken call.
+    // What it quotes shows control characters escaped.
     constexpr int MaxMessageChars = 1000;
-    return grpc::Status(code, CharCount(message) > MaxMessageChars
-                                  ? (LeftChars(message, MaxMessageChars) + QStringLiteral("...")).toStdString()
-                                  : message.toStdString());
+    const QString text = OutsideText::Escaped(message);
+    return grpc::Status(code, CharCount(text) > MaxMessageChars
+                                  ? (LeftChars(text, MaxMessageChars) + QStringLiteral("...")).toStdString()
+                                  : text.toStdString());
 }
 
 qsizetype RequestRules::CharCount(const QString& text)
@@ -62,6 +66,15 @@ grpc::Status RequestRules::CheckText(const std::string& text, const char* what, 
     return grpc::Status::OK;
 }
 
+grpc::Status RequestRules::CheckName(const std::string& text, const char* what, bool required)
+{
+    grpc::Status status = CheckText(text, what, MaxNameLength, required);
+    if (status.ok() && !OutsideText::IsClean(QByteArray::fromStdString(text)))
+        status = Fail(grpc::StatusCode::INVALID_ARGUMENT,
+                      QStringLiteral("The %1 \"%2\" contains control characters").arg(QLatin1String(what), Text(text)));
+    return status;
+}
+
 grpc::Status RequestRules::CheckTaskPriority(int priority)
 {
     if (priority < pb::TASK_PRIORITY_HIGH || priority > pb::TASK_PRIORITY_LOW)
@@ -107,7 +120,7 @@ grpc::Status RequestRules::CheckSynthetic(const pb::SyntheticWork& work)
 
 grpc::Status RequestRules::CheckSubmit(const pb::SubmitTaskRequest& request)
 {
-    grpc::Status status = CheckText(request.name(), "task name", MaxNameLength, true);
+    grpc::Status status = CheckName(request.name(), "task name");
     if (status.ok())
         status = CheckText(request.project_path(), "project path", MaxTextLength, false);
     if (status.ok())
@@ -150,7 +163,7 @@ grpc::Status RequestRules::CheckLocation(const std::string& location)
 
 grpc::Status RequestRules::CheckStationSettings(const pb::StationSettings& settings)
 {
-    grpc::Status status = CheckText(settings.name(), "station name", MaxNameLength, true);
+    grpc::Status status = CheckName(settings.name(), "station name");
     if (!status.ok())
         return status;
     status = CheckLocation(settings.location());

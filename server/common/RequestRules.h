@@ -30,6 +30,9 @@ public:
     static grpc::Status CheckId(const std::string& id, const char* what);
     // UTF-8 text of at most maxChars characters; empty refused when required.
     static grpc::Status CheckText(const std::string& text, const char* what, int maxChars, bool required);
+    // A name (of a task, station, server or project): text of at most
+    // MaxNameLength characters without control characters.
+    static grpc::Status CheckName(const std::string& text, const char* what, bool required = true);
     static grpc::Status CheckTaskPriority(int priority);
     static grpc::Status CheckTaskType(int type);
     static grpc::Status CheckSynthetic(const pb::SyntheticWork& work);

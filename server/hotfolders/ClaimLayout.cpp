@@ -38,13 +38,23 @@ QString LinkLeftAlone(const QString& path)
     return QStringLiteral("%1 is a symbolic link; it is left alone").arg(path);
 }
 
-// Why a folder could not be opened: a link there is named as such.
+// Why a folder could not be opened: a link or anything else in its place is
+// named as such.
 QString OpenFailure(const char* what, const QString& path)
 {
     const QString cause = ErrnoText();
     struct stat info {};
-    if (lstat(Encoded(path).constData(), &info) == 0 && S_ISLNK(info.st_mode))
-        return LinkLeftAlone(path);
+    if (lstat(Encoded(path).constData(), &info) == 0) {
+        if (S_ISLNK(info.st_mode))
+            return LinkLeftAlone(path);
+        if (!S_ISDIR(info.st_mode))
+            return QStringLiteral("The %1 %2 is a %3, not a folder; it is left alone")
+                .arg(QLatin1String(what), path,
+                     S_ISREG(info.st_mode)    ? QStringLiteral("file")
+                     : S_ISFIFO(info.st_mode) ? QStringLiteral("named pipe")
+                     : S_ISSOCK(info.st_mode) ? QStringLiteral("socket")
+                                              : QStringLiteral("device"));
+    }
     return QStringLiteral("Cannot open the %1 %2: %3").arg(QLatin1String(what), path, cause);
 }
 
@@ -185,6 +195,13 @@ ClaimLayout::Fd& ClaimLayout::Fd::operator=(Fd&& other) noexcept
         fd = std::exchange(other.fd, -1);
     }
     return *this;
+}
+
+bool ClaimLayout::PrepareWorkArea(const ProjectConfig& project, QString& error)
+{
+    Fd hot;
+    Fd work;
+    return OpenWorkArea(project, true, hot, work, error);
 }
 
 bool ClaimLayout::OpenWorkArea(const ProjectConfig& project, bool create, Fd& hot, Fd& work, QString& error)

@@ -37,6 +37,9 @@ public:
     // descriptors, and so are processed/ and failed/: a link found there is
     // refused with an error that says so and left alone.
 
+    // Creates the project's work area as needed; false with why it cannot be
+    // used (a file, a link or anything else in its place, no rights).
+    static bool PrepareWorkArea(const ProjectConfig& project, QString& error);
     // Moves hotFolder/name to workFolder/<new claim>/name; false with an error.
     static bool Claim(const ProjectConfig& project, const QString& name, QString& claim, QString& error);
     // Puts a claim's entry back into the hot folder (a claim without a task).

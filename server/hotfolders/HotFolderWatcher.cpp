@@ -1,11 +1,40 @@
 #include "HotFolderWatcher.h"
 
+#include "ClaimLayout.h"
+#include "OutsideText.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSet>
 
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace Daemon {
+
+namespace {
+
+QList<QByteArray> RawNamesAt(int folder)
+{
+    QList<QByteArray> names;
+    const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = copy >= 0 ? fdopendir(copy) : nullptr;
+    if (!dir) {
+        if (copy >= 0)
+            close(copy);
+        return names;
+    }
+    while (const dirent* entry = readdir(dir))
+        names << QByteArray(entry->d_name);
+    closedir(dir);
+    return names;
+}
+
+} // namespace
 
 QString HotFolderWatcher::Signature(const QString& path)
 {
@@ -43,6 +72,8 @@ QStringList HotFolderWatcher::StableEntries(const ProjectConfig& project, qint64
         if (name.startsWith(QLatin1Char('.')))
             continue;
         const QString key = project.name + QLatin1Char('/') + name;
+        if (unrenamedListed.contains(key))
+            continue;
         present.insert(key);
         const QString signature = Signature(folder.filePath(name));
         Seen& entry = seen[key];
@@ -73,6 +104,64 @@ void HotFolderWatcher::Forget(const QString& projectName)
         else
             ++it;
     }
+}
+
+QString HotFolderWatcher::HandledName(const QByteArray& raw)
+{
+    QString name = OutsideText::Replaced(raw, QLatin1Char('_'));
+    if (name.toUtf8().size() <= MaxEntryNameBytes)
+        return name;
+    // The suffix tells what the file is: it stays, the rest is shortened.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = dot > 0 && name.size() - dot <= 16 ? name.mid(dot) : QString();
+    QString base = name.left(name.size() - suffix.size());
+    const qsizetype room = MaxEntryNameBytes - suffix.toUtf8().size();
+    while (!base.isEmpty() && base.toUtf8().size() > room)
+        base.chop(base.size() >= 2 && base.back().isLowSurrogate() ? 2 : 1);
+    return base + suffix;
+}
+
+QStringList HotFolderWatcher::RenameUnhandledEntries(const ProjectConfig& project)
+{
+    QStringList log;
+    const ClaimLayout::Fd hot(open(QFile::encodeName(project.hotFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!hot.Valid())
+        return log;
+    QSet<QByteArray> present;
+    for (const QByteArray& raw : RawNamesAt(hot.Get())) {
+        if (raw.startsWith('.'))
+            continue;
+        const bool clean = OutsideText::IsClean(raw);
+        if (clean && raw.size() <= MaxEntryNameBytes)
+            continue;
+        present.insert(raw);
+        if (unrenamed.contains(raw))
+            continue;
+        const QString why = !clean ? QStringLiteral("its name is not UTF-8 or has control characters")
+                                   : QStringLiteral("its name is longer than %1 bytes").arg(MaxEntryNameBytes);
+        const QString handled = QFileInfo(ClaimLayout::FreeName(project.hotFolder, HandledName(raw))).fileName();
+        const QString original = OutsideText::Escaped(raw);
+        if (renameat2(hot.Get(), raw.constData(), hot.Get(), QFile::encodeName(handled).constData(),
+                      RENAME_NOREPLACE) == 0) {
+            log << QStringLiteral("Renamed \"%1\" in the hot folder %2 to \"%3\": %4")
+                       .arg(original, project.hotFolder, handled, why);
+            continue;
+        }
+        log << QStringLiteral("Cannot rename \"%1\" in the hot folder %2 to \"%3\" (%4): %5; it is left there")
+                   .arg(original, project.hotFolder, handled, why, QString::fromLocal8Bit(std::strerror(errno)));
+        unrenamed.insert(raw);
+        unrenamedListed.insert(project.name + QLatin1Char('/') + QFile::decodeName(raw));
+    }
+    // A name that went may come again, and is tried again then.
+    for (auto it = unrenamed.begin(); it != unrenamed.end();) {
+        if (!present.contains(*it)) {
+            unrenamedListed.remove(project.name + QLatin1Char('/') + QFile::decodeName(*it));
+            it = unrenamed.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return log;
 }
 
 } // namespace Daemon

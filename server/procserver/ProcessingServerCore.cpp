@@ -135,6 +135,8 @@ QString ProcessingServerCore::StorageDetails() const
     QString details = database->WriteProblem();
     if (!details.isEmpty() && table.UnsavedCount() > 0)
         details += QStringLiteral("; %1 task changes wait to be stored").arg(table.UnsavedCount());
+    for (const auto& [name, problem] : hotFolderProblems)
+        details += (details.isEmpty() ? QString() : QStringLiteral("; ")) + problem.text;
     return details;
 }
 
@@ -214,12 +216,17 @@ grpc::Status ProcessingServerCore::GetServerSettings(pb::ServerSettings* reply)
 {
     std::lock_guard lock(mutex);
     *reply = settings;
+    for (pb::HotFolder& folder : *reply->mutable_hot_folders()) {
+        const auto problem = hotFolderProblems.find(folder.project_name());
+        if (problem != hotFolderProblems.end())
+            folder.set_problem(problem->second.text.toStdString());
+    }
     return grpc::Status::OK;
 }
 
 grpc::Status ProcessingServerCore::SetServerSettings(const pb::ServerSettings& wanted)
 {
-    grpc::Status status = RequestRules::CheckText(wanted.name(), "server name", RequestRules::MaxNameLength, true);
+    grpc::Status status = RequestRules::CheckName(wanted.name(), "server name");
     if (status.ok())
         status = RequestRules::CheckText(wanted.description(), "description", RequestRules::MaxTextLength, false);
     if (status.ok())
@@ -245,7 +252,10 @@ grpc::Status ProcessingServerCore::SetServerSettings(const pb::ServerSettings& w
         return RequestRules::Fail(grpc::StatusCode::FAILED_PRECONDITION,
                                   QStringLiteral("The hot folders are set by the server's configuration: they can be "
                                                  "switched on and off, but not added, removed, renamed or reordered"));
-    const grpc::Status stored = SaveSettings(wanted);
+    pb::ServerSettings kept = wanted;
+    for (pb::HotFolder& folder : *kept.mutable_hot_folders())
+        folder.clear_problem(); // the scanner's, not the client's
+    const grpc::Status stored = SaveSettings(kept);
     if (!stored.ok())
         return stored;
     for (int i = 0; i < wanted.hot_folders_size(); ++i) {
@@ -254,7 +264,7 @@ grpc::Status ProcessingServerCore::SetServerSettings(const pb::ServerSettings& w
                                 .arg(RequestRules::Text(wanted.hot_folders(i).project_name()),
                                      wanted.hot_folders(i).enabled() ? QStringLiteral("on") : QStringLiteral("off")));
     }
-    settings = wanted;
+    settings = std::move(kept);
     return grpc::Status::OK;
 }
 

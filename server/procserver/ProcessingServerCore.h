@@ -15,6 +15,7 @@
 #include "docuvane_remoting_v1.grpc.pb.h"
 
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -111,6 +112,9 @@ private:
     // tasks' originals move on, waiting tasks whose files are gone fail.
     void Recover();
     void ScanProject(const ProjectConfig& project);
+    // Records (empty: clears) why a hot folder takes no entries; logged when
+    // it starts or changes, then at most once a minute. Takes the mutex.
+    void NoteHotFolderProblem(const ProjectConfig& project, const QString& problem);
     void Dispose(const std::vector<Disposal>& disposals);
     const ProjectConfig* Project(const std::string& name) const;
     void LoadStoredState();
@@ -161,6 +165,11 @@ private:
     std::unique_ptr<ServerDatabase> database; // before table: its store uses it
     TaskTable table;
     std::vector<Disposal> disposals; // finished hot-folder tasks whose originals move
+    struct HotFolderProblem {
+        QString text;
+        qint64 loggedAt = 0; // steady ms
+    };
+    std::map<std::string, HotFolderProblem> hotFolderProblems; // by project name
     std::condition_variable scannerWake;
     HotFolderWatcher watcher;                                                    // the scanner thread's own
     std::unordered_map<std::string, std::shared_ptr<grpc::ClientContext>> calls; // running task streams

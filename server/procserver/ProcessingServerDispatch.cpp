@@ -115,8 +115,9 @@ void ProcessingServerCore::RunOnStation(const Assignment& assignment)
             // the task could reach the station once it answers again and run
             // there while it is judged. Unsent, the station rightly does not
             // know it.
-            table.AppendLog(*record, pb::LOG_KIND_INFO,
-                            QStringLiteral("The task had not been sent to the station %1 yet").arg(assignment.stationName));
+            table.AppendLog(
+                *record, pb::LOG_KIND_INFO,
+                QStringLiteral("The task had not been sent to the station %1 yet").arg(assignment.stationName));
             return;
         }
         // Registered here, the call is cancelled by whatever ends the task or
@@ -276,6 +277,9 @@ void ProcessingServerCore::StationLost(Station& station, const QString& reason)
     station.details = reason;
     station.allowedExecutors = 0;
     ++station.generation;
+    // Its watch ends too: nothing else would cancel it once the link is gone.
+    if (station.link && station.link->watchContext)
+        station.link->watchContext->TryCancel();
     station.link.reset();
     FinishStops();
     WantDispatch();

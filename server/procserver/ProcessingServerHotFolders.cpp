@@ -54,8 +54,12 @@ void ProcessingServerCore::Recover()
     for (const ProjectConfig& project : startConfig.projects) {
         if (project.hotFolder.isEmpty())
             continue;
-        if (!QDir().mkpath(project.hotFolder) || !QDir().mkpath(project.WorkFolder()))
+        QString problem;
+        if (!QDir().mkpath(project.hotFolder))
             DaemonLog::Warning(QStringLiteral("Cannot create the hot folder %1").arg(project.hotFolder));
+        else if (!ClaimLayout::PrepareWorkArea(project, problem))
+            continue; // the scanner reports it, and takes the hot folder up once it can be used
+
         // A claim without a task: the server stopped between the move and the
         // task's row. Its files go back and are taken again.
         QStringList links;
@@ -100,8 +104,10 @@ void ProcessingServerCore::ScanLoop()
         lock.unlock();
         Dispose(work);
         for (const ProjectConfig& project : startConfig.projects) {
-            if (std::find(watched.begin(), watched.end(), &project) == watched.end())
+            if (std::find(watched.begin(), watched.end(), &project) == watched.end()) {
                 watcher.Forget(project.name);
+                NoteHotFolderProblem(project, QString());
+            }
         }
         for (const ProjectConfig* project : watched)
             ScanProject(*project);
@@ -109,8 +115,38 @@ void ProcessingServerCore::ScanLoop()
     }
 }
 
+void ProcessingServerCore::NoteHotFolderProblem(const ProjectConfig& project, const QString& problem)
+{
+    constexpr qint64 RepeatMillis = 60000;
+    const qint64 now = DaemonTime::SteadyMillis();
+    std::lock_guard lock(mutex);
+    const std::string key = project.name.toStdString();
+    const auto known = hotFolderProblems.find(key);
+    if (problem.isEmpty()) {
+        if (known == hotFolderProblems.end())
+            return;
+        hotFolderProblems.erase(known);
+        DaemonLog::Info(
+            QStringLiteral("Hot folder \"%1\": its work area can be used again; entries are taken").arg(project.name));
+        return;
+    }
+    const QString text = QStringLiteral("Hot folder \"%1\" takes no entries: %2").arg(project.name, problem);
+    if (known != hotFolderProblems.end() && known->second.text == text && now - known->second.loggedAt < RepeatMillis)
+        return;
+    DaemonLog::Warning(text + QStringLiteral("; its entries wait until the work area can be used"));
+    hotFolderProblems[key] = {text, now};
+}
+
 void ProcessingServerCore::ScanProject(const ProjectConfig& project)
 {
+    for (const QString& line : watcher.RenameUnhandledEntries(project))
+        DaemonLog::Warning(QStringLiteral("Hot folder \"%1\": %2").arg(project.name, line));
+    // Entries wait untouched while the work area cannot be used.
+    QString problem;
+    const bool usable = ClaimLayout::PrepareWorkArea(project, problem);
+    NoteHotFolderProblem(project, problem);
+    if (!usable)
+        return;
     const qint64 now = DaemonTime::SteadyMillis();
     for (const QString& name : watcher.StableEntries(project, now, startConfig.settleMillis)) {
         const QString path = project.hotFolder + QLatin1Char('/') + name;

@@ -97,14 +97,14 @@ bool ServerConfig::Validate(QString& error) const
             error = QString::fromStdString(status.error_message());
         return status.ok();
     };
-    if (!check(RequestRules::CheckText(name.toStdString(), "server name", RequestRules::MaxNameLength, true)) ||
+    if (!check(RequestRules::CheckName(name.toStdString(), "server name")) ||
         !check(RequestRules::CheckText(description.toStdString(), "description", RequestRules::MaxTextLength, false)) ||
         !check(RequestRules::CheckText(appServer.toStdString(), "application server", RequestRules::MaxAddressLength,
                                        false)))
         return false;
     QSet<QString> projectNames;
     for (const pb::HotFolder& folder : hotFolders) {
-        if (!check(RequestRules::CheckText(folder.project_name(), "project name", RequestRules::MaxNameLength, true)))
+        if (!check(RequestRules::CheckName(folder.project_name(), "project name")))
             return false;
         if (projectNames.contains(QString::fromStdString(folder.project_name()))) {
             error = QStringLiteral("The project \"%1\" is configured twice")

@@ -1,12 +1,18 @@
 #include "ServerDatabase.h"
 
 #include "DaemonLog.h"
+#include "RequestRules.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace Daemon {
@@ -30,6 +36,87 @@ CREATE TABLE IF NOT EXISTS log(task INTEGER NOT NULL, seq INTEGER NOT NULL, kind
 DROP INDEX IF EXISTS log_by_kind;
 CREATE INDEX IF NOT EXISTS log_page_by_kind ON log(task, kind, kord, time, text);
 )";
+
+// A file system that turned read-only or full under the database comes back
+// from SQLite as an I/O error; the system's error behind it tells the cause.
+int WithSystemCause(sqlite3* db, int code, int systemError)
+{
+    if ((code & 0xff) != SQLITE_IOERR && (code & 0xff) != SQLITE_CANTOPEN)
+        return code;
+    // A file system that aborted after an I/O error (errors=remount-ro)
+    // fails writes to open files with EIO while it is read-only by then: a
+    // new file beside the database tells.
+    const char* file = sqlite3_db_filename(db, "main");
+    if (file && *file) {
+        const QByteArray probe = QFile::encodeName(QFileInfo(QFile::decodeName(file)).absolutePath()) + "/.write-probe";
+        const int fd = open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            close(fd);
+            unlink(probe.constData());
+        } else if (errno == EROFS) {
+            return SQLITE_READONLY;
+        }
+    }
+    switch (systemError) {
+    case EROFS:
+        return SQLITE_READONLY;
+    case ENOSPC:
+    case EDQUOT:
+        return SQLITE_FULL;
+    case EACCES:
+    case EPERM:
+        return SQLITE_PERM;
+    default:
+        return code;
+    }
+}
+
+// Why the data folder cannot be written, from the error of the call that
+// failed; when that tells nothing, from the nearest folder above it that
+// exists: the file system is read-only, the account may not write there, or
+// something on the way is not a folder.
+QString FolderCause(const QString& folder, int error)
+{
+    if (error != EROFS && error != EACCES && error != EPERM) {
+        QString existing = folder;
+        struct stat info {};
+        while (lstat(QFile::encodeName(existing).constData(), &info) != 0 && existing.size() > 1)
+            existing = QFileInfo(existing).absolutePath();
+        const QByteArray name = QFile::encodeName(existing);
+        struct statvfs volume {};
+        if (!S_ISDIR(info.st_mode))
+            return QStringLiteral("%1 is not a folder").arg(existing);
+        if (statvfs(name.constData(), &volume) == 0 && (volume.f_flag & ST_RDONLY))
+            error = EROFS;
+        else if (faccessat(AT_FDCWD, name.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+            error = errno;
+    }
+    QString cause;
+    switch (error) {
+    case EROFS:
+        cause = QStringLiteral("the file system is read-only");
+        break;
+    case EACCES:
+    case EPERM:
+        cause = QStringLiteral("permission denied");
+        break;
+    case ENOENT:
+        cause = QStringLiteral("the folder is missing");
+        break;
+    case 0:
+        cause = QStringLiteral("it cannot be created");
+        break;
+    default:
+        cause = QString::fromLocal8Bit(std::strerror(error));
+        break;
+    }
+    // Under a systemd unit with ProtectSystem=strict, a folder outside the
+    // paths the unit allows is read-only to the service whatever its owner.
+    if ((error == EROFS || error == EACCES || error == EPERM) && qEnvironmentVariableIsSet("INVOCATION_ID"))
+        cause += QStringLiteral("; under the systemd unit the service writes only where ReadWritePaths= allows it, "
+                                "so add the folder there with a drop-in (systemctl edit)");
+    return cause;
+}
 
 } // namespace
 
@@ -76,7 +163,7 @@ bool ServerDatabase::Statement::Step()
         return true;
     if (result != SQLITE_DONE) {
         failed = true;
-        errorCode = result;
+        errorCode = WithSystemCause(db, result, sqlite3_system_errno(db));
         // A full disk fails every write in a row: each cause is logged once.
         static QString lastMessage;
         const QString message = QStringLiteral("SQLite: %1").arg(QString::fromUtf8(sqlite3_errmsg(db)));
@@ -130,13 +217,19 @@ bool ServerDatabase::Open(const QString& dataFolder, QString& error)
 {
     folder = QDir(dataFolder).absolutePath();
     if (!QDir().mkpath(folder)) {
-        error = QStringLiteral("Cannot create the data folder %1").arg(folder);
+        error = QStringLiteral("Cannot create the data folder %1: %2").arg(folder, FolderCause(folder, errno));
         return false;
     }
     const QByteArray lockName = QFile::encodeName(folder + QStringLiteral("/server.lock"));
     lockFd = open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd < 0 || flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
-        error = QStringLiteral("Another processing server uses the data folder %1").arg(folder);
+    if (lockFd < 0) {
+        error = QStringLiteral("Cannot write in the data folder %1: %2").arg(folder, FolderCause(folder, errno));
+        return false;
+    }
+    if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno == EWOULDBLOCK
+                    ? QStringLiteral("Another processing server uses the data folder %1").arg(folder)
+                    : QStringLiteral("Cannot lock the data folder %1: %2").arg(folder, FolderCause(folder, errno));
         return false;
     }
     const QByteArray path = QFile::encodeName(folder + QStringLiteral("/docuvane-server.sqlite"));
@@ -147,9 +240,10 @@ bool ServerDatabase::Open(const QString& dataFolder, QString& error)
         return false;
     }
     sqlite3_busy_timeout(db, 5000);
-    // WAL with NORMAL sync: a committed transaction survives a killed process;
-    // only a power loss may cost the last ones.
-    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") || !Exec(Schema)) {
+    // WAL with FULL sync: every commit is on the disk before the client hears
+    // OK, so a file system that fails or turns read-only the next moment, or a
+    // power loss, costs nothing that was answered.
+    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") || !Exec(Schema)) {
         error = QStringLiteral("Cannot prepare the database %1: %2")
                     .arg(QFile::decodeName(path), QString::fromUtf8(sqlite3_errmsg(db)));
         return false;
@@ -179,7 +273,7 @@ QString ServerDatabase::Cause(int code)
     case SQLITE_FULL:
         return QStringLiteral("the disk is full");
     case SQLITE_READONLY:
-        return QStringLiteral("the database is read-only");
+        return QStringLiteral("the file system or the database is read-only");
     case SQLITE_IOERR:
         return QStringLiteral("an input/output error occurred");
     case SQLITE_PERM:
@@ -235,9 +329,8 @@ grpc::Status ServerDatabase::WriteFailure(const QString& what, int code) const
     default:
         break;
     }
-    return grpc::Status(
-        status,
-        QStringLiteral("%1 could not be stored: %2 (data folder %3)").arg(what, Cause(code), folder).toStdString());
+    return RequestRules::Fail(
+        status, QStringLiteral("%1 could not be stored: %2 (data folder %3)").arg(what, Cause(code), folder));
 }
 
 bool ServerDatabase::Write(Statement& statement)

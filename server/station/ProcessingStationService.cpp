@@ -88,7 +88,7 @@ grpc::Status ProcessingStationService::Configure(grpc::ServerContext* context, c
     if (status.ok())
         status = RequestRules::CheckStationSettings(request->settings());
     if (status.ok())
-        status = RequestRules::CheckText(request->server_name(), "server name", RequestRules::MaxNameLength, false);
+        status = RequestRules::CheckName(request->server_name(), "server name", false);
     if (!status.ok())
         return status;
     std::lock_guard lock(mutex);
@@ -128,7 +128,7 @@ grpc::Status ProcessingStationService::RunTask(grpc::ServerContext* context, con
     if (status.ok())
         status = RequestRules::CheckSynthetic(request->synthetic());
     if (status.ok())
-        status = RequestRules::CheckText(request->task().name(), "task name", RequestRules::MaxNameLength, true);
+        status = RequestRules::CheckName(request->task().name(), "task name");
     if (status.ok())
         status = RequestRules::CheckTaskType(request->task().task_type());
     // A hot-folder task names its project and claim; the folders and the

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 TEST(DaemonProcessTest, TerminationSendsShutdownToWatchersAndExitsCleanly)
@@ -67,6 +72,65 @@ TEST(DaemonProcessTest, ListeningRulesAreEnforced)
 
     ChildDaemon open(QStringLiteral("station"), {"--listen", "0.0.0.0:0", "--insecure", "--log-level", "error"});
     EXPECT_TRUE(open.Start());
+}
+
+// Plain TCP connections that never speak, as a flood would open them.
+std::vector<int> OpenConnections(int port, int count)
+{
+    std::vector<int> sockets;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < count; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            break;
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(fd);
+            break;
+        }
+        sockets.push_back(fd);
+    }
+    return sockets;
+}
+
+TEST(DaemonProcessTest, ADescriptorFloodNeverLocksTheDaemonOut)
+{
+    // This process holds the flood's other ends.
+    rlimit own{};
+    getrlimit(RLIMIT_NOFILE, &own);
+    own.rlim_cur = own.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &own);
+    constexpr int Limit = 256;
+    for (const char* role : {"server", "station"}) {
+        SCOPED_TRACE(role);
+        ChildDaemon daemon(QString::fromLatin1(role), {"--log-level", "warning"});
+        daemon.SetDescriptorLimit(Limit);
+        ASSERT_TRUE(daemon.Start()) << daemon.Output().toStdString();
+        std::vector<int> flood = OpenConnections(daemon.Port(), Limit + 150);
+        ASSERT_EQ(flood.size(), static_cast<size_t>(Limit + 150));
+        QString log;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                log += daemon.Output();
+                return log.contains(QLatin1String("Refused"));
+            },
+            10000))
+            << log.toStdString();
+        for (int fd : flood)
+            close(fd);
+        const auto answers = [&] {
+            Client client(daemon.Target());
+            pb::HelloReply reply;
+            auto context = Client::Context(500);
+            return client.tasks->Hello(context.get(), pb::HelloRequest(), &reply).ok();
+        };
+        EXPECT_TRUE(WaitFor(answers, 10000)) << daemon.Output().toStdString();
+        log += daemon.Output();
+        EXPECT_TRUE(log.contains(QLatin1String("descriptor limit 256"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QLatin1String("Failed accept4"))) << log.toStdString();
+    }
 }
 
 TEST(DaemonProcessTest, UserServiceRunsAWorkloadAndGuardsItsSocket)

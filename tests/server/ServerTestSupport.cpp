@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/resource.h>
 
 Daemon::DaemonOptions ServerOptions(Daemon::ServerConfig config)
 {
@@ -63,6 +64,14 @@ ChildDaemon::~ChildDaemon()
         process.kill();
         process.waitForFinished(3000);
     }
+}
+
+void ChildDaemon::SetDescriptorLimit(int limit)
+{
+    process.setChildProcessModifier([limit] {
+        const rlimit value{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+        setrlimit(RLIMIT_NOFILE, &value);
+    });
 }
 
 QString ChildDaemon::Program()

@@ -44,6 +44,8 @@ class ChildDaemon {
 public:
     ChildDaemon(const QString& subcommand, QStringList arguments);
     ~ChildDaemon();
+    // The descriptor limit (soft and hard) the daemon starts with.
+    void SetDescriptorLimit(int limit);
     bool Start();
     void Terminate(); // SIGTERM, then wait
     void KillHard();  // SIGKILL
@@ -57,6 +59,7 @@ public:
     std::string Target() const { return "127.0.0.1:" + std::to_string(port); }
     QString Output();
     QString DataDir() const { return dataDir.path(); }
+    qint64 ProcessId() const { return process.processId(); }
     static QString Program();
 
 private:

@@ -1,6 +1,7 @@
 // Malformed requests to the tasks manager: each gets a clear status and
 // changes nothing.
 
+#include "OutsideText.h"
 #include "RequestRules.h"
 #include "ServerTestSupport.h"
 
@@ -103,6 +104,108 @@ TEST(RequestValidationTest, MalformedTaskRequestsAreRefusedWithoutEffect)
     EXPECT_EQ(client.tasks->CancelTask(Client::Context().get(), cancel, &reply).error_code(),
               grpc::StatusCode::INVALID_ARGUMENT);
     EXPECT_EQ(client.Status(task), pb::TASK_STATUS_PENDING);
+}
+
+TEST(RequestValidationTest, OutsideTextIsEscapedInOneVisibleForm)
+{
+    const struct {
+        QByteArray text;
+        const char* shown;
+    } cases[] = {
+        {"plain \xc3\xa9 text", "plain \xc3\xa9 text"},
+        {"two\nlines\r", "two\\nlines\\r"},
+        {"tab\there", "tab\\there"},
+        {"\x1b[31mred", "\\x1b[31mred"},
+        {QByteArray("nul\0", 4), "nul\\x00"},
+        {"del\x7f", "del\\x7f"},
+        {"c1 \xc2\x85 next line", "c1 \\x85 next line"},
+        {"latin-1 \xe9t\xe9", "latin-1 \\xe9t\\xe9"},
+        {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+        {"cut \xe2\x82", "cut \\xe2\\x82"},
+        {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Daemon::OutsideText::Escaped(c.text).toStdString(), QString::fromUtf8(c.shown).toStdString())
+            << c.text.toHex().toStdString();
+        EXPECT_EQ(Daemon::OutsideText::IsClean(c.text), c.text == c.shown) << c.text.toHex().toStdString();
+    }
+}
+
+TEST(RequestValidationTest, NamesWithControlCharactersAreRefusedNamingTheField)
+{
+    Daemon::ServerConfig config;
+    config.startStopped = true;
+    InProcessDaemon server(ServerOptions(config));
+    ASSERT_TRUE(server.Start());
+    Client client(server.Target());
+    InProcessDaemon station(StationOptions(QStringLiteral("Station"), 1));
+    ASSERT_TRUE(station.Start());
+    Client stationClient(station.Target());
+    const pb::ServerSettings settings = client.Settings();
+    const std::string stationId = client.AddStation(QStringLiteral("127.0.0.1:1"));
+    using Call = std::function<grpc::Status()>;
+    struct Case {
+        const char* field;
+        Call call;
+    };
+    const std::string bad[] = {std::string("a\nforged line"), std::string("nul\0inside", 11), "esc\x1b[2J"};
+    for (const std::string& name : bad) {
+        const Case cases[] = {
+            {"task name",
+             [&] {
+                 pb::SubmitTaskRequest request = WorkRequest(QStringLiteral("x"), 1, 1);
+                 request.set_name(name);
+                 pb::Id id;
+                 return client.tasks->SubmitTask(Client::Context().get(), request, &id);
+             }},
+            {"server name",
+             [&] {
+                 pb::ServerSettings wanted = settings;
+                 wanted.set_name(name);
+                 pb::Empty reply;
+                 return client.server->SetServerSettings(Client::Context().get(), wanted, &reply);
+             }},
+            {"station name",
+             [&] {
+                 pb::SetStationSettingsRequest request;
+                 request.set_id(stationId);
+                 request.mutable_settings()->set_name(name);
+                 request.mutable_settings()->set_location("127.0.0.1:1");
+                 request.mutable_settings()->set_priority(0x20);
+                 pb::Empty reply;
+                 return client.server->SetStationSettings(Client::Context().get(), request, &reply);
+             }},
+            {"server name",
+             [&] {
+                 pb::StationConfig request;
+                 request.set_station_id(std::string(16, 's'));
+                 request.set_server_name(name);
+                 request.mutable_settings()->set_name("Station");
+                 request.mutable_settings()->set_location("127.0.0.1:1");
+                 request.mutable_settings()->set_priority(0x20);
+                 pb::StationConfigReply reply;
+                 return stationClient.station->Configure(Client::Context().get(), request, &reply);
+             }},
+        };
+        for (const Case& c : cases) {
+            const grpc::Status status = c.call();
+            EXPECT_EQ(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT)
+                << c.field << ": " << status.error_message();
+            EXPECT_NE(status.error_message().find(c.field), std::string::npos) << status.error_message();
+            EXPECT_EQ(status.error_message().find_first_of(std::string("\n\x1b\0", 3)), std::string::npos)
+                << c.field << ": " << status.error_message();
+        }
+    }
+    EXPECT_TRUE(client.Tasks().empty());
+    EXPECT_EQ(client.Settings().name(), settings.name());
+
+    // An address is refused with what was sent, escaped.
+    pb::AddStationRequest add;
+    add.set_name("127.0.0.1:1\n");
+    pb::Id id;
+    const grpc::Status refused = client.server->AddStation(Client::Context().get(), add, &id);
+    EXPECT_EQ(refused.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
+    EXPECT_NE(refused.error_message().find("\"127.0.0.1:1\\n\""), std::string::npos) << refused.error_message();
 }
 
 TEST(RequestValidationTest, StationRefusesWorkUntilAServerConfiguresIt)

@@ -5,6 +5,7 @@
 #include "ServerTestSupport.h"
 
 #include "ClaimLayout.h"
+#include "DaemonLog.h"
 #include "ProcessingServerCore.h"
 #include "SampleDocuments.h"
 #include "ServerDatabase.h"
@@ -19,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -425,4 +428,141 @@ TEST(StationPriorityTest, PriorityClassesSetTheWorkThreadsNiceLevel)
     worker.join();
     EXPECT_EQ(inside, qMax(before, 10));
     EXPECT_EQ(StationPriority::CurrentNiceLevel(), before); // only that thread
+}
+
+namespace {
+
+// The daemon's log at info level, captured from stderr while it lives.
+class CapturedLog {
+public:
+    CapturedLog() : level(DaemonLog::GetLevel())
+    {
+        DaemonLog::SetLevel(LL_Info);
+        testing::internal::CaptureStderr();
+    }
+    ~CapturedLog()
+    {
+        testing::internal::GetCapturedStderr();
+        DaemonLog::SetLevel(level);
+    }
+    // What was logged since the last time.
+    QString Take()
+    {
+        const QString text = QString::fromStdString(testing::internal::GetCapturedStderr());
+        testing::internal::CaptureStderr();
+        return text;
+    }
+
+private:
+    TLogLevel level;
+};
+
+// Plants a file, a named pipe or a link where the work area belongs.
+bool Plant(const QString& kind, const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == QLatin1String("file"))
+        return QFile(path).open(QIODevice::WriteOnly);
+    if (kind == QLatin1String("named pipe"))
+        return mkfifo(name.constData(), 0644) == 0;
+    return symlink("/tmp", name.constData()) == 0;
+}
+
+std::string StateDetails(Client& client)
+{
+    pb::ServerStateReply reply;
+    EXPECT_TRUE(client.server->GetServerState(Client::Context().get(), pb::Empty(), &reply).ok());
+    return reply.details();
+}
+
+std::string HotFolderProblem(Client& client, const std::string& project)
+{
+    const pb::ServerSettings settings = client.Settings();
+    for (const pb::HotFolder& hotFolder : settings.hot_folders()) {
+        if (hotFolder.project_name() == project)
+            return hotFolder.problem();
+    }
+    return "no such hot folder";
+}
+
+} // namespace
+
+TEST_F(HotFolderTest, AWorkAreaThatCannotBeUsedIsReportedAndTakenUpAgainOnceItIsFreed)
+{
+    const QString work = In(QStringLiteral("Texts")) + QStringLiteral("/.docuvane-work");
+    QDir().mkpath(In(QStringLiteral("Texts")));
+    ASSERT_TRUE(Plant(QStringLiteral("file"), work));
+    CapturedLog captured;
+    StartInstallation();
+    size_t taken = 0;
+    for (const char* kind : {"file", "named pipe", "symbolic link"}) {
+        SCOPED_TRACE(kind);
+        const QString name = QStringLiteral("waiting for a %1.txt").arg(QLatin1String(kind));
+        if (QFileInfo(work).isDir() && !QFileInfo(work).isSymLink()) {
+            // Freed by the round before: taken away again while the server watches.
+            ASSERT_TRUE(WaitFor([&] { return QDir().rmdir(work) && Plant(QString::fromLatin1(kind), work); }));
+        }
+        WriteFile(In(QStringLiteral("Texts")) + QLatin1Char('/') + name, "text");
+        ASSERT_TRUE(WaitFor([&] {
+            return StateDetails(*client).find(std::string("is a ") + kind) != std::string::npos;
+        })) << StateDetails(*client);
+        const std::string details = StateDetails(*client);
+        EXPECT_NE(details.find("Hot folder \"Texts\" takes no entries"), std::string::npos) << details;
+        EXPECT_NE(HotFolderProblem(*client, "Texts").find(std::string("is a ") + kind), std::string::npos);
+        EXPECT_EQ(HotFolderProblem(*client, "Scans"), "");
+        // Many scans later the entry still waits untouched, and the log said it once.
+        std::this_thread::sleep_for(std::chrono::milliseconds(config.settleMillis + 10 * config.scanIntervalMillis));
+        EXPECT_EQ(client->Tasks().size(), taken) << "an entry was taken";
+        EXPECT_TRUE(QFileInfo::exists(In(QStringLiteral("Texts")) + QLatin1Char('/') + name));
+        const QString log = captured.Take();
+        EXPECT_EQ(log.count(QStringLiteral("takes no entries")), 1) << log.toStdString();
+        EXPECT_FALSE(log.contains(QLatin1String("Cannot create the hot folder"))) << log.toStdString();
+
+        ASSERT_EQ(unlink(QFile::encodeName(work).constData()), 0);
+        pb::Task task;
+        ASSERT_TRUE(WaitForFinished(name, task)) << StateDetails(*client);
+        EXPECT_EQ(task.state().status(), pb::TASK_STATUS_SUCCEEDED) << client->LogText(task.id());
+        EXPECT_EQ(StateDetails(*client), "");
+        EXPECT_EQ(HotFolderProblem(*client, "Texts"), "");
+        ++taken;
+    }
+    const QString log = captured.Take();
+    EXPECT_TRUE(log.contains(QLatin1String("can be used again"))) << log.toStdString();
+}
+
+TEST_F(HotFolderTest, EntriesWhoseNamesCannotBeHandledAreRenamedAndBecomeTasks)
+{
+    StartInstallation();
+    CapturedLog captured;
+    const QByteArray folder = QFile::encodeName(In(QStringLiteral("Texts")));
+    QDir().mkpath(In(QStringLiteral("Texts")));
+    struct Case {
+        QByteArray name;
+        QString taskName;
+        const char* logged; // the original, escaped
+    };
+    const Case cases[] = {
+        {"caf\xe9.txt", QStringLiteral("caf_.txt"), "\"caf\\xe9.txt\""},
+        {"two\nlines.txt", QStringLiteral("two_lines.txt"), "\"two\\nlines.txt\""},
+        {"\x1b[2Jclear.txt", QStringLiteral("_[2Jclear.txt"), "\"\\x1b[2Jclear.txt\""},
+        {QByteArray(240, 'n') + ".txt", QString(196, QLatin1Char('n')) + QStringLiteral(".txt"), "nnnn.txt\""},
+    };
+    for (const Case& c : cases) {
+        const QByteArray path = folder + '/' + c.name;
+        const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0) << c.logged;
+        ASSERT_EQ(write(fd, "text", 4), 4);
+        close(fd);
+    }
+    for (const Case& c : cases) {
+        pb::Task task;
+        ASSERT_TRUE(WaitForFinished(c.taskName, task)) << c.logged;
+        EXPECT_EQ(task.state().status(), pb::TASK_STATUS_SUCCEEDED) << client->LogText(task.id());
+    }
+    const QString log = captured.Take();
+    for (const Case& c : cases)
+        EXPECT_TRUE(log.contains(QLatin1String(c.logged))) << c.logged << "\n" << log.toStdString();
+    // No line of the log starts with what followed the newline.
+    EXPECT_FALSE(log.contains(QLatin1String("\nlines.txt"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1Char('\x1b')));
 }

@@ -7,9 +7,13 @@
 #include "ServerTestSupport.h"
 #include "TaskTable.h"
 
+#include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -115,6 +119,98 @@ TEST(StorageFailureTest, RefusedWhenNotStoredAndNothingAnsweredOkIsLostAtRestart
     EXPECT_EQ(StationIds(client), added);
     EXPECT_TRUE(client.Settings().description() == "before");
     EXPECT_EQ(StateDetails(client), "");
+}
+
+// An ext4 file system in an image file, mounted through a loop device: one
+// that can be failed under a running server as a disk error would.
+class LoopMount {
+public:
+    LoopMount()
+    {
+        if (geteuid() != 0) {
+            problem = "mounting a file system image needs root";
+            return;
+        }
+        const QString image = folder.filePath(QStringLiteral("disk.img"));
+        point = folder.filePath(QStringLiteral("mnt"));
+        QDir().mkpath(point);
+        if (!Run("truncate", {"-s", "32M", image}) || !Run("mkfs.ext4", {"-q", "-F", image}) ||
+            !Run("mount", {"-o", "loop", image, point}))
+            return;
+        mounted = true;
+        this->image = image;
+    }
+    ~LoopMount() { Unmount(); }
+    // What stops the test from running, or empty.
+    const std::string& Problem() const { return problem; }
+    QString Point() const { return point; }
+    // As errors=remount-ro does after an I/O error: whatever is not on the
+    // disk yet is lost, and every later write fails.
+    bool Fail() { return Run("mount", {"-o", "remount,abort", point}); }
+    bool Remount()
+    {
+        Unmount();
+        // The repair an administrator would run before mounting it again.
+        QProcess::execute(QStringLiteral("e2fsck"), {"-fy", image});
+        mounted = Run("mount", {"-o", "loop", image, point});
+        return mounted;
+    }
+
+private:
+    bool Run(const char* program, const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QString::fromLatin1(program), arguments);
+        if (process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+            return true;
+        problem = std::string(program) + " failed: " + process.readAll().trimmed().toStdString() +
+                  process.errorString().toStdString();
+        return false;
+    }
+    void Unmount()
+    {
+        if (mounted)
+            Run("umount", {point});
+        mounted = false;
+    }
+
+    QTemporaryDir folder;
+    QString point;
+    QString image;
+    bool mounted = false;
+    std::string problem;
+};
+
+TEST(StorageFailureTest, WorkAnsweredOkSurvivesTheFileSystemFailingTheNextMoment)
+{
+    LoopMount disk;
+    if (!disk.Problem().empty())
+        GTEST_SKIP() << disk.Problem();
+    const QString data = disk.Point() + QStringLiteral("/data");
+    std::set<std::string> acknowledged;
+    {
+        InProcessDaemon server(ServerOptions(Config(data, 0)));
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        Client client(server.Target());
+        for (int i = 0; i < 20; ++i)
+            acknowledged.insert(client.Submit(QStringLiteral("before %1").arg(i)));
+        ASSERT_TRUE(disk.Fail()) << disk.Problem();
+        pb::Id id;
+        const grpc::Status refused =
+            client.tasks->SubmitTask(Client::Context().get(), WorkRequest(QStringLiteral("after"), 1, 1), &id);
+        EXPECT_EQ(refused.error_code(), grpc::StatusCode::FAILED_PRECONDITION) << refused.error_message();
+        EXPECT_NE(refused.error_message().find("read-only"), std::string::npos) << refused.error_message();
+        server.Stop();
+    }
+    ASSERT_TRUE(disk.Remount()) << disk.Problem();
+    InProcessDaemon again(ServerOptions(Config(data, 0)));
+    ASSERT_TRUE(again.Start()) << again.Error().toStdString();
+    Client client(again.Target());
+    std::set<std::string> present = TaskIds(client);
+    EXPECT_EQ(present, acknowledged) << present.size() << " of " << acknowledged.size()
+                                     << " tasks answered OK are there";
+    again.Stop();
 }
 
 // The table over a store that refuses writes on demand: a client's change

@@ -5,9 +5,16 @@
 #include "ServerDatabase.h"
 #include "SqliteTaskStore.h"
 
+#include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Daemon;
 
@@ -154,4 +161,76 @@ TEST(TaskStorageTest, ASecondServerOnTheSameDataFolderIsRefused)
     ASSERT_TRUE(first.Open(folder.path(), error));
     EXPECT_FALSE(second.Open(folder.path(), error));
     EXPECT_TRUE(error.contains(QLatin1String("Another processing server"))) << error.toStdString();
+}
+
+// Opens the folder as an account without rights of its own: root's file
+// permissions are dropped for this thread alone.
+bool OpenAsNobody(ServerDatabase& database, const QString& folder, QString& error)
+{
+    bool opened = false;
+    std::thread([&] {
+        if (geteuid() == 0) {
+            setfsgid(65534);
+            setfsuid(65534);
+        }
+        opened = database.Open(folder, error);
+    }).join();
+    return opened;
+}
+
+TEST(TaskStorageTest, ADataFolderThatCannotBeWrittenSaysWhy)
+{
+    QTemporaryDir base;
+    // Readable and searchable by everyone, writable by nobody but its owner.
+    ASSERT_EQ(chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+    const QString closed = base.filePath(QStringLiteral("closed"));
+    ASSERT_TRUE(QDir().mkpath(closed + QStringLiteral("/data")));
+    ASSERT_EQ(chmod(QFile::encodeName(closed).constData(), 0555), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(closed + QStringLiteral("/data")).constData(), 0555), 0);
+    struct Case {
+        const char* what;
+        QString folder;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"an existing folder without write permission", closed + QStringLiteral("/data"), "permission denied"},
+        {"a folder that cannot be created", closed + QStringLiteral("/new/data"), "permission denied"},
+        {"a path through a file", base.filePath(QStringLiteral("file/data")), "is not a folder"},
+    };
+    QFile file(base.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    for (const Case& c : cases) {
+        ServerDatabase database;
+        QString error;
+        EXPECT_FALSE(OpenAsNobody(database, c.folder, error)) << c.what;
+        EXPECT_TRUE(error.contains(QLatin1String(c.says))) << c.what << ": " << error.toStdString();
+        EXPECT_FALSE(error.contains(QLatin1String("Another processing server"))) << c.what;
+        EXPECT_FALSE(error.contains(QLatin1String("ReadWritePaths="))) << c.what << ": not under systemd";
+    }
+    // Under a unit, the way out is named.
+    qputenv("INVOCATION_ID", "0123456789abcdef0123456789abcdef");
+    ServerDatabase database;
+    QString error;
+    EXPECT_FALSE(OpenAsNobody(database, cases[0].folder, error));
+    qunsetenv("INVOCATION_ID");
+    EXPECT_TRUE(error.contains(QLatin1String("ReadWritePaths="))) << error.toStdString();
+    chmod(QFile::encodeName(closed + QStringLiteral("/data")).constData(), 0755);
+    chmod(QFile::encodeName(closed).constData(), 0755);
+
+    // A read-only file system, even with the lock file a clean stop left.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a read-only file system needs root";
+    const QString readOnly = base.filePath(QStringLiteral("ro"));
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=1m", "tmpfs", readOnly}), 0);
+    {
+        ServerDatabase before;
+        ASSERT_TRUE(before.Open(readOnly + QStringLiteral("/data"), error)) << error.toStdString();
+    }
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {"-o", "remount,ro", readOnly}), 0);
+    ServerDatabase stopped;
+    EXPECT_FALSE(stopped.Open(readOnly + QStringLiteral("/data"), error));
+    QProcess::execute(QStringLiteral("umount"), {readOnly});
+    EXPECT_TRUE(error.contains(QLatin1String("the file system is read-only"))) << error.toStdString();
 }
