@@ -77,19 +77,8 @@ int TypeAt(int at, const QString& name)
 QStringList NamesAt(int folder)
 {
     QStringList names;
-    const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    DIR* dir = copy >= 0 ? fdopendir(copy) : nullptr;
-    if (!dir) {
-        if (copy >= 0)
-            close(copy);
-        return names;
-    }
-    while (const dirent* entry = readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (name != QLatin1String(".") && name != QLatin1String(".."))
-            names << name;
-    }
-    closedir(dir);
+    for (const QByteArray& name : ClaimLayout::RawNames(folder))
+        names << QFile::decodeName(name);
     names.sort();
     return names;
 }
@@ -227,7 +216,7 @@ bool ClaimLayout::OpenWorkArea(const ProjectConfig& project, bool create, Fd& ho
 }
 
 bool ClaimLayout::OpenClaim(const ProjectConfig& project, const QString& claim, Fd& hot, Fd& work, Fd& folder,
-                                 QString& entry, QString& error)
+                            QString& entry, QString& error)
 {
     if (!IsClaimName(claim)) {
         error = QStringLiteral("\"%1\" is not a claim").arg(claim);
@@ -248,7 +237,6 @@ bool ClaimLayout::OpenClaim(const ProjectConfig& project, const QString& claim, 
     }
     return true;
 }
-
 
 bool ClaimLayout::IsClaimName(const QString& claim)
 {
@@ -363,6 +351,25 @@ QStringList ClaimLayout::Claims(const ProjectConfig& project, QStringList* links
             links->append(ClaimFolder(project, name));
     }
     return claims;
+}
+
+QList<QByteArray> ClaimLayout::RawNames(int folder)
+{
+    QList<QByteArray> names;
+    const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = copy >= 0 ? fdopendir(copy) : nullptr;
+    if (!dir) {
+        if (copy >= 0)
+            close(copy);
+        return names;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    closedir(dir);
+    return names;
 }
 
 QString ClaimLayout::FreeName(const QString& folder, const QString& name)

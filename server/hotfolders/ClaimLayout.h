@@ -72,6 +72,9 @@ public:
     // folder/name, or with " (2)", " (3)"... before the suffix when that
     // exists; a link there counts as existing even when it points nowhere.
     static QString FreeName(const QString& folder, const QString& name);
+    // The names in an open folder as the file system has them, "." and ".."
+    // left out, in no order.
+    static QList<QByteArray> RawNames(int folder);
 
 private:
     static bool OpenWorkArea(const ProjectConfig& project, bool create, Fd& hot, Fd& work, QString& error);

@@ -10,31 +10,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace Daemon {
-
-namespace {
-
-QList<QByteArray> RawNamesAt(int folder)
-{
-    QList<QByteArray> names;
-    const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    DIR* dir = copy >= 0 ? fdopendir(copy) : nullptr;
-    if (!dir) {
-        if (copy >= 0)
-            close(copy);
-        return names;
-    }
-    while (const dirent* entry = readdir(dir))
-        names << QByteArray(entry->d_name);
-    closedir(dir);
-    return names;
-}
-
-} // namespace
 
 QString HotFolderWatcher::Signature(const QString& path)
 {
@@ -124,11 +103,12 @@ QString HotFolderWatcher::HandledName(const QByteArray& raw)
 QStringList HotFolderWatcher::RenameUnhandledEntries(const ProjectConfig& project)
 {
     QStringList log;
-    const ClaimLayout::Fd hot(open(QFile::encodeName(project.hotFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const ClaimLayout::Fd hot(
+        open(QFile::encodeName(project.hotFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!hot.Valid())
         return log;
     QSet<QByteArray> present;
-    for (const QByteArray& raw : RawNamesAt(hot.Get())) {
+    for (const QByteArray& raw : ClaimLayout::RawNames(hot.Get())) {
         if (raw.startsWith('.'))
             continue;
         const bool clean = OutsideText::IsClean(raw);

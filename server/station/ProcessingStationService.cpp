@@ -1,10 +1,10 @@
 #include "ProcessingStationService.h"
 
+#include "ClaimLayout.h"
 #include "ClientRole.h"
 #include "DaemonLog.h"
 #include "DaemonTime.h"
 #include "DocumentJob.h"
-#include "ClaimLayout.h"
 #include "RequestRules.h"
 #include "StationPriority.h"
 #include "StationProjects.h"
