@@ -115,7 +115,7 @@ void CMonitorTreeView::RebuildTree()
     for (int i = 0; i < app->GetServerCount(); ++i)
         lastServer = AddServerNode(i);
     HTREEITEM select = items.at(0).handle;
-    if (frame && frame->selectNewServer && lastServer)
+    if (frame && frame->SelectsLastServerAfterRebuild() && lastServer)
         select = lastServer;
     Expand(items.at(0).handle, TVE_EXPAND);
     // A server's folders show at once: there is rarely more than one server.

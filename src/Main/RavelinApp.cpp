@@ -88,7 +88,7 @@ void CRavelinApp::StartBackgroundTaskManager()
     if (runMode == RM_Proc && !RunConnectDialog(nullptr, QT_TRID_NOOP("MSG_ZOL_CONNECT_STATION_TITLE"),
                                                 QT_TRID_NOOP("MSG_ZOL_CONNECT_STATION_COMMENT"), stationAddress))
         return;
-    RunBackgroundTaskDialog(TRunMode(runMode), stationAddress);
+    RunBackgroundTaskDialog(runMode, stationAddress);
 }
 
 int CRavelinApp::Run()
@@ -154,7 +154,7 @@ bool CRavelinApp::OnIdle(int idleCount)
 void CRavelinApp::WindowProcExceptionHandler(const KObj::CException& exception, CWnd* wnd, unsigned message,
                                              std::uintptr_t wParam, std::intptr_t lParam)
 {
-    refreshEnabled = false;
+    SuspendRefresh();
     try {
         CUnicodeString errorText;
         if (servers.isEmpty() || servers[0].CheckConnection(errorText)) {
@@ -174,12 +174,12 @@ void CRavelinApp::WindowProcExceptionHandler(const KObj::CException& exception, 
         }
     } catch (const KObj::CInternalError&) {
         // A defect goes on to the library's report, not into an ordinary box.
-        refreshEnabled = true;
+        ResumeRefresh();
         throw;
     } catch (const KObj::CException& e) {
         MessageBox(mainFrame.IsWindow() ? static_cast<CWnd*>(&mainFrame) : wnd, e.GetText(), {}, MB_OK | MB_ICONERROR);
     }
-    refreshEnabled = true;
+    ResumeRefresh();
 }
 
 void CRavelinApp::NoticeLostServer()
@@ -219,11 +219,7 @@ void CRavelinApp::ConnectionLost(const CUnicodeString& errorText)
         name = servers[0].settingsUpdater->GetDisplayName();
     servers[0].Disconnect();
     servers.clear();
-    mainFrame.serverListChanged = true;
-    if (mainFrame.IsWindow()) {
-        mainFrame.GetTree().RebuildTree();
-        mainFrame.UpdateCurrentView();
-    }
+    mainFrame.RebuildServerNodes();
     MessageBox(mainFrame.IsWindow() ? static_cast<CWnd*>(&mainFrame) : nullptr,
                CMessage("MSG_ZOL_CONNECTION_LOST", name).GetText() + errorText, {}, MB_OK);
 }
@@ -233,17 +229,17 @@ void CRavelinApp::FinishDeferredConnectionLost()
     connectionLostScheduled = false;
     if (!connectionLostPending || IsServerInUse())
         return;
-    refreshEnabled = false;
+    SuspendRefresh();
     try {
         ConnectionLost(lostConnectionText);
     } catch (const KObj::CInternalError&) {
-        refreshEnabled = true;
+        ResumeRefresh();
         throw;
     } catch (const KObj::CException& e) {
         MessageBox(mainFrame.IsWindow() ? static_cast<CWnd*>(&mainFrame) : nullptr, e.GetText(), {},
                    MB_OK | MB_ICONERROR);
     }
-    refreshEnabled = true;
+    ResumeRefresh();
 }
 
 void CRavelinApp::CheckIndex(int index) const
@@ -277,22 +273,13 @@ bool CRavelinApp::CheckServerConnection(int index, CUnicodeString& errorText) co
     return GetServer(index).CheckConnection(errorText);
 }
 
-void CRavelinApp::AfterServerListChange(bool selectNew)
-{
-    mainFrame.selectNewServer = selectNew;
-    mainFrame.serverListChanged = true;
-    if (mainFrame.IsWindow()) {
-        mainFrame.GetTree().RebuildTree();
-        mainFrame.UpdateCurrentView();
-    }
-}
-
 void CRavelinApp::RemoveServer(int index)
 {
     CheckIndex(index);
     servers[index].Disconnect();
     servers.removeAt(index);
-    AfterServerListChange(false);
+    mainFrame.SelectAfterRebuild(false);
+    mainFrame.RebuildServerNodes();
 }
 
 void CRavelinApp::LoadServerList()
@@ -334,7 +321,8 @@ void CRavelinApp::OnAddServer()
     if (!server.Connect(address))
         return;
     servers.append(server);
-    AfterServerListChange(true);
+    mainFrame.SelectAfterRebuild(true);
+    mainFrame.RebuildServerNodes();
 }
 
 void CRavelinApp::OnMonitorSettings()

@@ -52,6 +52,15 @@ public:
     bool CheckServerConnection(int index, KObj::CUnicodeString& errorText) const;
     KObj::CUnicodeString GetHelpTopic() const { return helpTopic; }
     CRavelinFrame& GetFrame() { return mainFrame; }
+    TRunMode GetRunMode() const { return runMode; }
+    // What the command line chose; tests choose it themselves.
+    void SetRunMode(TRunMode mode) { runMode = mode; }
+
+    // The frame's periodic refresh does nothing while it is suspended: while
+    // a box reporting a failure is on screen.
+    void SuspendRefresh() { refreshEnabled = false; }
+    void ResumeRefresh() { refreshEnabled = true; }
+    bool IsRefreshEnabled() const { return refreshEnabled; }
 
     void LoadServerList();
     void SaveServerList() const;
@@ -62,18 +71,6 @@ public:
     {
         startupNotices = std::move(hold);
     }
-
-    MonitorSettings settings;
-    std::unique_ptr<KObj::CSetupNoticeHold> startupNotices;
-    KObj::int32 runMode = RM_Server;
-    // Cleared while a box reporting an exception is on screen.
-    bool refreshEnabled = true;
-    KObj::CUnicodeString helpTopic;
-    // A lost connection noticed while a dialog was open over the frame: the
-    // server is removed once the dialogs have closed.
-    bool connectionLostPending = false;
-    bool connectionLostScheduled = false;
-    KObj::CUnicodeString lostConnectionText;
 
 protected:
     // The connect dialog; true with the address on OK. Tests replace it.
@@ -92,7 +89,6 @@ private:
     void OnUpdateAlways(Gadra::CCmdUI& ui);
     void OnUpdateAddServer(Gadra::CCmdUI& ui);
     void CheckIndex(int index) const;
-    void AfterServerListChange(bool selectNew);
 
     // The connection-lost procedure: remove the server, rebuild, tell the user.
     void ConnectionLost(const KObj::CUnicodeString& errorText);
@@ -105,5 +101,15 @@ private:
     // procedure when the server no longer answers.
     void NoticeLostServer();
 
+    MonitorSettings settings;
+    std::unique_ptr<KObj::CSetupNoticeHold> startupNotices;
+    TRunMode runMode = RM_Server;
+    bool refreshEnabled = true;
+    KObj::CUnicodeString helpTopic;
+    // A lost connection noticed while a dialog was open over the frame: the
+    // server is removed once the dialogs have closed.
+    bool connectionLostPending = false;
+    bool connectionLostScheduled = false;
+    KObj::CUnicodeString lostConnectionText;
     IMonitorApp* previousMonitorApp = nullptr;
 };

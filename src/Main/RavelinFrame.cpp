@@ -260,7 +260,7 @@ void CRavelinFrame::CreateFrame()
     emptyPane.Attach(placeholder, true);
     SetPane(1, emptyPane);
 
-    selectNewServer = false;
+    SelectAfterRebuild(false);
     serverListChanged = true;
     tree.RebuildTree();
     UpdateStatusText();
@@ -273,6 +273,21 @@ void CRavelinFrame::RestoreFrameLayout()
     const CUnicodeString layout = AppSettings::ServerMonitorLayout().Get();
     if (layout.isEmpty() || !RestoreLayout(layout))
         SetFirstPaneWidth(DEFAULT_TREE_WIDTH);
+}
+
+void CRavelinFrame::RebuildServerNodes()
+{
+    serverListChanged = true;
+    if (!IsWindow())
+        return;
+    tree.RebuildTree();
+    UpdateCurrentView();
+}
+
+void CRavelinFrame::SelectStationAtNextUpdate(const KObj::CGuid& id)
+{
+    stationToSelect = id;
+    selectStationPending = true;
 }
 
 void CRavelinFrame::OnTreeSelectionChanged()
@@ -374,12 +389,12 @@ void CRavelinFrame::OnTimer(int id)
     // No modal dialog over the frame: a box that disabled refreshing is gone.
     // Qt leaves a window enabled under a modal dialog, so ask for one too.
     if (IsWindowEnabled() && !QApplication::activeModalWidget())
-        app->refreshEnabled = true;
-    if (id != REFRESH_TIMER_ID || !app->refreshEnabled) {
+        app->ResumeRefresh();
+    if (id != REFRESH_TIMER_ID || !app->IsRefreshEnabled()) {
         CSplitterWindow::OnTimer(id);
         return;
     }
-    app->settings.ResetCache();
+    app->GetMonitorSettings().ResetCache();
     KORVO_CHECK(IsWindow(), "RavelinFrame");
     KillTimer(REFRESH_TIMER_ID);
     try {
@@ -560,7 +575,7 @@ void CRavelinFrame::OnToggleTree()
 
 void CRavelinFrame::OnRefresh()
 {
-    app->refreshEnabled = true;
+    app->ResumeRefresh();
     RefreshAndNote([this] {
         tree.RefreshServerNodes(true);
         UpdateCurrentView();

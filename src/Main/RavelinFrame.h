@@ -43,6 +43,22 @@ public:
 
     // The tree's selection changed: updaters, view, actions and title follow.
     void OnTreeSelectionChanged();
+    // The servers or their names changed: the servers view rebuilds its
+    // rows, the tree is built again and the view shown updates.
+    void RebuildServerNodes();
+    // Which node the rebuilds of the tree select from now on: the last
+    // server node once a server has been added, the root once one has been
+    // removed (and at the start).
+    void SelectAfterRebuild(bool lastServer) { selectNewServer = lastServer; }
+    bool SelectsLastServerAfterRebuild() const { return selectNewServer; }
+    // The stations view selects that station at its next update (a station
+    // just added).
+    void SelectStationAtNextUpdate(const KObj::CGuid& id);
+    bool IsStationSelectionPending() const { return selectStationPending; }
+    // The station added last.
+    const KObj::CGuid& GetStationToSelect() const { return stationToSelect; }
+    // The updaters of the selected tree node.
+    MonitorSettingsUpdater* GetSelectedSettingsUpdater() const { return settingsUpdater; }
     // The Actions menu and the toolbar bands of a node kind.
     void SwitchActions(KObj::int32 kind);
     // Update of the view shown, with the selected node's updaters.
@@ -99,16 +115,6 @@ public:
     bool ShowStationProperties(const KObj::CArray<KObj::CGuid>& stationIds,
                                MonitorStationsUpdater& stationsUpdater) override;
     void ShowTaskLog(const std::shared_ptr<TaskData>& task) override;
-
-    KObj::int32 currentKind = 0;
-    MonitorSettingsUpdater* settingsUpdater = nullptr;
-    MonitorTasksUpdater* tasksUpdater = nullptr;
-    MonitorStationsUpdater* stationsUpdater = nullptr;
-    bool serverListChanged = false;
-    bool selectNewServer = false;
-    bool selectStationPending = false;
-    KObj::CGuid stationToSelect;
-    KObj::int32 savedTreeWidth = 0;
 
 private:
     void OnBack();
@@ -198,6 +204,16 @@ private:
     void RefreshAndNote(const std::function<void()>& refresh);
 
     void CreateToolBar(Gadra::CToolBar& toolBar, const char* name);
+
+    KObj::int32 currentKind = 0;
+    MonitorSettingsUpdater* settingsUpdater = nullptr;
+    MonitorTasksUpdater* tasksUpdater = nullptr;
+    MonitorStationsUpdater* stationsUpdater = nullptr;
+    bool serverListChanged = false;
+    bool selectNewServer = false;
+    bool selectStationPending = false;
+    KObj::CGuid stationToSelect;
+    KObj::int32 savedTreeWidth = 0;
 
     Gadra::CStatusBar statusBar;
     CMonitorTreeView tree;

@@ -168,9 +168,7 @@ void CRavelinFrame::ShowServerProperties()
     dialog.Create(QLatin1String(CServerPropertiesDlg::resourceName), this);
     if (dialog.DoModal() != IDOK)
         return;
-    serverListChanged = true;
-    tree.RebuildTree();
-    UpdateCurrentView();
+    RebuildServerNodes();
 }
 
 void CRavelinFrame::OnUpdateServerSelected(CCmdUI& ui)
@@ -298,14 +296,13 @@ void CRavelinFrame::OnAddStations()
         try {
             // Only while the server works: a refused name's box is answered with the normal cursor.
             CWaitCursor wait;
-            stationToSelect = updater->AddStation(name);
-            selectStationPending = true;
+            SelectStationAtNextUpdate(updater->AddStation(name));
         } catch (const CInternalError&) {
             throw;
         } catch (const CException& e) {
-            app->refreshEnabled = false;
+            app->SuspendRefresh();
             Gadra::MessageBox(this, e.GetText(), {}, MB_ICONWARNING);
-            app->refreshEnabled = true;
+            app->ResumeRefresh();
             failed = true;
         }
     }
@@ -409,7 +406,7 @@ void CRavelinFrame::OnShowTaskLog()
 
 void CRavelinFrame::ShowTaskLog(const std::shared_ptr<TaskData>& task)
 {
-    CTaskLogDlg::Run(this, task, app->runMode);
+    CTaskLogDlg::Run(this, task, app->GetRunMode());
 }
 
 void CRavelinFrame::OnUpdateTaskPriority(CCmdUI& ui)

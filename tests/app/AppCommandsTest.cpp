@@ -145,7 +145,7 @@ TEST_F(AppFixture, LostConnectionRemovesTheServerTellsWhyAndForgetsItOnExit)
     EXPECT_EQ(Tree().GetItems().size(), 1);
     EXPECT_EQ(Tree().GetSelectedTreeItem().index, 0);
     EXPECT_EQ(Frame().GetWindowText(), KObj::CMessage("MSG_ZOL_FRAME_MONITOR_TITLE").GetText());
-    EXPECT_TRUE(app->refreshEnabled);
+    EXPECT_TRUE(app->IsRefreshEnabled());
     EXPECT_TRUE(IsEnabled(ID_ZOL_ADD_SERVER));
 
     ExitConsole();
@@ -185,7 +185,7 @@ TEST_F(AppFixture, ALostConnectionWaitsUntilTheDialogsOverTheFrameHaveClosed)
         KObj::CMessage("MSG_ZOL_CONNECTION_LOST", QStringLiteral("Demo Office")).GetText()));
     EXPECT_EQ(app->GetServerCount(), 0);
     EXPECT_EQ(Tree().GetItems().size(), 1);
-    EXPECT_TRUE(app->refreshEnabled);
+    EXPECT_TRUE(app->IsRefreshEnabled());
 }
 
 TEST_F(AppFixture, AFailureWhileTheServerAnswersGetsTheStandardReport)
@@ -196,7 +196,7 @@ TEST_F(AppFixture, AFailureWhileTheServerAnswersGetsTheStandardReport)
     ASSERT_EQ(prompts.GetCount(), 1);
     EXPECT_EQ(prompts.Last().text, QStringLiteral("the operation failed"));
     EXPECT_EQ(app->GetServerCount(), 1);
-    EXPECT_TRUE(app->refreshEnabled);
+    EXPECT_TRUE(app->IsRefreshEnabled());
 }
 
 TEST_F(AppFixture, F1OpensTheServerModeTopicOfTheHelpFileBesideTheProgram)

@@ -78,7 +78,7 @@ TEST_F(AppFixture, EachNodeKindHasItsActionsMenuBandsAndTitle)
         SCOPED_TRACE(c.node);
         Select(c.node);
         EXPECT_EQ(Frame().GetCurrentKind(), c.kind);
-        EXPECT_EQ(Frame().settingsUpdater, Tree().GetItemAt(c.node).settingsUpdater);
+        EXPECT_EQ(Frame().GetSelectedSettingsUpdater(), Tree().GetItemAt(c.node).settingsUpdater);
         ASSERT_EQ(Frame().GetMenu()->GetMenuItemCount(), 2) << "the Actions popup replaces itself as the last item";
         EXPECT_EQ(Frame().GetMenu()->GetMenuString(1), KObj::CMessage("MSG_ZOL_ACTIONS_MENU_TITLE").GetText());
         ASSERT_FALSE(ActionsCommands().isEmpty());
@@ -116,17 +116,17 @@ TEST_F(AppFixture, TicksDoNothingWhileAnExceptionBoxIsUp)
     auto& client = *app->GetServerSettings(0)->serverClient;
     RenameServer(client, QStringLiteral("Night Shift"));
     // What the exception handler leaves while its box is on screen.
-    app->refreshEnabled = false;
+    app->SuspendRefresh();
     QDialog box(Frame().GetMainWindow());
     box.setModal(true);
     box.show();
     Frame().OnTimer(REFRESH_TIMER_ID);
     EXPECT_EQ(Tree().GetItemText(Tree().GetItemAt(SERVER).handle), QStringLiteral("Demo Office"));
-    EXPECT_FALSE(app->refreshEnabled);
+    EXPECT_FALSE(app->IsRefreshEnabled());
 
     box.hide();
     Frame().OnTimer(REFRESH_TIMER_ID);
-    EXPECT_TRUE(app->refreshEnabled);
+    EXPECT_TRUE(app->IsRefreshEnabled());
     EXPECT_EQ(Tree().GetItemText(Tree().GetItemAt(SERVER).handle), QStringLiteral("Night Shift"));
 }
 

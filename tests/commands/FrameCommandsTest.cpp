@@ -308,7 +308,7 @@ TEST_F(FrameCommandsTest, AFailingStopIsShownOverTheFrameAndTheViewsAreRefreshed
     EXPECT_EQ(prompts.Last().owner, &Frame());
     EXPECT_FALSE(prompts.Last().text.isEmpty());
     EXPECT_EQ(view.GetItemCount(), 1) << "the refresh shows the station gone";
-    EXPECT_TRUE(app->refreshEnabled);
+    EXPECT_TRUE(app->IsRefreshEnabled());
 }
 
 TEST_F(FrameCommandsTest, TaskCommandsNeedUnfinishedOrSelectedTasks)
@@ -454,7 +454,7 @@ TEST_F(AddStationsCommandTest, AddsTheNamesInOrderAndReportsEachFailureOverTheFr
     EXPECT_EQ(prompts.Last().flags, unsigned(Gadra::MB_ICONWARNING));
     EXPECT_EQ(prompts.Last().owner, &Frame());
     EXPECT_FALSE(prompts.Last().underWaitCursor) << "the user answers it with the normal cursor";
-    EXPECT_TRUE(app->refreshEnabled);
+    EXPECT_TRUE(app->IsRefreshEnabled());
 
     updater.Refresh();
     QStringList onServer;
@@ -464,8 +464,8 @@ TEST_F(AddStationsCommandTest, AddsTheNamesInOrderAndReportsEachFailureOverTheFr
         EXPECT_EQ(onServer.count(name), 1) << name.toStdString();
     EXPECT_EQ(onServer.size(), 3);
     // The last station added is the one to select in the stations view.
-    ASSERT_GE(updater.FindStation(Frame().stationToSelect), 0);
-    EXPECT_EQ(updater.GetStation(Frame().stationToSelect).name, names.last());
+    ASSERT_GE(updater.FindStation(Frame().GetStationToSelect()), 0);
+    EXPECT_EQ(updater.GetStation(Frame().GetStationToSelect()).name, names.last());
 
     // Cancel adds nothing.
     OnDialog<CAddStationsDlg>([](CAddStationsDlg& dialog) {

@@ -8,8 +8,8 @@
 #include "KMessage.h"
 #include "MonitorParser.h"
 #include "MonitorTasksUpdater.h"
-#include "ViewsFixture.h"
 #include "TestWait.h"
+#include "ViewsFixture.h"
 #include "XvfbSession.h"
 #include "testing/CModalScript.h"
 
@@ -100,7 +100,7 @@ protected:
     }
     D& Open(TaskData& record)
     {
-        dialog = std::make_unique<D>(record, app->runMode);
+        dialog = std::make_unique<D>(record, app->GetRunMode());
         dialog->Create(QLatin1String(D::resourceName), &Frame());
         return *dialog;
     }
@@ -214,7 +214,7 @@ TEST_F(TaskLogDlgTest, KindSwitchesFilterAndAreStoredPerRunMode)
     }
 
     // User mode reads and writes "Shell\Options".
-    app->runMode = RM_User;
+    app->SetRunMode(RM_User);
     settings.logErrors.Set(false);
     {
         D& d = Open(*record);
@@ -230,7 +230,7 @@ TEST_F(TaskLogDlgTest, KindSwitchesFilterAndAreStoredPerRunMode)
     settings.ResetCache();
     EXPECT_FALSE(settings.logInfo.Get());
     EXPECT_TRUE(settings.logInfoMessages.Get());
-    app->runMode = RM_Server;
+    app->SetRunMode(RM_Server);
 }
 
 TEST_F(TaskLogDlgTest, NewEntriesAreAppendedWhileTheTaskRuns)

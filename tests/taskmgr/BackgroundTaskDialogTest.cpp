@@ -641,7 +641,7 @@ TEST_F(ProcModeTest, TheApplicationRunsTheWindowOfTheModeToItsEnd)
         {RM_User, {}, true},
     };
     for (const auto& c : cases) {
-        app->runMode = c.mode;
+        app->SetRunMode(c.mode);
         app->connectAnswer = c.connectAnswer;
         D* seen = nullptr;
         const auto findManager = [&seen] {

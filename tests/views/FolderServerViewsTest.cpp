@@ -105,7 +105,7 @@ TEST_F(FolderServerViewsTest, ServersViewRebuildsOnceThenRefreshesInPlace)
     CProcServersView& view = Servers();
     ASSERT_EQ(Frame().GetCurrentView(), &view) << "the root shows the servers";
     ASSERT_EQ(view.GetItemCount(), 1);
-    EXPECT_FALSE(Frame().serverListChanged);
+    EXPECT_FALSE(Frame().IsServerListChanged());
     EXPECT_TRUE(view.GetItemState(0, Gadra::LVIS_SELECTED | Gadra::LVIS_FOCUSED) ==
                 (Gadra::LVIS_SELECTED | Gadra::LVIS_FOCUSED));
     EXPECT_EQ(view.GetSelectionMark(), 0);
@@ -132,7 +132,7 @@ TEST_F(FolderServerViewsTest, ServersViewRebuildsOnceThenRefreshesInPlace)
     EXPECT_EQ(recorder.removed, 1);
     EXPECT_EQ(recorder.inserted, 1);
     EXPECT_EQ(view.GetCellText(0, CProcServersView::COL_DESCRIPTION), QStringLiteral("first second third"));
-    EXPECT_FALSE(Frame().serverListChanged);
+    EXPECT_FALSE(Frame().IsServerListChanged());
 
     DoubleClick(view, 0);
     EXPECT_EQ(Frame().GetCurrentKind(), MOK_Server);

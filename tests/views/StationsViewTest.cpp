@@ -86,8 +86,7 @@ TEST_F(StationsViewTest, AStationAddedWhileSortedComesBackSortedAndTheAddedOneSe
     SelectRows(view, {0});
 
     const CGuid charlie = Updater().AddStation(QStringLiteral("127.0.0.1:4"));
-    Frame().selectStationPending = true;
-    Frame().stationToSelect = charlie;
+    Frame().SelectStationAtNextUpdate(charlie);
     Frame().UpdateCurrentView();
     ASSERT_EQ(view.GetItemCount(), 3);
     // The new station is named after its address until renamed.
@@ -97,7 +96,7 @@ TEST_F(StationsViewTest, AStationAddedWhileSortedComesBackSortedAndTheAddedOneSe
     EXPECT_EQ(view.GetSelectedCount(), 1);
     EXPECT_TRUE(view.GetItemState(row, Gadra::LVIS_SELECTED)) << "found by item data, not by position";
     EXPECT_EQ(view.GetSelectionMark(), row);
-    EXPECT_FALSE(Frame().selectStationPending);
+    EXPECT_FALSE(Frame().IsStationSelectionPending());
     EXPECT_EQ(view.CollectSelectedKeys(), CArray<CGuid>{charlie});
 
     Edit(charlie, [](Quellar::IStationSettings& s) { s.SetName(QStringLiteral("charlie")); });

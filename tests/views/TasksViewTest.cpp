@@ -229,8 +229,7 @@ TEST_F(TasksViewTest, TimeCellsReadAsTheRecordsTimeTextsEverywhere)
         EXPECT_EQ(view.GetCellText(row, V::COL_FINISH_TIME), finishText);
         const int viewRow = view.GetModel().ToViewRow(row);
         EXPECT_EQ(view.GetModel().data(view.GetModel().index(viewRow, start), Qt::DisplayRole).toString(), startText);
-        EXPECT_EQ(view.GetModel().data(view.GetModel().index(viewRow, finish), Qt::DisplayRole).toString(),
-                  finishText);
+        EXPECT_EQ(view.GetModel().data(view.GetModel().index(viewRow, finish), Qt::DisplayRole).toString(), finishText);
         const CArray<QString> fields = view.GetExportFields(row, -1, {});
         EXPECT_EQ(fields.value(start), startText);
         EXPECT_EQ(fields.value(finish), finishText);
@@ -274,7 +273,7 @@ TEST_F(TasksViewTest, WithTheStartTimeHiddenTheFinishTimeStillSortsByTime)
 
 TEST_F(TasksViewTest, ADueRemovalWaitsWhileTheRowIsSelected)
 {
-    app->settings.removeCompletedTasksFromList.Set(true);
+    app->GetMonitorSettings().removeCompletedTasksFromList.Set(true);
     const CGuid done = Submit(QStringLiteral("done"));
     Submit(QStringLiteral("other"));
     Start();
@@ -334,8 +333,8 @@ TEST_F(TasksViewTest, RemovingAnActiveTaskKeepsItsRowOnlyWhenItsLogIsKept)
         SCOPED_TRACE(c.keepIfWarnings);
         app.reset();
         app = std::make_unique<apptest::CTestRavelinApp>();
-        app->settings.leaveTaskIfLogContainsWarnings.Set(c.keepIfWarnings);
-        app->settings.removeCompletedTasksFromList.Set(true);
+        app->GetMonitorSettings().leaveTaskIfLogContainsWarnings.Set(c.keepIfWarnings);
+        app->GetMonitorSettings().removeCompletedTasksFromList.Set(true);
         server = std::make_unique<DaemonProcess>(DaemonProcess::DR_Server);
         ASSERT_TRUE(server->Start());
         const CGuid warned = Submit(QStringLiteral("warned"));
@@ -454,7 +453,8 @@ QStringList RowTable(const V& view)
 {
     QStringList table;
     for (int row = 0; row < view.GetItemCount(); ++row) {
-        QStringList cells{QString::number(view.GetItemParam(row)), QString::number(view.GetCellImage(row, V::COL_NAME))};
+        QStringList cells{QString::number(view.GetItemParam(row)),
+                          QString::number(view.GetCellImage(row, V::COL_NAME))};
         for (int32_t tag = 0; tag < V::COLUMN_COUNT; ++tag)
             cells.append(view.GetCellText(row, tag));
         table.append(cells.join(u'|'));
