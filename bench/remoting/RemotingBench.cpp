@@ -1,5 +1,5 @@
 // Refresh costs through the remoting module against real daemons: GetTasks of
-// 1,000 / 10,000 / 50,000 tasks (each task's state read as a refresh does),
+// 1,000 to 250,000 tasks (the states read that a refresh reads),
 // GetStations of 1,000 stations, and a 10,000-entry log read in blocks of 500.
 // Counters: round trips per refresh (must be 1) and the list size.
 
@@ -90,15 +90,25 @@ void BM_GetTasks(benchmark::State& state)
     auto tasks = Create<Quellar::IBackgroundTasksManagerClient>(Quellar::TasksManagerClientClass);
     std::dynamic_pointer_cast<Quellar::IRemotingClient>(tasks)->Connect(server->GetAddress(), 1);
     CArray<CPtr<Quellar::IBackgroundTask>> list;
+    // The first list is every task (BM_GetFirstTaskList): the refreshes
+    // measured here are those after it, in which nothing changed.
+    tasks->GetTasks(list);
     const KObj::int64 before = RoundTrips(tasks);
+    KObj::int64 read = 0;
     for (auto _ : state) {
         tasks->GetTasks(list);
-        for (const auto& task : list) {
+        // The states a refresh reads: those the client names as changed, or
+        // every one when the list may differ in any way.
+        Quellar::TTaskListChanges changes;
+        tasks->GetLastListChanges(changes);
+        for (const auto& task : changes.whole ? list : changes.changed) {
             CPtr<Quellar::IBackgroundTaskState> taskState;
             task->GetState(taskState);
             benchmark::DoNotOptimize(taskState->GetStatus());
+            ++read;
         }
     }
+    state.counters["states_read_per_refresh"] = static_cast<double>(read) / static_cast<double>(state.iterations());
     state.counters["round_trips_per_refresh"] =
         static_cast<double>(RoundTrips(tasks) - before) / static_cast<double>(state.iterations());
     state.counters["tasks"] = static_cast<double>(list.size());
@@ -106,8 +116,7 @@ void BM_GetTasks(benchmark::State& state)
 }
 BENCHMARK(BM_GetTasks)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond);
 
-// The first list of a client: every task comes (BM_GetTasks after its first
-// iteration measures refreshes in which nothing changed).
+// The first list of a client: every task comes.
 void BM_GetFirstTaskList(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));

@@ -5,7 +5,7 @@
 // other views), as a user's process monitor shows it; at 100 tasks, what
 // the console costs before its tasks. range(1): 0 every task pending, 1 a
 // realistic mix (finished tasks kept with their times and station, some
-// running).
+// running). Also the cost of F5 when nothing changed.
 
 #include "BenchGuiMain.h"
 #include "BenchSupport.h"
@@ -13,12 +13,21 @@
 #include "RavelinCommands.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 
 namespace {
+
+double ProcessCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 void BM_ConsoleMemory(benchmark::State& state)
 {
@@ -49,6 +58,48 @@ BENCHMARK(BM_ConsoleMemory)
     ->Args({50000, 1})
     ->Args({250000, 1})
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// F5 in the whole console showing range(0) tasks in its tasks view, nothing
+// changed on the server: wall time and the process's CPU time (every thread:
+// the refresh's work runs on a worker) per F5.
+void BM_ConsoleRefresh(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    benchsupport::FilledServer server;
+    if (!server.Start(count, state))
+        return;
+    std::unique_ptr<CRavelinApp> app = consolebench::StartConsole(server.daemon.GetAddress());
+    QApplication::processEvents();
+    consolebench::OpenTasksNode(*app);
+    for (int i = 0; i < 2; ++i) {
+        app->GetFrame().ExecuteCommand(ID_ZOL_REFRESH);
+        QApplication::processEvents();
+    }
+    if (!consolebench::ShowsEveryTask(*app, count))
+        state.SkipWithError("the console does not show every task");
+    double cpuMs = 0;
+    for (auto _ : state) {
+        const double cpuBefore = ProcessCpuMs();
+        QElapsedTimer wall;
+        wall.start();
+        app->GetFrame().ExecuteCommand(ID_ZOL_REFRESH);
+        state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
+        cpuMs += ProcessCpuMs() - cpuBefore;
+        state.PauseTiming();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["processCpu_ms"] = cpuMs / double(state.iterations());
+    app->OnAppExit();
+    app.reset();
+}
+BENCHMARK(BM_ConsoleRefresh)
+    ->ArgName("tasks")
+    ->Arg(10000)
+    ->Arg(250000)
+    ->Iterations(20)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

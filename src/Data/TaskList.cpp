@@ -49,8 +49,6 @@ void TaskList::RefreshRecords(IBackgroundTasksManagerClient& client, const CArra
     // reported.
     const bool following = wasTracked && !listChanges.whole && listChanges.call == listCall + 1 && !sequencesRestarted;
     listCall = listChanges.call;
-    // A manager that never names its changes gets every record updated on
-    // every refresh: noting what the next one could skip would be wasted.
     tracking = listChanges.call != 0;
 
     // After a renumbering every kept record counts as arrived: an owner
@@ -188,8 +186,7 @@ void TaskList::UpdateRecord(TaskData& record, const QSet<CGuid>& selected, CArra
         expired.append(record.id);
         anyChange = true;
     }
-    if (tracking)
-        Track(record);
+    Track(record);
 }
 
 void TaskList::Track(const TaskData& record)
@@ -203,13 +200,17 @@ void TaskList::Track(const TaskData& record)
         else if (!set.isEmpty())
             set.remove(id);
     };
+    note(running, record.changes & TCH_Running);
+    note(failed, record.changes & TCH_Failed);
+    // A manager that never names its changes gets every record updated on
+    // every refresh: noting what the next one could skip would be wasted.
+    if (!tracking)
+        return;
     note(recentlyChanged, record.changes & (TCH_Changed | TCH_Balloon));
     note(countingDown, IsTaskFinished(record.status) && !record.detached);
     note(dueKept, record.changes & TCH_RemoveDue);
     // A task the client no longer lists fetches its state on every update.
     note(unlisted, !record.detached && record.task && record.task->GetStateRevision() == 0);
-    note(running, record.changes & TCH_Running);
-    note(failed, record.changes & TCH_Failed);
     if (record.removalTick != 0 && !(record.changes & TCH_RemoveDue))
         ScheduleRemoval(record);
 }

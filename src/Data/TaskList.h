@@ -65,6 +65,10 @@ public:
     // TCH_Running when the last refresh found a record running, TCH_Failed
     // when it found one failed (records it dropped included).
     KObj::uint32 GetStatusChanges() const { return statusChanges; }
+    // The records that the last update of each found running, and failed:
+    // counted as the refresh goes, so that a reader need not walk them all.
+    KObj::int32 GetRunningCount() const { return KObj::int32(running.size()); }
+    KObj::int32 GetFailedCount() const { return KObj::int32(failed.size()); }
 
     TaskRecordMap tasks;
     // Tasks dropped from the list while the manager still reports them.

@@ -327,13 +327,9 @@ void CRavelinFrame::UpdateStatusText()
         statusServerName = name.isEmpty() ? server.address : name;
         parts.append(CMessage("MSG_ZOL_STATUS_SERVER", statusServerName, server.address).GetText());
         if (const MonitorTasksUpdater* tasks = app->GetServerTasks(0)) {
-            int running = 0;
-            int failed = 0;
-            for (const TaskData& task : tasks->tasks) {
-                running += task.status == TS_Running ? 1 : 0;
-                failed += task.status == TS_Failed ? 1 : 0;
-            }
-            parts.append(CMessage("MSG_ZOL_STATUS_TASKS", QString::number(running), QString::number(failed)).GetText());
+            parts.append(CMessage("MSG_ZOL_STATUS_TASKS", QString::number(tasks->GetRunningCount()),
+                                  QString::number(tasks->GetFailedCount()))
+                             .GetText());
         }
     }
     const QString at = lastRefresh.isValid() ? lastRefresh.toString(QStringLiteral("HH:mm:ss")) : QString();

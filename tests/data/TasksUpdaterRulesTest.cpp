@@ -74,6 +74,34 @@ TEST_P(TasksUpdaterRulesTest, TasksAreNumberedFromTheEndOfTheList)
     EXPECT_EQ(manager->calls, 3) << "one list call per refresh";
 }
 
+// The status bar shows these counts after every refresh; they follow the
+// records' updates, dropped records included.
+TEST_P(TasksUpdaterRulesTest, RunningAndFailedCountsFollowTheRecords)
+{
+    auto a = manager->Add(QStringLiteral("A"));
+    auto b = manager->Add(QStringLiteral("B"));
+    auto c = manager->Add(QStringLiteral("C"));
+    a->state.status = TS_Running;
+    b->state.status = TS_Running;
+    updater.Refresh({});
+    EXPECT_EQ(updater.GetRunningCount(), 2);
+    EXPECT_EQ(updater.GetFailedCount(), 0);
+    EXPECT_EQ(updater.GetStatusChanges(), uint32(TCH_Running));
+
+    b->state.status = TS_Failed;
+    updater.Refresh({});
+    EXPECT_EQ(updater.GetRunningCount(), 1);
+    EXPECT_EQ(updater.GetFailedCount(), 1);
+    updater.Refresh({});
+    EXPECT_EQ(updater.GetRunningCount(), 1) << "nothing changed";
+    EXPECT_EQ(updater.GetStatusChanges(), uint32(TCH_Running | TCH_Failed));
+
+    FinishAndExpire({a, c});
+    EXPECT_FALSE(updater.tasks.contains(a->id));
+    EXPECT_EQ(updater.GetRunningCount(), 0);
+    EXPECT_EQ(updater.GetFailedCount(), 1);
+}
+
 TEST_P(TasksUpdaterRulesTest, OptionsComeFromTheSettingsOnEveryRefresh)
 {
     updater.Refresh({});
