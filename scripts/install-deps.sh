@@ -12,6 +12,7 @@ packages=(
   libavahi-client-dev avahi-daemon dbus-daemon
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-image-formats-plugins
+  libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-deu poppler-utils
   fonts-dejavu-core xvfb xauth xfonts-base imagemagick
   trayer python3
   clang-14 libclang-rt-14-dev clang-format-14

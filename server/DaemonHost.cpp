@@ -7,6 +7,7 @@
 #include "LocalTasksManager.h"
 #include "ProcessingServerService.h"
 #include "ProcessingStationService.h"
+#include "StationProjects.h"
 #include "TasksManagerService.h"
 #include "WatchHub.h"
 
@@ -173,6 +174,8 @@ bool DaemonHost::Start(QString& error)
         builder.RegisterService(serverService.get());
         break;
     case DR_Station:
+        if (!StationProjects::CheckRecognition(error))
+            return false;
         stationService = std::make_unique<ProcessingStationService>(options.name, options.executors, *watchHub);
         tasksService = std::make_unique<TasksManagerService>(
             stationService->Tasks(), *watchHub, [station = stationService.get()] { return station->HelloReply(); });

@@ -11,9 +11,12 @@
 #include "WorkloadCommand.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <csignal>
+#include <cstring>
+#include <memory>
 #include <pthread.h>
 
 int main(int argc, char* argv[])
@@ -28,7 +31,13 @@ int main(int argc, char* argv[])
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    QCoreApplication app(argc, argv);
+    // Drawing the sample scans takes fonts, so that one command gets a GUI
+    // application (on the offscreen platform: no display, no window).
+    const bool drawing = argc > 1 && std::strcmp(argv[1], "make-samples") == 0;
+    if (drawing)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app = drawing ? std::make_unique<QGuiApplication>(argc, argv)
+                                                          : std::make_unique<QCoreApplication>(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     if (arguments.value(0) == QLatin1String("--help") || arguments.value(0) == QLatin1String("-h")) {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QRegularExpression>
 
 namespace Daemon {
 
@@ -46,13 +47,23 @@ bool ProjectConfig::FromJson(const QJsonObject& object, ProjectConfig& project, 
         project.processor = PK_Text;
     } else if (processor == QLatin1String("command")) {
         project.processor = PK_Command;
+    } else if (processor == QLatin1String("ocr")) {
+        project.processor = PK_Ocr;
     } else {
-        error = QStringLiteral("The project \"%1\" has the processor \"%2\"; it is pdf, text or command")
+        error = QStringLiteral("The project \"%1\" has the processor \"%2\"; it is pdf, text, ocr or command")
                     .arg(project.name, processor);
         return false;
     }
     for (const QJsonValue& value : object.value(QLatin1String("command")).toArray())
         project.command << value.toString();
+    if (object.contains(QLatin1String("languages"))) {
+        project.languages.clear();
+        for (const QJsonValue& value : object.value(QLatin1String("languages")).toArray()) {
+            if (!project.languages.contains(value.toString()))
+                project.languages << value.toString();
+        }
+    }
+    project.minConfidence = object.value(QLatin1String("min_confidence")).toInt(60);
     if (!baseFolder.isEmpty()) {
         for (QString* folder :
              {&project.hotFolder, &project.outputFolder, &project.processedFolder, &project.failedFolder}) {
@@ -80,6 +91,27 @@ bool ProjectConfig::Validate(QString& error) const
         error = QStringLiteral("The project \"%1\" runs a command: \"command\" must list the program with its "
                                "absolute path first, then its arguments")
                     .arg(name);
+        return false;
+    }
+    // A language names a file of Tesseract's data folder: a plain name only.
+    static const QRegularExpression languageName(QStringLiteral("^[A-Za-z0-9_]{1,40}$"));
+    for (const QString& language : languages) {
+        if (!languageName.match(language).hasMatch()) {
+            error = QStringLiteral("The project \"%1\" has the language \"%2\"; languages are Tesseract's names "
+                                   "such as \"eng\" or \"deu\"")
+                        .arg(name, language);
+            return false;
+        }
+    }
+    if (processor == PK_Ocr && languages.isEmpty()) {
+        error = QStringLiteral("The project \"%1\" recognises text: \"languages\" lists at least one language")
+                    .arg(name);
+        return false;
+    }
+    if (minConfidence < 0 || minConfidence > 100) {
+        error = QStringLiteral("The project \"%1\" has a minimum confidence of %2; it is 0 to 100")
+                    .arg(name)
+                    .arg(minConfidence);
         return false;
     }
     if (!hotFolder.isEmpty()) {

@@ -4,7 +4,8 @@
 // processor a station runs for them.
 //   {"name": "Invoices", "enabled": true, "test_project": false, "task_type": 0,
 //    "hot_folder": "/srv/docuvane/in/invoices", "output_folder": "/srv/docuvane/out/invoices",
-//    "processor": "pdf" | "text" | "command",
+//    "processor": "pdf" | "text" | "ocr" | "command",
+//    "languages": ["deu", "eng"], "min_confidence": 60,
 //    "command": ["/usr/bin/ocr", "--out", "{output}", "{files}"], "timeout_seconds": 600}
 // processed/ and failed/ lie beside the output folder unless "processed_folder"
 // and "failed_folder" say otherwise.
@@ -15,7 +16,7 @@
 
 namespace Daemon {
 
-enum TProcessorKind { PK_Pdf, PK_Text, PK_Command };
+enum TProcessorKind { PK_Pdf, PK_Text, PK_Command, PK_Ocr };
 
 struct ProjectConfig {
     QString name;
@@ -27,6 +28,8 @@ struct ProjectConfig {
     TProcessorKind processor = PK_Pdf;
     QStringList command; // program first; {files}, {output} and {name} are replaced
     int timeoutSeconds = 600;
+    QStringList languages{QStringLiteral("eng")}; // text recognition: Tesseract's language names, the first leads
+    int minConfidence = 60;                        // a page recognised with less (mean word confidence) is a warning
 
     // The work area where claimed files wait while their task exists.
     QString WorkFolder() const;

@@ -1,6 +1,8 @@
 #include "DocumentJob.h"
 
 #include "ClaimLayout.h"
+#include "DocumentFiles.h"
+#include "OcrJob.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,6 +25,8 @@
 
 namespace Daemon {
 
+using namespace DocumentFiles;
+
 namespace {
 
 constexpr int TinyImagePixels = 64;
@@ -30,67 +34,7 @@ constexpr int PdfResolution = 300;
 constexpr qint64 MaxTextFileBytes = 256LL * 1024 * 1024;
 constexpr int MaxOutputLines = 1000;
 
-void Progress(const SyntheticJob::Sink& sink, int done, int total)
-{
-    sink.progress(total > 0 ? done * 100 / total : 100, done, total - done);
-}
-
-QString Relative(const QString& entry, const QString& file)
-{
-    return file == entry ? QFileInfo(file).fileName() : QFileInfo(entry).fileName() + file.mid(entry.size());
-}
-
-// Opens a file to read without following a link in its place.
-bool OpenToRead(QFile& file, const QString& path)
-{
-    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    return fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-}
-
-// A new file of the output folder: created exclusively (a link or file
-// planted at its name is refused, never followed or replaced).
-bool CreateNew(QFile& file, const QString& path)
-{
-    const int fd =
-        open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    return fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
-}
-
-// Moves a finished partial file to its name; an entry there is never replaced.
-bool Publish(const QString& partial, const QString& target)
-{
-    return renameat2(AT_FDCWD, QFile::encodeName(partial).constData(), AT_FDCWD, QFile::encodeName(target).constData(),
-                     RENAME_NOREPLACE) == 0;
-}
-
-// Writes bytes into a new file at target through a partial file beside it.
-bool WriteNew(const QString& target, const QByteArray& bytes, QString& error)
-{
-    const QString partial = QFileInfo(target).absolutePath() + QStringLiteral("/.") + QFileInfo(target).fileName() +
-                            QStringLiteral(".part");
-    QFile file;
-    if (!CreateNew(file, partial)) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    const bool written = file.write(bytes) == bytes.size() && file.flush() && fsync(file.handle()) == 0;
-    file.close();
-    if (!written || !Publish(partial, target)) {
-        error = written ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
-        QFile::remove(partial);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
-
-bool DocumentJob::IsImage(const QString& path)
-{
-    static const QStringList suffixes{QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
-                                      QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("bmp")};
-    return suffixes.contains(QFileInfo(path).suffix().toLower());
-}
 
 pb::TaskStatus DocumentJob::Run(const ProjectConfig& project, const QString& claim, CancelToken& token,
                                 const SyntheticJob::Sink& sink)
@@ -114,6 +58,8 @@ pb::TaskStatus DocumentJob::Run(const ProjectConfig& project, const QString& cla
     switch (project.processor) {
     case PK_Text:
         return NormalizeText(project, entry, files, token, sink);
+    case PK_Ocr:
+        return OcrJob::Run(project, entry, files, token, sink);
     case PK_Command: {
         // Another program cannot use this process's descriptors: it gets the
         // paths, checked for links right before.
@@ -133,14 +79,7 @@ pb::TaskStatus DocumentJob::Run(const ProjectConfig& project, const QString& cla
 pb::TaskStatus DocumentJob::MakePdf(const ProjectConfig& project, const QString& entry, const QStringList& files,
                                     CancelToken& token, const SyntheticJob::Sink& sink)
 {
-    QStringList pages;
-    for (const QString& file : files) {
-        if (IsImage(file))
-            pages << file;
-        else
-            sink.log(pb::LOG_KIND_WARNING,
-                     QStringLiteral("%1 is not an image (PNG, JPEG, TIFF, BMP); skipped").arg(Relative(entry, file)));
-    }
+    const QStringList pages = PageImages(entry, files, sink);
     if (pages.isEmpty()) {
         sink.log(pb::LOG_KIND_ERROR, QStringLiteral("There is no image to put into a PDF"));
         return pb::TASK_STATUS_FAILED;

@@ -1,7 +1,8 @@
 #pragma once
 // The real work of a hot-folder task on a station: the images of a batch
-// assembled into one PDF (one page per image), text files normalised to UTF-8,
-// or the project's external command. Results go to the project's output
+// assembled into one PDF (one page per image), searchable through text
+// recognition (OcrJob), text files normalised to UTF-8, or the project's
+// external command. Results go to the project's output
 // folder, written atomically into new files (never through a link planted
 // there); the originals stay in the work area for the server to move once the
 // task has finished.
@@ -17,7 +18,6 @@ public:
     // Runs on the calling thread; returns succeeded, failed or cancelled.
     static pb::TaskStatus Run(const ProjectConfig& project, const QString& claim, CancelToken& token,
                               const SyntheticJob::Sink& sink);
-    static bool IsImage(const QString& path);
 
 private:
     static pb::TaskStatus MakePdf(const ProjectConfig& project, const QString& entry, const QStringList& files,

@@ -1,5 +1,7 @@
 #include "StationProjects.h"
 
+#include "OcrEngines.h"
+
 #include <mutex>
 
 namespace Daemon {
@@ -36,6 +38,23 @@ bool StationProjects::Find(const QString& name, ProjectConfig& project)
         }
     }
     return false;
+}
+
+bool StationProjects::CheckRecognition(QString& error)
+{
+    QList<ProjectConfig> projects;
+    {
+        std::lock_guard lock(Mutex());
+        projects = Projects();
+    }
+    for (const ProjectConfig& project : projects) {
+        QString problem;
+        if (project.processor == PK_Ocr && !OcrEngines::Check(project.languages, problem)) {
+            error = QStringLiteral("The project \"%1\" recognises text, but %2").arg(project.name, problem);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace Daemon

@@ -13,6 +13,9 @@ class StationProjects {
 public:
     static void Set(const QList<ProjectConfig>& projects);
     static bool Find(const QString& name, ProjectConfig& project);
+    // At start: every text recognition project has its languages' data
+    // (a missing one is a configuration error, not a failed task later).
+    static bool CheckRecognition(QString& error);
 };
 
 } // namespace Daemon
