@@ -36,8 +36,8 @@ int main(int argc, char* argv[])
     const bool drawing = argc > 1 && std::strcmp(argv[1], "make-samples") == 0;
     if (drawing)
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const std::unique_ptr<QCoreApplication> app = drawing ? std::make_unique<QGuiApplication>(argc, argv)
-                                                          : std::make_unique<QCoreApplication>(argc, argv);
+    const std::unique_ptr<QCoreApplication> app =
+        drawing ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     if (arguments.value(0) == QLatin1String("--help") || arguments.value(0) == QLatin1String("-h")) {

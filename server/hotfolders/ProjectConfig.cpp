@@ -104,8 +104,8 @@ bool ProjectConfig::Validate(QString& error) const
         }
     }
     if (processor == PK_Ocr && languages.isEmpty()) {
-        error = QStringLiteral("The project \"%1\" recognises text: \"languages\" lists at least one language")
-                    .arg(name);
+        error =
+            QStringLiteral("The project \"%1\" recognises text: \"languages\" lists at least one language").arg(name);
         return false;
     }
     if (minConfidence < 0 || minConfidence > 100) {

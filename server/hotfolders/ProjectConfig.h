@@ -29,7 +29,7 @@ struct ProjectConfig {
     QStringList command; // program first; {files}, {output} and {name} are replaced
     int timeoutSeconds = 600;
     QStringList languages{QStringLiteral("eng")}; // text recognition: Tesseract's language names, the first leads
-    int minConfidence = 60;                        // a page recognised with less (mean word confidence) is a warning
+    int minConfidence = 60;                       // a page recognised with less (mean word confidence) is a warning
 
     // The work area where claimed files wait while their task exists.
     QString WorkFolder() const;

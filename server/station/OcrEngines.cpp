@@ -1,15 +1,15 @@
 #include "OcrEngines.h"
 
-#include <QFileInfo>
-
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace Daemon {
@@ -94,21 +94,25 @@ OcrEngines::Lease OcrEngines::Acquire(const QStringList& languages, QString& err
         }
     }
     auto engine = std::make_unique<tesseract::TessBaseAPI>();
-    if (engine->Init(nullptr, lease.key.toUtf8().constData(), tesseract::OEM_DEFAULT) != 0) {
-        // Which of them is missing: the data file of each, where Tesseract looks.
+    // Tesseract goes on without a language it cannot load as long as one
+    // loads: each of them is checked.
+    const bool initialised = engine->Init(nullptr, lease.key.toUtf8().constData(), tesseract::OEM_DEFAULT) == 0;
+    std::vector<std::string> loaded;
+    if (initialised)
+        engine->GetLoadedLanguagesAsVector(&loaded);
+    QStringList missing;
+    for (const QString& language : languages) {
+        if (std::find(loaded.begin(), loaded.end(), language.toStdString()) == loaded.end())
+            missing << language;
+    }
+    if (!missing.isEmpty()) {
         const QString folder = QString::fromLocal8Bit(engine->GetDatapath());
-        QStringList missing;
-        for (const QString& language : languages) {
-            if (!QFileInfo::exists(folder + QLatin1Char('/') + language + QStringLiteral(".traineddata")))
-                missing << language;
-        }
-        error = missing.isEmpty()
-                    ? QStringLiteral("Tesseract cannot load the languages %1 from %2").arg(lease.key, folder)
-                    : QStringLiteral("Tesseract has no language data for %1 in %2 (on Debian: apt-get install %3)")
-                          .arg(missing.join(QStringLiteral(", ")), folder,
-                               QStringLiteral("tesseract-ocr-") +
-                                   missing.join(QStringLiteral(" tesseract-ocr-")).toLower().replace(
-                                       QLatin1Char('_'), QLatin1Char('-')));
+        QStringList packages;
+        for (const QString& language : missing)
+            packages << QStringLiteral("tesseract-ocr-") +
+                            language.toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
+        error = QStringLiteral("Tesseract has no language data for %1 in %2 (on Debian: apt-get install %3)")
+                    .arg(missing.join(QStringLiteral(", ")), folder, packages.join(QLatin1Char(' ')));
         return Lease();
     }
     static std::once_flag once;

@@ -1,12 +1,14 @@
 #include "OcrJob.h"
 
-#include "DocumentFiles.h"
 #include "ClaimLayout.h"
+#include "DocumentFiles.h"
 #include "OcrEngines.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSet>
+#include <QtEndian>
 
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
@@ -17,7 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Daemon {
@@ -39,6 +41,42 @@ struct PageFile {
     int pages = 1;
 };
 
+// The pages of a TIFF, from its chain of directories read through the file's
+// descriptor. A directory beyond the end (a file cut short) counts as a page
+// too: it fails when it is read, rather than the document ending early.
+int TiffPages(int fd)
+{
+    unsigned char header[8];
+    if (pread(fd, header, 8, 0) != 8)
+        return 1;
+    const bool little = header[0] == 'I';
+    auto read16 = [&](const unsigned char* at) {
+        return little ? qFromLittleEndian<quint16>(at) : qFromBigEndian<quint16>(at);
+    };
+    auto read32 = [&](const unsigned char* at) {
+        return little ? qFromLittleEndian<quint32>(at) : qFromBigEndian<quint32>(at);
+    };
+    if (read16(header + 2) != 42)
+        return 1; // BigTIFF and others: one page as far as this knows
+    struct stat info {};
+    if (fstat(fd, &info) != 0)
+        return 1;
+    QSet<quint32> seen;
+    int pages = 0;
+    for (quint32 offset = read32(header + 4); offset != 0 && pages < 100000; ++pages) {
+        unsigned char count[2];
+        if (seen.contains(offset) || qint64(offset) + 2 > info.st_size || pread(fd, count, 2, offset) != 2)
+            return pages + 1;
+        seen.insert(offset);
+        const qint64 link = qint64(offset) + 2 + 12 * qint64(read16(count));
+        unsigned char next[4];
+        if (link + 4 > info.st_size || pread(fd, next, 4, link) != 4)
+            return pages + 1;
+        offset = read32(next);
+    }
+    return qMax(1, pages);
+}
+
 // The pages of each image; a multi-page TIFF counts each of them. Only the
 // headers are read here.
 QList<PageFile> CountPages(const QStringList& images)
@@ -47,13 +85,11 @@ QList<PageFile> CountPages(const QStringList& images)
     for (const QString& path : images) {
         PageFile file{path, 1};
         const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (FILE* stream = fd >= 0 ? fdopen(fd, "rb") : nullptr) {
-            l_int32 format = IFF_UNKNOWN;
-            l_int32 pages = 0;
-            if (findFileFormatStream(stream, &format) == 0 && IsTiff(format) && tiffGetCount(stream, &pages) == 0)
-                file.pages = qMax(1, pages);
-            fclose(stream);
-        } else if (fd >= 0) {
+        if (fd >= 0) {
+            unsigned char magic[4];
+            if (pread(fd, magic, 4, 0) == 4 &&
+                ((magic[0] == 'I' && magic[1] == 'I') || (magic[0] == 'M' && magic[1] == 'M')))
+                file.pages = TiffPages(fd);
             close(fd);
         }
         counted << file;
@@ -73,15 +109,26 @@ PixPointer Decode(const QByteArray& bytes, int index, QString& error)
     const auto* data = reinterpret_cast<const l_uint8*>(bytes.constData());
     const auto size = static_cast<size_t>(bytes.size());
     l_int32 format = IFF_UNKNOWN;
-    if (bytes.size() < 12 || findFileFormatBuffer(data, &format) != 0 || format == IFF_UNKNOWN) {
-        error = QStringLiteral("it is not an image (PNG, JPEG, TIFF, BMP)");
+    if (bytes.size() < 12 || findFileFormatBuffer(data, &format) != 0 ||
+        !(format == IFF_PNG || format == IFF_JFIF_JPEG || format == IFF_BMP || IsTiff(format))) {
+        error = QStringLiteral("it is not a PNG, JPEG, TIFF or BMP image");
         return nullptr;
     }
     l_int32 width = 0, height = 0, bps = 0, spp = 0, resolution = 0, colormap = 0, compression = 0;
-    const bool header = IsTiff(format) ? readHeaderMemTiff(data, size, index, &width, &height, &bps, &spp,
-                                                           &resolution, &colormap, &compression) == 0
-                                       : pixReadHeaderMem(data, size, &format, &width, &height, &bps, &spp,
-                                                          &colormap) == 0;
+    bool header = false;
+    if (IsTiff(format)) {
+        header = readHeaderMemTiff(data, size, index, &width, &height, &bps, &spp, &resolution, &colormap,
+                                   &compression) == 0;
+    } else if (format == IFF_BMP) {
+        // Leptonica reads a BMP's header by decoding it: the size is taken here.
+        header = bytes.size() >= 26;
+        if (header) {
+            width = qFromLittleEndian<qint32>(data + 18);
+            height = std::abs(qFromLittleEndian<qint32>(data + 22));
+        }
+    } else {
+        header = pixReadHeaderMem(data, size, &format, &width, &height, &bps, &spp, &colormap) == 0;
+    }
     if (!header || width <= 0 || height <= 0) {
         error = QStringLiteral("its header cannot be read (a damaged or truncated file?)");
         return nullptr;
@@ -209,10 +256,9 @@ pb::TaskStatus OcrJob::Run(const ProjectConfig& project, const QString& entry, c
                 readError = QStringLiteral("cannot read it: %1").arg(input.errorString());
             input.close();
             for (int index = 0; index < pageFile.pages; ++index) {
-                const QString name = pageFile.pages > 1 ? QStringLiteral("%1 page %2")
-                                                              .arg(Relative(entry, pageFile.path))
-                                                              .arg(index + 1)
-                                                        : Relative(entry, pageFile.path);
+                const QString name =
+                    pageFile.pages > 1 ? QStringLiteral("%1 page %2").arg(Relative(entry, pageFile.path)).arg(index + 1)
+                                       : Relative(entry, pageFile.path);
                 const auto fail = [&](const QString& why) {
                     sink.log(pb::LOG_KIND_ERROR, QStringLiteral("Page %1 of %2 (%3): %4; no PDF written")
                                                      .arg(done + 1)
@@ -283,7 +329,8 @@ pb::TaskStatus OcrJob::Run(const ProjectConfig& project, const QString& entry, c
                                                 .arg(mean)
                                                 .arg(timer.elapsed() - started));
                 if (words == 0)
-                    sink.log(pb::LOG_KIND_WARNING, QStringLiteral("Page %1 (%2): no text recognised").arg(done).arg(name));
+                    sink.log(pb::LOG_KIND_WARNING,
+                             QStringLiteral("Page %1 (%2): no text recognised").arg(done).arg(name));
                 else if (mean < project.minConfidence)
                     sink.log(pb::LOG_KIND_WARNING,
                              QStringLiteral("Page %1 (%2): mean word confidence %3 % is below the project's %4 %")

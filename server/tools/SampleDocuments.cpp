@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 namespace Daemon {
 
@@ -214,10 +215,14 @@ QImage SampleDocuments::ScannedPage(const QString& text, int number, bool faded)
     // The paper's grain everywhere, and dust: single dark pixels.
     Specks specks(static_cast<quint32>(number));
     const int grain = faded ? 40 : 12;
+    std::vector<int> grainTable(65536);
+    for (int& value : grainTable)
+        value = int(specks.Next(grain)) - grain / 2;
     for (int y = 0; y < image.height(); ++y) {
         uchar* row = image.scanLine(y);
+        const int* noise = grainTable.data() + (y * 7919) % (65536 - image.width());
         for (int x = 0; x < image.width(); ++x)
-            row[x] = static_cast<uchar>(qBound(0, row[x] + int(specks.Next(grain)) - grain / 2, 255));
+            row[x] = static_cast<uchar>(qBound(0, row[x] + noise[x], 255));
     }
     const int dust = faded ? 60000 : 2000;
     for (int i = 0; i < dust; ++i) {
@@ -259,12 +264,18 @@ QByteArray SampleDocuments::MultiPageTiff(const QList<QImage>& pages)
             quint32 value;
         };
         const Entry entries[] = {
-            {256, 4, static_cast<quint32>(page.width())},  {257, 4, static_cast<quint32>(page.height())},
-            {258, 3, 8},                                   {259, 3, 8}, // deflate
-            {262, 3, 1},                                   {273, 4, stripOffset},
-            {277, 3, 1},                                   {278, 4, static_cast<quint32>(page.height())},
-            {279, 4, static_cast<quint32>(strip.size())},  {282, 5, resolutionOffset},
-            {283, 5, resolutionOffset + 8},                {296, 3, 2}, // inches
+            {256, 4, static_cast<quint32>(page.width())},
+            {257, 4, static_cast<quint32>(page.height())},
+            {258, 3, 8},
+            {259, 3, 8}, // deflate
+            {262, 3, 1},
+            {273, 4, stripOffset},
+            {277, 3, 1},
+            {278, 4, static_cast<quint32>(page.height())},
+            {279, 4, static_cast<quint32>(strip.size())},
+            {282, 5, resolutionOffset},
+            {283, 5, resolutionOffset + 8},
+            {296, 3, 2}, // inches
         };
         Put16(bytes, static_cast<quint16>(std::size(entries)));
         for (const Entry& entry : entries) {
@@ -323,8 +334,9 @@ bool SampleDocuments::WriteScans(const QString& folder, QString& error)
         const QString path = scans + QLatin1Char('/') + name;
         const bool written = images.size() > 1 ? SaveBytes(MultiPageTiff(images), path, error)
                                                : SaveImage(images.first(), path, scan.format, error);
-        if (!written || !SaveTextPages(pageTexts, texts + QLatin1Char('/') + QLatin1String(scan.name) +
-                                                      QStringLiteral(".txt"), error))
+        if (!written ||
+            !SaveTextPages(pageTexts, texts + QLatin1Char('/') + QLatin1String(scan.name) + QStringLiteral(".txt"),
+                           error))
             return false;
     }
     return true;

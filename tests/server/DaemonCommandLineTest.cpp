@@ -166,6 +166,18 @@ TEST(DaemonCommandLineTest, ProjectsGiveTheirFoldersProcessorAndCommandToServerA
              R"({"data_folder": "data", "projects": [{"name": "A", "hot_folder": "in/a", "output_folder": "../out"}]})")},
         relative, error))
         << error.toStdString();
+    DaemonOptions recognition;
+    ASSERT_TRUE(DaemonCommandLine::Parse(
+        {"station", "--config",
+         write(R"({"projects": [{"name": "A", "hot_folder": "/in/a", "processor": "ocr", "min_confidence": 75,
+                   "languages": ["deu", "eng", "deu"]}, {"name": "B", "hot_folder": "/in/b", "processor": "ocr"}]})")},
+        recognition, error))
+        << error.toStdString();
+    EXPECT_EQ(recognition.server.projects[0].processor, PK_Ocr);
+    EXPECT_EQ(recognition.server.projects[0].languages, (QStringList{"deu", "eng"}));
+    EXPECT_EQ(recognition.server.projects[0].minConfidence, 75);
+    EXPECT_EQ(recognition.server.projects[1].languages, QStringList{"eng"});
+    EXPECT_EQ(recognition.server.projects[1].minConfidence, 60);
     const QString base = QFileInfo(folder.path()).absoluteFilePath();
     EXPECT_EQ(relative.server.dataFolder, base + QStringLiteral("/data"));
     EXPECT_EQ(relative.server.projects[0].hotFolder, base + QStringLiteral("/in/a"));
@@ -183,6 +195,12 @@ TEST(DaemonCommandLineTest, ProjectsGiveTheirFoldersProcessorAndCommandToServerA
          "absolute path"},
         {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "output_folder": "/in/a/out"}]})", "inside"},
         {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "timeout_seconds": 0}]})", "time limit"},
+        {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "processor": "ocr", "languages": ["../eng"]}]})",
+         "language"},
+        {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "processor": "ocr", "languages": []}]})",
+         "at least one language"},
+        {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "processor": "ocr", "min_confidence": 101}]})",
+         "minimum confidence"},
     };
     for (const Case& c : cases) {
         DaemonOptions other;
