@@ -93,11 +93,14 @@ void TaskList::RefreshRecords(IBackgroundTasksManagerClient& client, const CArra
     // Set anew by every refresh before any update, so a failed one leaves
     // nothing that is called again.
     updatedHook = updated;
-    if (following && options == trackedOptions)
+    statusChanges = 0;
+    if (following && options == trackedOptions) {
         UpdateChanged(listChanges.changed, selected, expired);
-    else
+        // The records not looked at run or failed as they did last time.
+        statusChanges = (running.isEmpty() ? 0 : uint32(TCH_Running)) | (failed.isEmpty() ? 0 : uint32(TCH_Failed));
+    } else {
         UpdateAll(selected, expired);
-    statusChanges = (running.isEmpty() ? 0 : uint32(TCH_Running)) | (failed.isEmpty() ? 0 : uint32(TCH_Failed));
+    }
 
     // In arrival order, whichever records were looked at.
     std::sort(expired.begin(), expired.end(),
@@ -178,6 +181,7 @@ void TaskList::UpdateRecord(TaskData& record, const QSet<CGuid>& selected, CArra
     const uint32 changes = record.Update(options);
     if (updatedHook)
         updatedHook(record, changes);
+    statusChanges |= changes & (TCH_Running | TCH_Failed);
     if (changes & TCH_Changed) {
         anyChange = true;
         changedIds.append(record.id);
