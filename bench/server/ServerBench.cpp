@@ -1,6 +1,7 @@
 // GetTasks with 1,000 / 10,000 / 50,000 tasks, GetStations with 1,000
 // stations, and reading a 10,000-entry log in blocks of 500, each against an
-// in-process daemon on a loopback port; the cost of one durable store write.
+// in-process daemon on a loopback port; the cost of one durable store write;
+// unary calls in flight by the thousand against docuvaned.
 
 #include "DaemonHost.h"
 #include "DaemonLog.h"
@@ -14,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -247,10 +249,10 @@ void Throughput(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-// One stored task change, as a client's answer waits for it: arg 1 is the
-// store as it runs (each commit synced to the disk before the answer), arg 0
-// the same with the sync after the commit left out. The folder is in the
-// build tree's file system unless BENCH_DATA names another.
+// One stored task change: arg 1 as a client's answer waits for it (synced to
+// the disk before it returns), arg 0 as progress is written (not synced).
+// The folder is in the build tree's file system unless BENCH_DATA names
+// another.
 void StoreWrite(benchmark::State& state)
 {
     const QString base = qEnvironmentVariable("BENCH_DATA", QCoreApplication::applicationDirPath());
@@ -259,8 +261,6 @@ void StoreWrite(benchmark::State& state)
     QString error;
     if (!database.Open(folder.path(), error))
         qFatal("%s", qPrintable(error));
-    if (state.range(0) == 0 && !database.Exec("PRAGMA synchronous=NORMAL"))
-        qFatal("PRAGMA failed");
     SqliteTaskStore store(database);
     TaskRecord record;
     record.task.set_id(std::string(16, 'x'));
@@ -273,12 +273,92 @@ void StoreWrite(benchmark::State& state)
     int progress = 0;
     for (auto _ : state) {
         stored.task.mutable_state()->set_progress(++progress % 100);
-        if (!store.TaskChanged(stored))
+        if (!(state.range(0) ? store.TaskChangedDurably(stored) : store.TaskChanged(stored)))
             state.SkipWithError("TaskChanged failed");
     }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(StoreWrite)->Arg(0)->Arg(1)->ArgName("synced")->Unit(benchmark::kMicrosecond);
+
+// Unary calls per second with arg calls in flight at once (GetTasks of 20
+// tasks over 8 connections), against docuvaned as a child process: the
+// build's own, or the one DOCUVANED names, so that two builds compare.
+void ConcurrentCalls(benchmark::State& state)
+{
+    const QString program =
+        qEnvironmentVariable("DOCUVANED", QCoreApplication::applicationDirPath() + QStringLiteral("/docuvaned"));
+    QTemporaryDir folder;
+    const QString portFile = folder.filePath(QStringLiteral("port"));
+    QProcess daemon;
+    daemon.start(program,
+                 {QStringLiteral("server"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                  QStringLiteral("--port-file"), portFile, QStringLiteral("--log-level"), QStringLiteral("error")});
+    int port = 0;
+    for (int i = 0; i < 500 && port == 0; ++i) {
+        QThread::msleep(10);
+        QFile file(portFile);
+        if (file.open(QIODevice::ReadOnly))
+            port = file.readAll().trimmed().toInt();
+    }
+    if (port == 0)
+        qFatal("%s did not start", qPrintable(program));
+    const std::string target = "127.0.0.1:" + std::to_string(port);
+    std::vector<std::unique_ptr<pb::BackgroundTasksManager::Stub>> stubs;
+    for (int i = 0; i < 8; ++i) {
+        grpc::ChannelArguments args;
+        args.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+        stubs.push_back(pb::BackgroundTasksManager::NewStub(
+            grpc::CreateCustomChannel(target, grpc::InsecureChannelCredentials(), args)));
+    }
+    pb::SubmitTaskRequest request;
+    request.set_name("Task");
+    for (int i = 0; i < 20; ++i) {
+        pb::Id id;
+        stubs[0]->SubmitTask(Context().get(), request, &id);
+    }
+    struct Call {
+        grpc::ClientContext context;
+        pb::TaskList reply;
+        grpc::Status status;
+        std::unique_ptr<grpc::ClientAsyncResponseReader<pb::TaskList>> reader;
+    };
+    const int count = static_cast<int>(state.range(0));
+    grpc::CompletionQueue queue;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<Call>> calls;
+        for (int i = 0; i < count; ++i) {
+            auto call = std::make_unique<Call>();
+            call->context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(60));
+            call->reader =
+                stubs[static_cast<size_t>(i) % stubs.size()]->AsyncGetTasks(&call->context, pb::Empty(), &queue);
+            call->reader->Finish(&call->reply, &call->status, call.get());
+            calls.push_back(std::move(call));
+        }
+        for (int i = 0; i < count; ++i) {
+            void* tag = nullptr;
+            bool ok = false;
+            queue.Next(&tag, &ok);
+            if (!static_cast<Call*>(tag)->status.ok())
+                state.SkipWithError("a call failed");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    QFile status(QStringLiteral("/proc/%1/status").arg(daemon.processId()));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Threads:"))
+                state.counters["daemon_threads_after"] = line.mid(8).trimmed().toDouble();
+        }
+    }
+    queue.Shutdown();
+    void* tag = nullptr;
+    bool ok = false;
+    while (queue.Next(&tag, &ok)) {
+    }
+    daemon.terminate();
+    daemon.waitForFinished(5000);
+}
+BENCHMARK(ConcurrentCalls)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(Throughput)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

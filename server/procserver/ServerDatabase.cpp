@@ -240,10 +240,11 @@ bool ServerDatabase::Open(const QString& dataFolder, QString& error)
         return false;
     }
     sqlite3_busy_timeout(db, 5000);
-    // WAL with FULL sync: every commit is on the disk before the client hears
-    // OK, so a file system that fails or turns read-only the next moment, or a
-    // power loss, costs nothing that was answered.
-    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") || !Exec(Schema)) {
+    // WAL: a commit survives a killed process. Those a client's answer waits
+    // for are synced to the disk first (RunDurably), and with them every
+    // commit before; progress and log rows in between are not, as their
+    // sync would cost a disk flush each.
+    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") || !Exec(Schema)) {
         error = QStringLiteral("Cannot prepare the database %1: %2")
                     .arg(QFile::decodeName(path), QString::fromUtf8(sqlite3_errmsg(db)));
         return false;
@@ -333,9 +334,20 @@ grpc::Status ServerDatabase::WriteFailure(const QString& what, int code) const
         status, QStringLiteral("%1 could not be stored: %2 (data folder %3)").arg(what, Cause(code), folder));
 }
 
+bool ServerDatabase::RunDurably(Statement& statement)
+{
+    // FULL syncs the log at the commit, NORMAL does not; the setting is the
+    // connection's and may change between transactions.
+    if (!Exec("PRAGMA synchronous=FULL"))
+        return false;
+    const bool ok = statement.Run();
+    Exec("PRAGMA synchronous=NORMAL");
+    return ok;
+}
+
 bool ServerDatabase::Write(Statement& statement)
 {
-    const bool ok = statement.Run();
+    const bool ok = RunDurably(statement);
     lastError = ok ? SQLITE_OK : statement.Error();
     NoteWrite(ok, lastError);
     return ok;

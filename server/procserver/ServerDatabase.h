@@ -58,6 +58,9 @@ public:
     sqlite3* Handle() const { return db; }
     QString Folder() const { return folder; }
     bool Exec(const char* sql);
+    // Runs the statement with its commit on the disk before it returns (with
+    // every commit before it): for what a client's answer waits for.
+    bool RunDurably(Statement& statement);
     // A test knob: the file may not grow beyond its current size or this many
     // pages, whichever is larger, as if its disk were full.
     bool LimitPages(int maxPages);

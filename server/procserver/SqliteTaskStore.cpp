@@ -56,9 +56,9 @@ void SqliteTaskStore::Load()
     }
 }
 
-bool SqliteTaskStore::Written(ServerDatabase::Statement& statement)
+bool SqliteTaskStore::Written(ServerDatabase::Statement& statement, bool durable)
 {
-    const bool ok = statement.Run();
+    const bool ok = durable ? db.RunDurably(statement) : statement.Run();
     lastError = ok ? SQLITE_OK : statement.Error();
     db.NoteWrite(ok, lastError);
     return ok;
@@ -77,7 +77,7 @@ TaskRecord* SqliteTaskStore::AddTask(TaskRecord record)
         .Bind(4, record.work.SerializeAsString())
         .BindText(5, record.project)
         .BindText(6, record.claim);
-    if (!Written(insertTask))
+    if (!Written(insertTask, true))
         return nullptr;
     const std::string id = record.Id();
     index[id] = tasks.size();
@@ -101,6 +101,12 @@ bool SqliteTaskStore::TaskChanged(const TaskRecord& record)
 {
     updateTask.Bind(1, static_cast<qint64>(record.sequence)).Bind(2, record.task.SerializeAsString());
     return Written(updateTask);
+}
+
+bool SqliteTaskStore::TaskChangedDurably(const TaskRecord& record)
+{
+    updateTask.Bind(1, static_cast<qint64>(record.sequence)).Bind(2, record.task.SerializeAsString());
+    return Written(updateTask, true);
 }
 
 void SqliteTaskStore::ForEachTask(const std::function<void(const TaskRecord&)>& visit) const

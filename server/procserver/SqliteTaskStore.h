@@ -21,6 +21,7 @@ public:
     TaskRecord* AddTask(TaskRecord record) override;
     TaskRecord* FindTask(const std::string& id) override;
     bool TaskChanged(const TaskRecord& record) override;
+    bool TaskChangedDurably(const TaskRecord& record) override;
     int TaskCount() const override { return static_cast<int>(tasks.size()); }
     void ForEachTask(const std::function<void(const TaskRecord&)>& visit) const override;
 
@@ -34,7 +35,7 @@ private:
     using Counts = std::array<qint64, 3>;
     void Load();
     const TaskRecord* Record(const std::string& id) const;
-    bool Written(ServerDatabase::Statement& statement);
+    bool Written(ServerDatabase::Statement& statement, bool durable = false);
 
     ServerDatabase& db;
     std::deque<TaskRecord> tasks;

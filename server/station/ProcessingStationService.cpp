@@ -8,6 +8,7 @@
 #include "RequestRules.h"
 #include "StationPriority.h"
 #include "StationProjects.h"
+#include "UnaryAnswer.h"
 
 #include <QSysInfo>
 #include <QThread>
@@ -50,10 +51,13 @@ int ProcessingStationService::AllowedFor(const pb::StationSettings& settings) co
     return settings.max_executors() < 0 ? undefinedExecutors : settings.max_executors();
 }
 
-grpc::Status ProcessingStationService::Hello(grpc::ServerContext*, const pb::HelloRequest*, pb::HelloReply* reply)
+grpc::ServerUnaryReactor* ProcessingStationService::Hello(grpc::CallbackServerContext* context, const pb::HelloRequest*,
+                                                          pb::HelloReply* reply)
 {
-    *reply = HelloReply();
-    return grpc::Status::OK;
+    return Answer(context, [&]() -> grpc::Status {
+        *reply = HelloReply();
+        return grpc::Status::OK;
+    });
 }
 
 grpc::ServerWriteReactor<pb::WatchEvent>* ProcessingStationService::Watch(grpc::CallbackServerContext* context,
@@ -62,61 +66,72 @@ grpc::ServerWriteReactor<pb::WatchEvent>* ProcessingStationService::Watch(grpc::
     return watchHub.Serve(context, request);
 }
 
-grpc::Status ProcessingStationService::GetStationInfo(grpc::ServerContext*, const pb::Empty*, pb::StationInfo* reply)
+grpc::ServerUnaryReactor* ProcessingStationService::GetStationInfo(grpc::CallbackServerContext* context,
+                                                                   const pb::Empty*, pb::StationInfo* reply)
 {
-    std::lock_guard lock(mutex);
-    if (configured) {
-        reply->set_id(config.station_id());
-        reply->set_status(pb::STATION_STATUS_STARTED);
+    return Answer(context, [&]() -> grpc::Status {
+        std::lock_guard lock(mutex);
+        if (configured) {
+            reply->set_id(config.station_id());
+            reply->set_status(pb::STATION_STATUS_STARTED);
+            reply->set_allowed_executors(allowedExecutors);
+            *reply->mutable_settings() = config.settings();
+        } else {
+            reply->set_status(pb::STATION_STATUS_STOPPED);
+            reply->mutable_settings()->set_name(defaultName.toStdString());
+            reply->mutable_settings()->set_max_executors(-1);
+            reply->mutable_settings()->set_priority(0x20);
+        }
+        return grpc::Status::OK;
+    });
+}
+
+grpc::ServerUnaryReactor* ProcessingStationService::Configure(grpc::CallbackServerContext* context,
+                                                              const pb::StationConfig* request,
+                                                              pb::StationConfigReply* reply)
+{
+    return Answer(context, [&]() -> grpc::Status {
+        if (grpc::Status role = ClientRole::MayChange(context, "configure the station"); !role.ok())
+            return role;
+        grpc::Status status = RequestRules::CheckId(request->station_id(), "station");
+        if (status.ok())
+            status = RequestRules::CheckStationSettings(request->settings());
+        if (status.ok())
+            status = RequestRules::CheckName(request->server_name(), "server name", false);
+        if (!status.ok())
+            return status;
+        std::lock_guard lock(mutex);
+        if (shuttingDown)
+            return RequestRules::Fail(grpc::StatusCode::UNAVAILABLE, QStringLiteral("The station is shutting down"));
+        if (!configured || config.server_name() != request->server_name() ||
+            config.station_id() != request->station_id())
+            DaemonLog::Info(
+                QStringLiteral("Configured by the server \"%1\" as \"%2\"")
+                    .arg(RequestRules::Text(request->server_name()), RequestRules::Text(request->settings().name())));
+        config = *request;
+        configured = true;
+        allowedExecutors = AllowedFor(request->settings());
+        tasks.SetRunnerName(RequestRules::Text(request->settings().name()));
         reply->set_allowed_executors(allowedExecutors);
-        *reply->mutable_settings() = config.settings();
-    } else {
-        reply->set_status(pb::STATION_STATUS_STOPPED);
-        reply->mutable_settings()->set_name(defaultName.toStdString());
-        reply->mutable_settings()->set_max_executors(-1);
-        reply->mutable_settings()->set_priority(0x20);
-    }
-    return grpc::Status::OK;
+        reply->set_station_name(request->settings().name());
+        return grpc::Status::OK;
+    });
 }
 
-grpc::Status ProcessingStationService::Configure(grpc::ServerContext* context, const pb::StationConfig* request,
-                                                 pb::StationConfigReply* reply)
+grpc::ServerUnaryReactor* ProcessingStationService::Release(grpc::CallbackServerContext* context, const pb::Empty*,
+                                                            pb::Empty*)
 {
-    if (grpc::Status role = ClientRole::MayChange(context, "configure the station"); !role.ok())
-        return role;
-    grpc::Status status = RequestRules::CheckId(request->station_id(), "station");
-    if (status.ok())
-        status = RequestRules::CheckStationSettings(request->settings());
-    if (status.ok())
-        status = RequestRules::CheckName(request->server_name(), "server name", false);
-    if (!status.ok())
-        return status;
-    std::lock_guard lock(mutex);
-    if (shuttingDown)
-        return RequestRules::Fail(grpc::StatusCode::UNAVAILABLE, QStringLiteral("The station is shutting down"));
-    if (!configured || config.server_name() != request->server_name() || config.station_id() != request->station_id())
-        DaemonLog::Info(
-            QStringLiteral("Configured by the server \"%1\" as \"%2\"")
-                .arg(RequestRules::Text(request->server_name()), RequestRules::Text(request->settings().name())));
-    config = *request;
-    configured = true;
-    allowedExecutors = AllowedFor(request->settings());
-    tasks.SetRunnerName(RequestRules::Text(request->settings().name()));
-    reply->set_allowed_executors(allowedExecutors);
-    reply->set_station_name(request->settings().name());
-    return grpc::Status::OK;
-}
-
-grpc::Status ProcessingStationService::Release(grpc::ServerContext* context, const pb::Empty*, pb::Empty*)
-{
-    if (grpc::Status role = ClientRole::MayChange(context, "release the station"); !role.ok())
-        return role;
-    std::lock_guard lock(mutex);
-    if (configured)
-        DaemonLog::Info(QStringLiteral("Released by the server \"%1\"").arg(RequestRules::Text(config.server_name())));
-    configured = false;
-    allowedExecutors = 0;
-    return grpc::Status::OK;
+    return Answer(context, [&]() -> grpc::Status {
+        if (grpc::Status role = ClientRole::MayChange(context, "release the station"); !role.ok())
+            return role;
+        std::lock_guard lock(mutex);
+        if (configured)
+            DaemonLog::Info(
+                QStringLiteral("Released by the server \"%1\"").arg(RequestRules::Text(config.server_name())));
+        configured = false;
+        allowedExecutors = 0;
+        return grpc::Status::OK;
+    });
 }
 
 grpc::Status ProcessingStationService::RunTask(grpc::ServerContext* context, const pb::RunTaskRequest* request,
@@ -244,12 +259,14 @@ grpc::Status ProcessingStationService::RunTask(grpc::ServerContext* context, con
     return grpc::Status::OK;
 }
 
-grpc::Status ProcessingStationService::CancelTask(grpc::ServerContext* context, const pb::StationTaskRequest* request,
-                                                  pb::Empty*)
+grpc::ServerUnaryReactor* ProcessingStationService::CancelTask(grpc::CallbackServerContext* context,
+                                                               const pb::StationTaskRequest* request, pb::Empty*)
 {
-    if (grpc::Status role = ClientRole::MayChange(context, "cancel tasks"); !role.ok())
-        return role;
-    return tasks.CancelTask(request->task_id(), std::string());
+    return Answer(context, [&]() -> grpc::Status {
+        if (grpc::Status role = ClientRole::MayChange(context, "cancel tasks"); !role.ok())
+            return role;
+        return tasks.CancelTask(request->task_id(), std::string());
+    });
 }
 
 } // namespace Daemon

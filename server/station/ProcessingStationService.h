@@ -11,11 +11,22 @@
 
 namespace Daemon {
 
-// Watch is a callback stream (WatchHub): no thread is held per open stream.
-class ProcessingStationService
-    : public pb::ProcessingStation::WithCallbackMethod_Watch<pb::ProcessingStation::Service> {
+// The unary methods and Watch on the callback API (see UnaryAnswer.h): no
+// thread is held per call in flight or per open stream. RunTask keeps one
+// thread per task it runs, as its work does.
+using StationServiceBase = pb::ProcessingStation::WithCallbackMethod_Hello<
+    pb::ProcessingStation::WithCallbackMethod_Watch<pb::ProcessingStation::WithCallbackMethod_GetStationInfo<
+        pb::ProcessingStation::WithCallbackMethod_Configure<pb::ProcessingStation::WithCallbackMethod_Release<
+            pb::ProcessingStation::WithCallbackMethod_CancelTask<pb::ProcessingStation::Service>>>>>>;
+
+class ProcessingStationService : public StationServiceBase {
 public:
-    using pb::ProcessingStation::WithCallbackMethod_Watch<pb::ProcessingStation::Service>::Watch;
+    using StationServiceBase::CancelTask;
+    using StationServiceBase::Configure;
+    using StationServiceBase::GetStationInfo;
+    using StationServiceBase::Hello;
+    using StationServiceBase::Release;
+    using StationServiceBase::Watch;
     // executors: what an undefined maximum (-1) means, 0 for the processor count.
     ProcessingStationService(const QString& stationName, int executors, WatchHub& watchHub);
 
@@ -24,16 +35,19 @@ public:
     // Ends running tasks and refuses new ones; called before the daemon stops.
     void Shutdown();
 
-    grpc::Status Hello(grpc::ServerContext*, const pb::HelloRequest*, pb::HelloReply* reply) override;
+    grpc::ServerUnaryReactor* Hello(grpc::CallbackServerContext*, const pb::HelloRequest*,
+                                    pb::HelloReply* reply) override;
     grpc::ServerWriteReactor<pb::WatchEvent>* Watch(grpc::CallbackServerContext* context,
                                                     const pb::WatchRequest* request) override;
-    grpc::Status GetStationInfo(grpc::ServerContext*, const pb::Empty*, pb::StationInfo* reply) override;
-    grpc::Status Configure(grpc::ServerContext*, const pb::StationConfig* request,
-                           pb::StationConfigReply* reply) override;
-    grpc::Status Release(grpc::ServerContext*, const pb::Empty*, pb::Empty*) override;
+    grpc::ServerUnaryReactor* GetStationInfo(grpc::CallbackServerContext*, const pb::Empty*,
+                                             pb::StationInfo* reply) override;
+    grpc::ServerUnaryReactor* Configure(grpc::CallbackServerContext*, const pb::StationConfig* request,
+                                        pb::StationConfigReply* reply) override;
+    grpc::ServerUnaryReactor* Release(grpc::CallbackServerContext*, const pb::Empty*, pb::Empty*) override;
     grpc::Status RunTask(grpc::ServerContext* context, const pb::RunTaskRequest* request,
                          grpc::ServerWriter<pb::TaskEvent>* writer) override;
-    grpc::Status CancelTask(grpc::ServerContext*, const pb::StationTaskRequest* request, pb::Empty*) override;
+    grpc::ServerUnaryReactor* CancelTask(grpc::CallbackServerContext*, const pb::StationTaskRequest* request,
+                                         pb::Empty*) override;
 
 private:
     int AllowedFor(const pb::StationSettings& settings) const;

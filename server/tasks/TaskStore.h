@@ -31,6 +31,10 @@ public:
     // it and returns false when it could not. Only the record's sequence and
     // task are stored, so a changed copy may be written before the record changes.
     virtual bool TaskChanged(const TaskRecord& record) = 0;
+    // The same for a change a client's answer waits for: a persistent store
+    // has it on the disk before it returns (and every change before it).
+    // New tasks are always written so.
+    virtual bool TaskChangedDurably(const TaskRecord& record) { return TaskChanged(record); }
     virtual int TaskCount() const = 0;
     // Every task in submission order.
     virtual void ForEachTask(const std::function<void(const TaskRecord&)>& visit) const = 0;

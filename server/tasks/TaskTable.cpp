@@ -202,7 +202,7 @@ bool TaskTable::Prewrite(const TaskRecord& record, const std::function<void(pb::
     copy.sequence = record.sequence;
     copy.task = record.task;
     change(*copy.task.mutable_state());
-    return store->TaskChanged(copy);
+    return store->TaskChangedDurably(copy);
 }
 
 int TaskTable::RetryUnsaved()

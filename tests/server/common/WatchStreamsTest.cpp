@@ -1,6 +1,6 @@
-// Thousands of open Watch streams cost the daemon no thread each, the other
-// calls keep being answered meanwhile, and a stream past the daemon's limit
-// is refused with a readable reason.
+// Thousands of open Watch streams, or of unary calls in flight, cost the
+// daemon no thread each; the other calls keep being answered meanwhile, and
+// a stream past the daemon's limit is refused with a readable reason.
 
 #include "ServerTestSupport.h"
 #include "WatchHub.h"
@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -147,6 +150,71 @@ TEST(WatchStreamsTest, ThousandsOfStreamsKeepTheThreadCountFlatAndTheLimitRefuse
     EXPECT_EQ(refused.error_code(), grpc::StatusCode::RESOURCE_EXHAUSTED) << refused.error_message();
     EXPECT_NE(refused.error_message().find("3000 watch streams open, its limit"), std::string::npos)
         << refused.error_message();
+}
+
+TEST(WatchStreamsTest, TenThousandConcurrentCallsAreServedOnABoundedPool)
+{
+    constexpr int Calls = 10000;
+    // A daemon of its own: only its threads are counted.
+    ChildDaemon server(QStringLiteral("server"), {"--log-level", "error"});
+    ASSERT_TRUE(server.Start()) << server.Output().toStdString();
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(server.ProcessId());
+    const auto threads = [&tasks] {
+        return static_cast<int>(QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    };
+    Client client(server.Target());
+    for (int i = 0; i < 20; ++i)
+        client.Submit(QStringLiteral("task %1").arg(i));
+    std::vector<std::unique_ptr<pb::BackgroundTasksManager::Stub>> stubs;
+    for (int i = 0; i < 8; ++i) {
+        grpc::ChannelArguments args;
+        args.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+        stubs.push_back(pb::BackgroundTasksManager::NewStub(
+            grpc::CreateCustomChannel(server.Target(), grpc::InsecureChannelCredentials(), args)));
+    }
+    EXPECT_EQ(client.Tasks().size(), 20u); // warm: the connections and the daemon's pools
+    struct Call {
+        grpc::ClientContext context;
+        pb::TaskList reply;
+        grpc::Status status;
+        std::unique_ptr<grpc::ClientAsyncResponseReader<pb::TaskList>> reader;
+    };
+    const int before = threads();
+    std::atomic<int> peak{before};
+    std::atomic<bool> done{false};
+    std::thread sampler([&] {
+        while (!done) {
+            peak = std::max(peak.load(), threads());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    grpc::CompletionQueue queue;
+    std::vector<std::unique_ptr<Call>> calls;
+    for (int i = 0; i < Calls; ++i) {
+        auto call = std::make_unique<Call>();
+        call->context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(60));
+        call->reader = stubs[static_cast<size_t>(i) % stubs.size()]->AsyncGetTasks(&call->context, pb::Empty(), &queue);
+        call->reader->Finish(&call->reply, &call->status, call.get());
+        calls.push_back(std::move(call));
+    }
+    int answered = 0;
+    for (int i = 0; i < Calls; ++i) {
+        void* tag = nullptr;
+        bool ok = false;
+        ASSERT_TRUE(queue.Next(&tag, &ok));
+        const Call* call = static_cast<const Call*>(tag);
+        answered += call->status.ok() && call->reply.tasks_size() == 20;
+    }
+    done = true;
+    sampler.join();
+    queue.Shutdown();
+    void* tag = nullptr;
+    bool ok = false;
+    while (queue.Next(&tag, &ok)) {
+    }
+    std::printf("threads before %d concurrent calls: %d, at most during them: %d\n", Calls, before, peak.load());
+    EXPECT_EQ(answered, Calls);
+    EXPECT_LT(peak - before, 40) << "threads grew from " << before << " to " << peak;
 }
 
 } // namespace

@@ -195,6 +195,10 @@ TEST(StorageFailureTest, WorkAnsweredOkSurvivesTheFileSystemFailingTheNextMoment
         Client client(server.Target());
         for (int i = 0; i < 20; ++i)
             acknowledged.insert(client.Submit(QStringLiteral("before %1").arg(i)));
+        pb::ServerSettings wanted = client.Settings();
+        wanted.set_description("answered");
+        pb::Empty empty;
+        ASSERT_TRUE(client.server->SetServerSettings(Client::Context().get(), wanted, &empty).ok());
         ASSERT_TRUE(disk.Fail()) << disk.Problem();
         pb::Id id;
         const grpc::Status refused =
@@ -210,6 +214,7 @@ TEST(StorageFailureTest, WorkAnsweredOkSurvivesTheFileSystemFailingTheNextMoment
     std::set<std::string> present = TaskIds(client);
     EXPECT_EQ(present, acknowledged) << present.size() << " of " << acknowledged.size()
                                      << " tasks answered OK are there";
+    EXPECT_EQ(client.Settings().description(), "answered");
     again.Stop();
 }
 
