@@ -1,6 +1,7 @@
 #include "MonitorServerData.h"
 
 #include "GadraPrompt.h"
+#include "KBlocking.h"
 #include "KException.h"
 #include "KFactory.h"
 #include "KMessage.h"
@@ -9,14 +10,18 @@
 #include "MonitorStationsUpdater.h"
 #include "MonitorTasksUpdater.h"
 
-#include <atomic>
+#include <algorithm>
+#include <chrono>
 #include <new>
+#include <thread>
 
 using namespace KObj;
 using namespace Quellar;
 
 namespace {
 constexpr const char* Unit = "MonitorServerData";
+// Between two connects to a server that refused the last one.
+constexpr int64 ProbePauseMs = 150;
 
 CPtr<IRemotingClient> AsRemoting(const CPtr<CObject>& client)
 {
@@ -35,11 +40,6 @@ template <class T, class... A> T* NewUpdater(A&&... args)
     }
 }
 } // namespace
-
-struct MonitorServerData::TClosedSink : IRemotingClientNotifySink {
-    void OnClientClosed() override { closed = true; }
-    std::atomic<bool> closed{false};
-};
 
 bool MonitorServerData::Connect(const CUnicodeString& serverAddress)
 {
@@ -69,17 +69,8 @@ bool MonitorServerData::Connect(const CUnicodeString& serverAddress)
         address.clear();
         return false;
     }
-    WatchClosed();
     CreateUpdaters();
     return true;
-}
-
-void MonitorServerData::WatchClosed()
-{
-    if (auto* source = dynamic_cast<INotifySource*>(tasksManagerClient.get())) {
-        closedSink = std::make_shared<TClosedSink>();
-        source->Subscribe(closedSink.get(), 0);
-    }
 }
 
 bool MonitorServerData::ConnectClient(const CPtr<IRemotingClient>& client)
@@ -108,29 +99,45 @@ void MonitorServerData::CreateUpdaters()
     stationsUpdater = NewUpdater<MonitorStationsUpdater>(serverClient);
 }
 
-bool MonitorServerData::CheckConnection(CUnicodeString& errorText) const
+bool MonitorServerData::CheckConnection(CUnicodeString& errorText, const CException* failure) const
 {
     if (address.isEmpty())
         KORVO_INTERNAL_ERROR(Unit, QStringLiteral("not connected"));
     errorText.clear();
-    if (closedSink && closedSink->closed) {
-        errorText = CMessage("MSG_ZOL_CAUSE_NO_ANSWER").GetText();
+    const auto* netFailure = dynamic_cast<const KorvoNet::CKorvoNetException*>(failure);
+    if (netFailure && netFailure->WasServiceSilent()) {
+        errorText = netFailure->GetText();
         return false;
     }
-    CPtr<IDVProcessingServerClient> probe = CreateObjectAs<IDVProcessingServerClient>(ServerClientClass);
-    CPtr<IRemotingClient> remoting = AsRemoting(probe);
-    try {
-        remoting->Connect(address, GetRemotingProtocol(0));
-        remoting->Disconnect();
-        // The record's own connection must answer too.
-        if (settingsUpdater && settingsUpdater->serverClient)
-            settingsUpdater->serverClient->GetServerState();
-        return true;
-    } catch (const CInternalError&) {
-        throw;
-    } catch (const CException& e) {
-        errorText = e.GetText();
-        return false;
+    // A server that restarts refuses connections for a moment.
+    const int64 comeBackByMs = netFailure && (netFailure->GetCause() == KorvoNet::CKorvoNetException::NC_Refused ||
+                                              netFailure->GetCause() == KorvoNet::CKorvoNetException::NC_Reset)
+                                   ? netFailure->GetDeadlineMs()
+                                   : 0;
+    for (;;) {
+        CPtr<IDVProcessingServerClient> probe = CreateObjectAs<IDVProcessingServerClient>(ServerClientClass);
+        CPtr<IRemotingClient> remoting = AsRemoting(probe);
+        try {
+            remoting->Connect(address, GetRemotingProtocol(0));
+            remoting->Disconnect();
+            // The record's own connection must answer too.
+            if (settingsUpdater && settingsUpdater->serverClient)
+                settingsUpdater->serverClient->GetServerState();
+            return true;
+        } catch (const CInternalError&) {
+            throw;
+        } catch (const KorvoNet::CKorvoNetException& e) {
+            if (e.GetCause() != KorvoNet::CKorvoNetException::NC_Refused || KorvoNet::SteadyNowMs() >= comeBackByMs) {
+                errorText = e.GetText();
+                return false;
+            }
+        } catch (const CException& e) {
+            errorText = e.GetText();
+            return false;
+        }
+        // Not before the next try of a fresh connection would make sense.
+        const int64 pauseMs = std::min<int64>(ProbePauseMs, comeBackByMs - KorvoNet::SteadyNowMs());
+        RunBlocking([pauseMs] { std::this_thread::sleep_for(std::chrono::milliseconds(std::max<int64>(0, pauseMs))); });
     }
 }
 
@@ -147,11 +154,8 @@ void MonitorServerData::Disconnect()
         serverClient.reset();
     }
     if (tasksManagerClient) {
-        if (auto* source = dynamic_cast<INotifySource*>(tasksManagerClient.get()); source && closedSink)
-            source->Unsubscribe(closedSink.get());
         AsRemoting(tasksManagerClient)->Disconnect();
         tasksManagerClient.reset();
     }
-    closedSink.reset();
     address.clear();
 }

@@ -4,9 +4,8 @@
 // application's server list; a copy shares the clients and the updater
 // pointers, and only Disconnect deletes the updaters.
 
+#include "KException.h"
 #include "Quellar.h"
-
-#include <memory>
 
 class MonitorSettingsUpdater;
 class MonitorTasksUpdater;
@@ -17,11 +16,14 @@ public:
     // true when both clients are connected and the updaters exist; on
     // failure the user has seen one error box and the record is empty.
     bool Connect(const KObj::CUnicodeString& serverAddress);
-    // true when the server answers; otherwise errorText is the failure's
-    // text. Changes nothing in the record. A server whose tasks manager the
-    // client has already seen go silent is not asked again: that would cost
-    // another connect timeout on a server that hangs.
-    bool CheckConnection(KObj::CUnicodeString& errorText) const;
+    // true when the server that is at the address now answers, on a fresh
+    // connection, and the record's own connection answers too; otherwise
+    // errorText is the failure's text. Changes nothing in the record. Given
+    // the failure that led to the check: a server seen silent during that
+    // very call is not asked again (that would cost another connect timeout
+    // on a server that hangs), and one whose connection was reset or refused
+    // is given until that call's deadline to come back (it may be restarting).
+    bool CheckConnection(KObj::CUnicodeString& errorText, const KObj::CException* failure = nullptr) const;
     void Disconnect();
 
     KObj::CUnicodeString address;
@@ -32,12 +34,6 @@ public:
     MonitorStationsUpdater* stationsUpdater = nullptr;
 
 private:
-    struct TClosedSink;
     bool ConnectClient(const KObj::CPtr<Quellar::IRemotingClient>& client);
-    void WatchClosed();
     void CreateUpdaters();
-
-    // Told by the tasks manager's client when its service is gone; shared by
-    // the copies of the record.
-    std::shared_ptr<TClosedSink> closedSink;
 };

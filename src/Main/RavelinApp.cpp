@@ -135,29 +135,30 @@ bool CRavelinApp::OnIdle(int idleCount)
         QTimer::singleShot(0, QCoreApplication::instance(),
                            [this] { GadraGuard(&mainFrame, WM_NULL, [this] { FinishDeferredConnectionLost(); }); });
     }
-    bool failed = false;
     try {
         if (mainFrame.IsWindow()) {
             mainFrame.GetTree().RefreshServerNodes(false);
             if (auto* serversView = dynamic_cast<CProcServersView*>(mainFrame.GetCurrentView()))
                 serversView->UpdateServerRows(false);
         }
-    } catch (const KObj::CException&) {
-        failed = true;
+    } catch (const KObj::CException& failure) {
+        NoticeLostServer(failure);
     } catch (...) {
     }
-    if (failed)
-        NoticeLostServer();
     return CWinApp::OnIdle(idleCount);
 }
 
 void CRavelinApp::WindowProcExceptionHandler(const KObj::CException& exception, CWnd* wnd, unsigned message,
                                              std::uintptr_t wParam, std::intptr_t lParam)
 {
+    // Once the user has asked to quit, no box would show (its loop ends at
+    // once): the server stays, and the exit remembers it.
+    if (GadraIsQuitRequested())
+        return;
     SuspendRefresh();
     try {
         CUnicodeString errorText;
-        if (servers.isEmpty() || servers[0].CheckConnection(errorText)) {
+        if (servers.isEmpty() || servers[0].CheckConnection(errorText, &exception)) {
             CWinApp::WindowProcExceptionHandler(exception, wnd, message, wParam, lParam);
         } else if (IsServerInUse()) {
             // The dialogs over the frame (or the work the GUI thread waits
@@ -182,17 +183,17 @@ void CRavelinApp::WindowProcExceptionHandler(const KObj::CException& exception, 
     ResumeRefresh();
 }
 
-void CRavelinApp::NoticeLostServer()
+void CRavelinApp::NoticeLostServer(const KObj::CException& failure)
 {
     // Any other failure is reported by the next command or timer tick. A
     // server that stopped answering is noticed now: every idle pass would
     // otherwise wait for it again, and the check answers at once when the
-    // watch has seen it go silent meanwhile.
-    if (servers.isEmpty())
+    // watch saw it go silent during the call that failed.
+    if (servers.isEmpty() || GadraIsQuitRequested())
         return;
     try {
         CUnicodeString errorText;
-        if (servers[0].CheckConnection(errorText))
+        if (servers[0].CheckConnection(errorText, &failure))
             return;
         lostConnectionText = errorText;
         connectionLostPending = true;
@@ -212,7 +213,9 @@ bool CRavelinApp::IsServerInUse() const
 void CRavelinApp::ConnectionLost(const CUnicodeString& errorText)
 {
     connectionLostPending = false;
-    if (servers.isEmpty())
+    // Its box is the only way a server leaves the list; after a quit request
+    // the box would not show.
+    if (servers.isEmpty() || GadraIsQuitRequested())
         return;
     CUnicodeString name = servers[0].address;
     if (servers[0].settingsUpdater)

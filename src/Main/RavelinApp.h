@@ -99,7 +99,7 @@ private:
     void FinishDeferredConnectionLost();
     // After the idle pass failed to reach the server: the connection-lost
     // procedure when the server no longer answers.
-    void NoticeLostServer();
+    void NoticeLostServer(const KObj::CException& failure);
 
     MonitorSettings settings;
     std::unique_ptr<KObj::CSetupNoticeHold> startupNotices;

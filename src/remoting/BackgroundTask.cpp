@@ -88,7 +88,7 @@ void BackgroundTask::Fetch()
     pb::Id request;
     request.set_value(IdBytes(id));
     pb::Task reply;
-    connection->Call(
+    connection->Read(
         [&](grpc::ClientContext& context) { return connection->TasksManager().GetTask(&context, request, &reply); });
     // Not part of any list: the next GetState asks again.
     Take(reply);
@@ -187,7 +187,7 @@ KObj::int32 BackgroundTask::GetLogEntries(KObj::CArray<KObj::CPtr<Quellar::ITask
     request.set_first(first);
     request.set_max_count(maxCount);
     pb::LogEntries reply;
-    connection->Call([&](grpc::ClientContext& context) {
+    connection->Read([&](grpc::ClientContext& context) {
         return connection->TasksManager().GetLogEntries(&context, request, &reply);
     });
     entries.clear();

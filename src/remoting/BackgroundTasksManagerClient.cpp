@@ -84,7 +84,7 @@ bool BackgroundTasksManagerClient::FetchChanges(std::shared_ptr<ListReply>& repl
     request.set_instance(listInstance);
     request.set_revision(listRevision);
     bool unimplemented = false;
-    Link().Call([&](grpc::ClientContext& context) {
+    Link().Read([&](grpc::ClientContext& context) {
         grpc::Status status = Link().TasksManager().GetTaskChanges(&context, request, reply->changes);
         if (status.error_code() == grpc::StatusCode::UNIMPLEMENTED) {
             unimplemented = true;
@@ -100,7 +100,7 @@ void BackgroundTasksManagerClient::FetchWholeList(std::shared_ptr<ListReply>& re
     reply = std::make_shared<ListReply>();
     reply->list = google::protobuf::Arena::CreateMessage<pb::TaskList>(&reply->arena);
     pb::Empty request;
-    Link().Call(
+    Link().Read(
         [&](grpc::ClientContext& context) { return Link().TasksManager().GetTasks(&context, request, reply->list); });
 }
 
@@ -253,24 +253,30 @@ void BackgroundTasksManagerClient::Unsubscribe(Quellar::IRemotingClientNotifySin
 void BackgroundTasksManagerClient::OnConnected()
 {
     const KObj::uint64 epoch = notifier->NextEpoch();
-    std::shared_ptr<pb::BackgroundTasksManager::Stub> stub = Link().SharedTasksManager();
-    std::shared_ptr<grpc::Channel> channel = Link().GetChannel();
     std::weak_ptr<RemotingNotifier> weakNotifier = notifier;
+    // Every stream goes over the connection's current channel: a read that
+    // found the old one reset has replaced it.
+    std::weak_ptr<RemotingConnection> weakLink = SharedLink();
     watch = std::make_shared<RemotingWatch>(
-        [stub, channel](grpc::ClientContext* context, const pb::WatchRequest& request, grpc::CompletionQueue* queue) {
+        [weakLink](grpc::ClientContext* context, const pb::WatchRequest& request,
+                   grpc::CompletionQueue* queue) -> std::unique_ptr<grpc::ClientAsyncReaderInterface<pb::WatchEvent>> {
+            std::shared_ptr<RemotingConnection> link = weakLink.lock();
+            std::shared_ptr<pb::BackgroundTasksManager::Stub> stub = link ? link->SharedTasksManager() : nullptr;
+            if (!stub)
+                return nullptr;
             return stub->PrepareAsyncWatch(context, request, queue);
         },
         [weakNotifier, epoch] {
             if (std::shared_ptr<RemotingNotifier> target = weakNotifier.lock())
                 target->PostClosed(epoch);
         },
-        RemotingWatch::GetHeartbeatMs(), RemotingWatch::GetSilenceMs());
+        RemotingWatch::GetHeartbeatMs(), RemotingWatch::GetSilenceMs(), Link().GetCallTimeout(), Link().GetHealth());
     watch->Start();
 
     // A call that fails because the service went away tells the subscribers
     // before the failure reaches the caller, so that they can tell this
-    // failure from others: the watch sees a killed or stopping daemon within
-    // milliseconds. The wait for the watch runs where the call ran; on the
+    // failure from others: the watch gives a service that stopped answering
+    // up when the call's deadline has passed. The wait for the watch runs where the call ran; on the
     // application's thread the subscribers hear it at once. In work that
     // thread handed over (RunBlocking) they hear it there right after the
     // work, before its caller goes on; from any other thread the notice is

@@ -24,7 +24,7 @@ KObj::CPtr<Quellar::IProcessingServerSettings> DVProcessingServerClient::GetServ
 {
     pb::Empty request;
     pb::ServerSettings reply;
-    Link().Call(
+    Link().Read(
         [&](grpc::ClientContext& context) { return Link().Server().GetServerSettings(&context, request, &reply); });
     return std::make_shared<ProcessingServerSettings>(reply);
 }
@@ -66,7 +66,7 @@ KObj::int32 DVProcessingServerClient::GetServerState()
     pb::Empty request;
     pb::ServerStateReply reply;
     stateCached = false;
-    Link().Call(
+    Link().Read(
         [&](grpc::ClientContext& context) { return Link().Server().GetServerState(&context, request, &reply); });
     cachedState = reply.state();
     cachedDetails = QString::fromStdString(reply.details());
@@ -123,7 +123,7 @@ void DVProcessingServerClient::GetStations(KObj::CArray<KObj::CPtr<Quellar::ISta
 {
     pb::Empty request;
     pb::StationList reply;
-    Link().Call([&](grpc::ClientContext& context) { return Link().Server().GetStations(&context, request, &reply); });
+    Link().Read([&](grpc::ClientContext& context) { return Link().Server().GetStations(&context, request, &reply); });
     KObj::CArray<KObj::CPtr<Quellar::IStationInfo>> result;
     result.reserve(reply.stations_size());
     for (const pb::StationInfo& station : reply.stations()) {

@@ -12,7 +12,7 @@ KObj::CPtr<Quellar::IStationInfo> DVProcessingStationClient::GetStationInfo()
 {
     pb::Empty request;
     pb::StationInfo reply;
-    Link().Call(
+    Link().Read(
         [&](grpc::ClientContext& context) { return Link().Station().GetStationInfo(&context, request, &reply); });
     // A station that was never configured by a server has no id yet.
     if (reply.id().empty())

@@ -187,14 +187,69 @@ void RemotingConnection::CheckRole(const KObj::CUnicodeString& target, const pb:
 }
 
 void RemotingConnection::Adopt(const std::shared_ptr<grpc::Channel>& candidate, const KObj::CUnicodeString& target,
-                               const pb::HelloReply& reply)
+                               KObj::int32 transport, const pb::HelloReply& reply)
 {
-    channel = candidate;
     address = target;
+    transportUsed = transport;
     remoteRole = reply.role();
+    health = RemotingHealth::For(target);
+    UseChannel(candidate);
+    NoteAnswer();
+}
+
+void RemotingConnection::UseChannel(const std::shared_ptr<grpc::Channel>& fresh)
+{
+    std::lock_guard lock(lineMutex);
+    if (channel) {
+        retired.push_back({channel, serverStub, stationStub, tasksStub});
+        // Only a call still running on another thread needs an old line; a
+        // few renewals back none does.
+        if (retired.size() > 4)
+            retired.erase(retired.begin());
+    }
+    channel = fresh;
     serverStub = pb::ProcessingServer::NewStub(channel);
     stationStub = pb::ProcessingStation::NewStub(channel);
     tasksStub = pb::BackgroundTasksManager::NewStub(channel);
+}
+
+bool RemotingConnection::ShouldRenew(const grpc::Status& status) const
+{
+    if (!answered.load())
+        return false;
+    const KorvoNet::CKorvoNetException::TCause cause = RemotingError::TransportCause(status);
+    return cause == KorvoNet::CKorvoNetException::NC_Refused || cause == KorvoNet::CKorvoNetException::NC_Reset;
+}
+
+void RemotingConnection::Renew(KObj::int64 deadlineMs)
+{
+    std::shared_ptr<grpc::Channel> fresh = CreateChannel(address, transportUsed);
+    const KObj::int64 leftMs = std::max<KObj::int64>(0, deadlineMs - KorvoNet::SteadyNowMs());
+    // A restarting service is refused for a moment; the fresh channel keeps
+    // trying (gRPC's reconnect back-off, at most a second) until it is back.
+    fresh->WaitForConnected(std::chrono::system_clock::now() + std::chrono::milliseconds(leftMs));
+    UseChannel(fresh);
+}
+
+void RemotingConnection::NoteAnswer()
+{
+    answered = true;
+    if (health)
+        health->NoteAnswer();
+}
+
+bool RemotingConnection::WasSilent(const grpc::Status& status, KObj::int64 deadlineMs) const
+{
+    const KorvoNet::CKorvoNetException::TCause cause = RemotingError::TransportCause(status);
+    if (cause != KorvoNet::CKorvoNetException::NC_Deadline && cause != KorvoNet::CKorvoNetException::NC_Keepalive)
+        return false;
+    return health && health->SilentBefore(deadlineMs);
+}
+
+std::shared_ptr<pb::BackgroundTasksManager::Stub> RemotingConnection::SharedTasksManager() const
+{
+    std::lock_guard lock(lineMutex);
+    return tasksStub;
 }
 
 void RemotingConnection::Open(const KObj::CUnicodeString& addressText, KObj::int32 protocol)
@@ -229,7 +284,7 @@ void RemotingConnection::Open(const KObj::CUnicodeString& addressText, KObj::int
         const grpc::Status status = Hello(candidate, reply, connectTimeoutMs);
         if (status.ok()) {
             CheckRole(target, reply);
-            Adopt(candidate, target, reply);
+            Adopt(candidate, target, transport, reply);
             return;
         }
         if (firstTarget.isEmpty()) {
@@ -265,21 +320,28 @@ void RemotingConnection::OpenLocal(const KObj::CUnicodeString& endpoint)
         RemotingError::Throw(status, QStringLiteral("The user's background task service"), target, connectTimeoutMs);
     }
     CheckRole(target, reply);
-    Adopt(candidate, target, reply);
+    Adopt(candidate, target, RemotingConfig::ProtocolPlain, reply);
 }
 
 void RemotingConnection::Close()
 {
-    serverStub.reset();
-    stationStub.reset();
-    tasksStub.reset();
-    channel.reset();
+    {
+        std::lock_guard lock(lineMutex);
+        serverStub.reset();
+        stationStub.reset();
+        tasksStub.reset();
+        channel.reset();
+        retired.clear();
+    }
     address.clear();
     remoteRole = pb::SERVICE_ROLE_UNSPECIFIED;
+    answered = false;
+    health.reset();
 }
 
 pb::ProcessingServer::Stub& RemotingConnection::Server()
 {
+    std::lock_guard lock(lineMutex);
     if (!serverStub)
         RemotingError::ThrowNotConnected(GetServiceText());
     return *serverStub;
@@ -287,6 +349,7 @@ pb::ProcessingServer::Stub& RemotingConnection::Server()
 
 pb::ProcessingStation::Stub& RemotingConnection::Station()
 {
+    std::lock_guard lock(lineMutex);
     if (!stationStub)
         RemotingError::ThrowNotConnected(GetServiceText());
     return *stationStub;
@@ -294,6 +357,7 @@ pb::ProcessingStation::Stub& RemotingConnection::Station()
 
 pb::BackgroundTasksManager::Stub& RemotingConnection::TasksManager()
 {
+    std::lock_guard lock(lineMutex);
     if (!tasksStub)
         RemotingError::ThrowNotConnected(GetServiceText());
     return *tasksStub;

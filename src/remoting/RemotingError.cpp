@@ -49,6 +49,34 @@ bool RemotingError::IsTransportFailure(grpc::StatusCode code)
            code == grpc::StatusCode::CANCELLED;
 }
 
+KorvoNet::CKorvoNetException::TCause RemotingError::TransportCause(const grpc::Status& status)
+{
+    using Net = KorvoNet::CKorvoNetException;
+    const QString detail = QString::fromStdString(status.error_message());
+    const auto has = [&detail](const char* marker) {
+        return detail.contains(QLatin1String(marker), Qt::CaseInsensitive);
+    };
+    switch (status.error_code()) {
+    case grpc::StatusCode::DEADLINE_EXCEEDED:
+        return Net::NC_Deadline;
+    case grpc::StatusCode::UNAVAILABLE:
+        break;
+    default:
+        return Net::NC_Other;
+    }
+    // TLS texts also mention the socket; they are none of these.
+    if (has("certificate") || has("handshake") || has("wrong version number"))
+        return Net::NC_Other;
+    if (has("keepalive"))
+        return Net::NC_Keepalive;
+    if (has("refused") || has("No such file"))
+        return Net::NC_Refused;
+    if (has("reset") || has("Socket closed") || has("EOF") || has("GOAWAY") || has("Broken pipe") ||
+        has("Connection closed") || has("Transport closed"))
+        return Net::NC_Reset;
+    return Net::NC_Other;
+}
+
 KObj::CUnicodeString RemotingError::DescribeTransportFailure(const grpc::Status& status, KObj::int32 timeoutMs)
 {
     const QString detail = QString::fromStdString(status.error_message());
@@ -74,19 +102,21 @@ KObj::CUnicodeString RemotingError::DescribeTransportFailure(const grpc::Status&
         return QStringLiteral("the TLS handshake failed: the service does not use TLS");
     if (detail.contains(QLatin1String("handshake failed"), Qt::CaseInsensitive))
         return QStringLiteral("the TLS handshake failed");
-    if (detail.contains(QLatin1String("refused"), Qt::CaseInsensitive))
-        return QStringLiteral("connection refused");
-    if (detail.contains(QLatin1String("No such file"), Qt::CaseInsensitive))
-        return QStringLiteral("nothing listens at that socket");
+    switch (TransportCause(status)) {
+    case KorvoNet::CKorvoNetException::NC_Keepalive:
+        return QStringLiteral("the connection stopped answering its keepalive pings");
+    case KorvoNet::CKorvoNetException::NC_Refused:
+        return detail.contains(QLatin1String("No such file"), Qt::CaseInsensitive)
+                   ? QStringLiteral("nothing listens at that socket")
+                   : QStringLiteral("connection refused");
+    case KorvoNet::CKorvoNetException::NC_Reset:
+        return QStringLiteral("the connection was reset");
+    default:
+        break;
+    }
     if (detail.contains(QLatin1String("DNS"), Qt::CaseInsensitive) ||
         detail.contains(QLatin1String("resolve"), Qt::CaseInsensitive))
         return QStringLiteral("the host name could not be resolved");
-    if (detail.contains(QLatin1String("reset"), Qt::CaseInsensitive) ||
-        detail.contains(QLatin1String("Socket closed"), Qt::CaseInsensitive) ||
-        detail.contains(QLatin1String("EOF"), Qt::CaseInsensitive) ||
-        detail.contains(QLatin1String("GOAWAY"), Qt::CaseInsensitive) ||
-        detail.contains(QLatin1String("Broken pipe"), Qt::CaseInsensitive))
-        return QStringLiteral("the connection was dropped");
     if (detail.contains(QLatin1String("unreachable"), Qt::CaseInsensitive))
         return QStringLiteral("the network is unreachable");
     if (detail.contains(QLatin1String("timed out"), Qt::CaseInsensitive) ||
@@ -98,12 +128,18 @@ KObj::CUnicodeString RemotingError::DescribeTransportFailure(const grpc::Status&
 }
 
 void RemotingError::Throw(const grpc::Status& status, const KObj::CUnicodeString& service,
-                          const KObj::CUnicodeString& address, KObj::int32 timeoutMs)
+                          const KObj::CUnicodeString& address, KObj::int32 timeoutMs, bool serviceSilent,
+                          KObj::int64 deadlineMs)
 {
     if (IsTransportFailure(status.error_code())) {
-        throw KorvoNet::CKorvoNetException(QStringLiteral("%1 at %2 is not reachable: %3")
-                                               .arg(service, address, DescribeTransportFailure(status, timeoutMs)) +
-                                           Technical(status));
+        KorvoNet::CKorvoNetException failure(
+            QStringLiteral("%1 at %2 is not reachable: %3")
+                    .arg(service, address, DescribeTransportFailure(status, timeoutMs)) +
+                Technical(status),
+            TransportCause(status));
+        failure.SetServiceSilent(serviceSilent);
+        failure.SetDeadlineMs(deadlineMs);
+        throw failure;
     }
     // The daemons put a sentence for people into the message; show it as it is.
     QString cause = QString::fromStdString(status.error_message()).trimmed();
@@ -118,7 +154,7 @@ void RemotingError::ThrowConnectFailure(const grpc::Status& status, const KObj::
     // A service that drops the connection while it is being opened most
     // likely speaks the other transport, or wants a client certificate.
     if (status.error_code() == grpc::StatusCode::UNAVAILABLE &&
-        DescribeTransportFailure(status, timeoutMs) == QLatin1String("the connection was dropped")) {
+        TransportCause(status) == KorvoNet::CKorvoNetException::NC_Reset) {
         const QString cause =
             tls ? QStringLiteral("the service closed the connection during the TLS handshake; it requires a client "
                                  "certificate that this console lacks (settings Remoting\\ClientCertFile and "
@@ -126,7 +162,8 @@ void RemotingError::ThrowConnectFailure(const grpc::Status& status, const KObj::
                 : QStringLiteral("the connection was dropped; if the service uses TLS, connect with protocol "
                                  "value 2 or an https:// address");
         throw KorvoNet::CKorvoNetException(
-            QStringLiteral("%1 at %2 is not reachable: %3").arg(service, address, cause) + Technical(status));
+            QStringLiteral("%1 at %2 is not reachable: %3").arg(service, address, cause) + Technical(status),
+            KorvoNet::CKorvoNetException::NC_Reset);
     }
     Throw(status, service, address, timeoutMs);
 }

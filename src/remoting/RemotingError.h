@@ -15,13 +15,18 @@ public:
     // True for the status codes that mean the transport failed.
     static bool IsTransportFailure(grpc::StatusCode code);
 
+    // What the transport saw: refused, reset, keepalive, deadline or other.
+    static KorvoNet::CKorvoNetException::TCause TransportCause(const grpc::Status& status);
+
     // The cause of a transport failure in words ("connection refused").
     static KObj::CUnicodeString DescribeTransportFailure(const grpc::Status& status, KObj::int32 timeoutMs);
 
     // Throws the exception for a failed call. `service` names the service
-    // ("The processing server"), `address` is where it was reached.
+    // ("The processing server"), `address` is where it was reached;
+    // serviceSilent and deadlineMs go into a transport failure's exception.
     [[noreturn]] static void Throw(const grpc::Status& status, const KObj::CUnicodeString& service,
-                                   const KObj::CUnicodeString& address, KObj::int32 timeoutMs);
+                                   const KObj::CUnicodeString& address, KObj::int32 timeoutMs,
+                                   bool serviceSilent = false, KObj::int64 deadlineMs = 0);
 
     // The handshake of a connect failed; `tls` says whether the connection
     // used TLS, which explains a connection dropped at once.

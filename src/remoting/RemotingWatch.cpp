@@ -1,7 +1,10 @@
 #include "RemotingWatch.h"
 
+#include "KException.h"
+
 #include <QtGlobal>
 
+#include <algorithm>
 #include <chrono>
 
 namespace Remoting {
@@ -20,10 +23,17 @@ void* const TagStart = reinterpret_cast<void*>(1);
 void* const TagRead = reinterpret_cast<void*>(2);
 void* const TagFinish = reinterpret_cast<void*>(3);
 
+// The pause before the stream is opened again: doubled after every attempt
+// that brought no event, up to a second.
+constexpr int FirstBackoffMs = 100;
+constexpr int MaxBackoffMs = 1000;
+
 } // namespace
 
-RemotingWatch::RemotingWatch(TStart startFn, std::function<void()> endedFn, int heartbeat, int silence)
-    : start(std::move(startFn)), ended(std::move(endedFn)), heartbeatMs(heartbeat), silenceMs(silence)
+RemotingWatch::RemotingWatch(TStart startFn, std::function<void()> endedFn, int heartbeat, int silence, int giveUp,
+                             std::shared_ptr<RemotingHealth> serviceHealth)
+    : start(std::move(startFn)), ended(std::move(endedFn)), heartbeatMs(heartbeat), silenceMs(silence),
+      giveUpMs(giveUp), health(std::move(serviceHealth))
 {
 }
 
@@ -50,17 +60,24 @@ void RemotingWatch::Start()
         finished = false;
         serviceGone = false;
     }
+    // The service has just answered the connect.
+    lastAnswerMs = KorvoNet::SteadyNowMs();
     thread = std::thread([this] { Run(); });
 }
 
 void RemotingWatch::Stop()
 {
-    stopping = true;
     {
         std::lock_guard lock(mutex);
+        stopping = true;
         if (context)
             context->TryCancel();
     }
+    {
+        // Wakes a back-off pause.
+        std::lock_guard lock(endMutex);
+    }
+    endChanged.notify_all();
     if (thread.joinable())
         thread.join();
 }
@@ -68,46 +85,103 @@ void RemotingWatch::Stop()
 bool RemotingWatch::WaitForServiceGone(int timeoutMs)
 {
     std::unique_lock lock(endMutex);
+    if (finished)
+        return serviceGone;
+    // A service that answered lately may be restarting: that is no reason to wait.
+    const KObj::int64 dueInMs = lastAnswerMs.load() + giveUpMs - KorvoNet::SteadyNowMs();
+    if (dueInMs > timeoutMs)
+        return false;
     endChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return finished; });
     return serviceGone;
 }
 
+void RemotingWatch::NoteAnswer()
+{
+    lastAnswerMs = KorvoNet::SteadyNowMs();
+    if (health)
+        health->NoteAnswer();
+}
+
 void RemotingWatch::Run()
+{
+    bool gone = false;
+    int backoffMs = FirstBackoffMs;
+    while (!stopping) {
+        const KObj::int64 answeredBefore = lastAnswerMs.load();
+        const TStreamEnd end = RunStream();
+        if (end == SE_Stopped || stopping)
+            break;
+        // A service at its limit of streams refuses this one but is there:
+        // the console goes on without its watch rather than taking it for gone.
+        if (end == SE_Exhausted)
+            break;
+        if (end == SE_Silent && health)
+            health->NoteSilence();
+        if (lastAnswerMs.load() != answeredBefore)
+            backoffMs = FirstBackoffMs;
+        const KObj::int64 quietMs = KorvoNet::SteadyNowMs() - lastAnswerMs.load();
+        if (quietMs >= giveUpMs) {
+            gone = true;
+            break;
+        }
+        std::unique_lock lock(endMutex);
+        endChanged.wait_for(lock, std::chrono::milliseconds(std::min<KObj::int64>(backoffMs, giveUpMs - quietMs)),
+                            [this] { return stopping.load(); });
+        backoffMs = std::min(backoffMs * 2, MaxBackoffMs);
+    }
+    {
+        std::lock_guard lock(endMutex);
+        finished = true;
+        serviceGone = gone && !stopping;
+    }
+    endChanged.notify_all();
+    if (gone && !stopping && ended)
+        ended();
+}
+
+RemotingWatch::TStreamEnd RemotingWatch::RunStream()
 {
     grpc::ClientContext streamContext;
     grpc::CompletionQueue queue;
-    {
-        std::lock_guard lock(mutex);
-        if (stopping)
-            return;
-        context = &streamContext;
-    }
     docuvane::remoting::v1::WatchRequest request;
     request.set_heartbeat_millis(static_cast<unsigned>(heartbeatMs));
     docuvane::remoting::v1::WatchEvent event;
     grpc::Status status;
-    auto reader = start(&streamContext, request, &queue);
+    std::unique_ptr<grpc::ClientAsyncReaderInterface<docuvane::remoting::v1::WatchEvent>> reader;
+    {
+        std::lock_guard lock(mutex);
+        if (stopping)
+            return SE_Stopped;
+        reader = start(&streamContext, request, &queue);
+        if (!reader)
+            return SE_Stopped;
+        context = &streamContext;
+    }
+    ++streams;
     reader->StartCall(TagStart);
 
     bool ending = false; // the stream is being taken down
-    bool closed = false; // the service went away (as opposed to Stop)
-    auto endStream = [&](bool serviceGone) {
+    TStreamEnd end = SE_Broken;
+    auto endStream = [&](TStreamEnd why) {
         if (ending)
             return;
         ending = true;
-        closed = serviceGone && !stopping;
+        end = why;
         streamContext.TryCancel();
     };
 
     for (;;) {
         void* tag = nullptr;
         bool ok = false;
-        const auto deadline = std::chrono::system_clock::now() + std::chrono::milliseconds(silenceMs);
+        // Silent for the silence time, or the give-up time is over.
+        const KObj::int64 giveUpInMs = lastAnswerMs.load() + giveUpMs - KorvoNet::SteadyNowMs();
+        const auto deadline = std::chrono::system_clock::now() +
+                              std::chrono::milliseconds(std::clamp<KObj::int64>(giveUpInMs, 0, silenceMs));
         const grpc::CompletionQueue::NextStatus next = queue.AsyncNext(&tag, &ok, deadline);
         if (next == grpc::CompletionQueue::SHUTDOWN)
             break;
         if (next == grpc::CompletionQueue::TIMEOUT) {
-            endStream(true); // heartbeats stopped: the service hangs or the network is gone
+            endStream(SE_Silent); // heartbeats stopped: the service hangs or the network is gone
             continue;
         }
         if (tag == TagFinish) {
@@ -116,19 +190,20 @@ void RemotingWatch::Run()
         }
         // TagStart or TagRead.
         if (ok && !ending && !stopping) {
-            if (tag == TagRead && event.kind() == docuvane::remoting::v1::WatchEvent::KIND_SHUTDOWN) {
-                endStream(true);
-                reader->Finish(&status, TagFinish);
-            } else {
-                reader->Read(&event, TagRead);
+            if (tag == TagRead) {
+                NoteAnswer();
+                if (event.kind() == docuvane::remoting::v1::WatchEvent::KIND_SHUTDOWN) {
+                    // The service stops; it may be back at once.
+                    endStream(SE_Broken);
+                    reader->Finish(&status, TagFinish);
+                    continue;
+                }
             }
+            reader->Read(&event, TagRead);
         } else {
             // The stream broke: the daemon died or closed it. Not cancelled
             // here, so that Finish brings the daemon's own status.
-            if (!ending) {
-                ending = true;
-                closed = !stopping;
-            }
+            ending = true;
             reader->Finish(&status, TagFinish);
         }
     }
@@ -136,18 +211,11 @@ void RemotingWatch::Run()
         std::lock_guard lock(mutex);
         context = nullptr;
     }
-    // A service at its limit of streams refuses this one but is there: the
-    // console goes on without its watch rather than taking it for gone.
+    if (stopping)
+        return SE_Stopped;
     if (status.error_code() == grpc::StatusCode::RESOURCE_EXHAUSTED)
-        closed = false;
-    {
-        std::lock_guard lock(endMutex);
-        finished = true;
-        serviceGone = closed && !stopping;
-    }
-    endChanged.notify_all();
-    if (closed && !stopping && ended)
-        ended();
+        return SE_Exhausted;
+    return end;
 }
 
 } // namespace Remoting

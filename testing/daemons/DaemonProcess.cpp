@@ -51,6 +51,9 @@ bool DaemonProcess::Start()
     if (role == DR_UserService) {
         address = socketPath.isEmpty() ? dataDir.path() + QStringLiteral("/user.sock") : socketPath;
         args << QStringLiteral("--socket") << address;
+    } else if (port != 0) {
+        // Started again: where it listened before.
+        args << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:%1").arg(port);
     } else {
         // The daemon picks a free port and writes it down: no race for the port.
         QFile::remove(portFile);
@@ -113,6 +116,12 @@ bool DaemonProcess::WaitUntilAnswering(int timeoutMs)
         QThread::msleep(50);
     }
     return false;
+}
+
+bool DaemonProcess::Restart()
+{
+    Kill();
+    return Start();
 }
 
 void DaemonProcess::Stop()

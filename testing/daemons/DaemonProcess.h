@@ -36,6 +36,9 @@ public:
         probeCredentials = std::move(credentials);
         probeCertificateName = std::move(certificateName);
     }
+    // SIGKILL, then the daemon again on the same port (as a service manager
+    // restarts it); false as Start.
+    bool Restart();
     // SIGTERM and wait; SIGTERM only; SIGKILL (kill -9) and wait.
     void Stop();
     void Terminate();

@@ -105,6 +105,27 @@ TEST_F(AppFixture, ServerIsRememberedOnExitAndReconnectedOnTheNextStart)
     EXPECT_EQ(Tree().GetItems().size(), 5);
 }
 
+TEST_F(AppFixture, ExitRightAfterTheServerDiedRemembersIt)
+{
+    qputenv("RAVELIN_REMOTING_CALL_TIMEOUT_MS", "1000");
+    StartConsole();
+    qunsetenv("RAVELIN_REMOTING_CALL_TIMEOUT_MS");
+    const QString address = server->GetAddress();
+    // The list of servers: the idle pass asks the server for its rows, once
+    // the state it read at the start is old.
+    Select(0);
+    server->Kill();
+    QTest::qWait(1100);
+    // Exit at once; an idle pass still runs before the loop ends and finds
+    // the server gone. No box can be shown any more, so the server stays.
+    Frame().ExecuteCommand(ID_ZOL_EXIT);
+    app->RunIdle();
+    EXPECT_EQ(app->GetServerCount(), 1);
+    EXPECT_EQ(prompts.GetCount(), 0) << (prompts.GetCount() ? prompts.Last().text.toStdString() : "");
+    ExitConsole();
+    EXPECT_EQ(AppSettings::RememberedServer().Get(), address) << "the next start reconnects when it is back";
+}
+
 TEST_F(AppFixture, MenuCommandAndAcceleratorReachTheirHandlers)
 {
     StartConsole();
@@ -250,13 +271,16 @@ protected:
         for (const auto& [name, value] : settings)
             qunsetenv(name);
     }
-    // The connection-lost box, told by the watch rather than by a probe.
+    // The connection-lost box with the failed call's own cause: the watch saw
+    // the server silent during that call, so no probe waited for it again.
     void ExpectLostAsTheWatchTellsIt()
     {
         ASSERT_EQ(prompts.GetCount(), 1);
         const QString lost = KObj::CMessage("MSG_ZOL_CONNECTION_LOST", QStringLiteral("Demo Office")).GetText();
-        EXPECT_EQ(prompts.Last().text.toStdString(),
-                  (lost + KObj::CMessage("MSG_ZOL_CAUSE_NO_ANSWER").GetText()).toStdString());
+        EXPECT_TRUE(prompts.Last().text.startsWith(lost + QStringLiteral("The processing server at ")))
+            << prompts.Last().text.toStdString();
+        EXPECT_TRUE(prompts.Last().text.contains(QStringLiteral("no answer within 1.5 seconds")))
+            << prompts.Last().text.toStdString();
         EXPECT_EQ(app->GetServerCount(), 0);
     }
 };
@@ -278,20 +302,25 @@ TEST_F(HungServerTest, AnIdlePassThatCannotReachTheServerStartsTheConnectionLost
     EXPECT_EQ(runner->GetLoopWaitCount() - waitsBefore, 1);
 }
 
-TEST_F(HungServerTest, ATasksRefreshOnAWorkerThatFindsTheServerGoneTellsTheRecordBeforeItFails)
+TEST_F(HungServerTest, AKilledServerIsAskedAgainAndTheCheckNamesTheRefusal)
 {
     StartConsoleWithShortDeadline();
     const MonitorServerData& record = app->GetServer(0);
     ASSERT_NE(record.tasksUpdater, nullptr);
     server->Kill();
-    // The refresh runs its list call on a worker and fails at once; the
-    // watch's word that the service is gone reaches the record before the
-    // failure reaches this caller, with no event handled in between.
-    EXPECT_THROW(record.tasksUpdater->Refresh({}), KObj::CException);
-    QString error;
-    EXPECT_FALSE(record.CheckConnection(error));
-    EXPECT_EQ(error.toStdString(), KObj::CMessage("MSG_ZOL_CAUSE_NO_ANSWER").GetText().toStdString())
-        << "told by the watch, not by a probe";
+    // The list call runs on a worker; its connection is refused, and the
+    // fresh one too until the deadline. The watch saw the stream break, not a
+    // silence: the check asks the address again and says why it failed.
+    try {
+        record.tasksUpdater->Refresh({});
+        ADD_FAILURE() << "the refresh succeeded on a killed server";
+    } catch (const KorvoNet::CKorvoNetException& failure) {
+        EXPECT_EQ(failure.GetCause(), KorvoNet::CKorvoNetException::NC_Refused) << failure.GetText().toStdString();
+        EXPECT_FALSE(failure.WasServiceSilent());
+        QString error;
+        EXPECT_FALSE(record.CheckConnection(error, &failure));
+        EXPECT_TRUE(error.contains(QStringLiteral("connection refused"))) << error.toStdString();
+    }
 }
 
 TEST_F(HungServerTest, TheWindowStaysLiveRunsNoCommandAndTheServerIsThenLost)

@@ -11,9 +11,11 @@
 #include "MonitorTasksUpdater.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTcpServer>
 
 #include <csignal>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -160,52 +162,68 @@ TEST_F(MonitorServerDataTest, ABrokenExistingConnectionFailsTheCheck)
     ExpectEmpty(record);
 }
 
-TEST_F(MonitorServerDataTest, AServerThatWentSilentDuringACallIsNotAskedAgain)
+TEST_F(MonitorServerDataTest, OnlyTheCallThatSawTheServerSilentSkipsTheProbe)
 {
     // A short deadline and a watch that notices silence before it runs out.
     const std::pair<const char*, const char*> settings[] = {{"RAVELIN_REMOTING_CALL_TIMEOUT_MS", "1500"},
                                                             {"RAVELIN_REMOTING_HEARTBEAT_MS", "100"},
                                                             {"RAVELIN_REMOTING_WATCH_SILENCE_MS", "500"}};
-    // The refresh on the application's thread, and on a worker as long work
-    // handed over by the GUI thread runs: there the notice that the service
-    // went silent is posted to the application's thread before the work ends.
-    for (const bool onWorker : {false, true}) {
-        SCOPED_TRACE(onWorker ? "on a worker" : "on the application's thread");
-        for (const auto& [name, value] : settings)
-            qputenv(name, value);
-        DaemonProcess server(DaemonProcess::DR_Server);
-        ASSERT_TRUE(server.Start()) << server.GetError().toStdString();
-        MonitorServerData record;
-        ASSERT_TRUE(record.Connect(server.GetAddress()));
-        for (const auto& [name, value] : settings)
-            qunsetenv(name);
-        record.tasksUpdater->Refresh({});
-        QString error;
-        EXPECT_TRUE(record.CheckConnection(error));
+    for (const auto& [name, value] : settings)
+        qputenv(name, value);
+    DaemonProcess server(DaemonProcess::DR_Server);
+    ASSERT_TRUE(server.Start()) << server.GetError().toStdString();
+    MonitorServerData record;
+    ASSERT_TRUE(record.Connect(server.GetAddress()));
+    record.tasksUpdater->Refresh({});
+    QString error;
+    EXPECT_TRUE(record.CheckConnection(error));
 
-        StopAndWaitUntilStopped(server.GetPid());
-        bool failed = false;
-        auto refresh = [&] {
-            try {
-                record.tasksUpdater->Refresh({});
-            } catch (const KObj::CException&) {
-                failed = true;
-            }
-        };
-        if (onWorker) {
-            std::thread worker(refresh);
-            worker.join();
-            QCoreApplication::sendPostedEvents();
-        } else {
-            refresh();
-        }
-        EXPECT_TRUE(failed);
-        EXPECT_FALSE(record.CheckConnection(error));
-        EXPECT_EQ(error, KObj::CMessage("MSG_ZOL_CAUSE_NO_ANSWER").GetText()) << "told by the watch, not by a probe";
-        ::kill(pid_t(server.GetPid()), SIGCONT);
-        record.Disconnect();
-        ExpectEmpty(record);
+    StopAndWaitUntilStopped(server.GetPid());
+    std::optional<KorvoNet::CKorvoNetException> failure;
+    try {
+        record.tasksUpdater->Refresh({});
+    } catch (const KorvoNet::CKorvoNetException& e) {
+        failure = e;
     }
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->WasServiceSilent());
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(record.CheckConnection(error, &*failure));
+    EXPECT_LT(timer.elapsed(), 200) << "no probe waited for the hung server";
+    EXPECT_EQ(error, failure->GetText()) << "the failed call's own cause";
+    // Without that failure the check asks, and the hung server does not answer.
+    EXPECT_FALSE(record.CheckConnection(error));
+    EXPECT_GE(timer.elapsed(), 1000);
+
+    ::kill(pid_t(server.GetPid()), SIGCONT);
+    for (const auto& [name, value] : settings)
+        qunsetenv(name);
+    record.Disconnect();
+    ExpectEmpty(record);
+}
+
+// A server killed and started again on the same port between two calls: the
+// reads and the check reach the process that is there now.
+TEST_F(MonitorServerDataTest, ARestartedServerAnswersTheCheckAndTheReads)
+{
+    qputenv("RAVELIN_REMOTING_CALL_TIMEOUT_MS", "3000");
+    DaemonProcess server(DaemonProcess::DR_Server);
+    ASSERT_TRUE(server.Start()) << server.GetError().toStdString();
+    MonitorServerData record;
+    ASSERT_TRUE(record.Connect(server.GetAddress()));
+    qunsetenv("RAVELIN_REMOTING_CALL_TIMEOUT_MS");
+    record.tasksUpdater->Refresh({});
+    record.stationsUpdater->Refresh();
+
+    ASSERT_TRUE(server.Restart()) << server.GetError().toStdString();
+    EXPECT_NO_THROW(record.tasksUpdater->Refresh({}));
+    EXPECT_NO_THROW(record.stationsUpdater->Refresh());
+    QString error;
+    EXPECT_TRUE(record.CheckConnection(error)) << error.toStdString();
+    EXPECT_TRUE(prompt.questions.empty());
+    record.Disconnect();
+    ExpectEmpty(record);
 }
 
 TEST_F(MonitorServerDataTest, EmptyRecordAndProgramDefects)

@@ -293,8 +293,11 @@ TEST_F(RemotingDaemon, LogOfATaskOnTheUserService)
     EXPECT_TRUE(entries.isEmpty());
 }
 
-TEST_F(RemotingDaemon, ClosedAfterCleanStopAndAfterKill)
+TEST_F(RemotingDaemon, ClosedAfterCleanStopAndAfterKillOnceTheDeadlineHasPassed)
 {
+    // A service that stays away is given up when it has not answered for the
+    // call deadline, not at the first broken stream: it might be restarting.
+    EnvGuard deadline("RAVELIN_REMOTING_CALL_TIMEOUT_MS", "1000");
     for (bool kill : {false, true}) {
         DaemonProcess daemon(DaemonProcess::DR_Server);
         StartDaemon(daemon);
@@ -310,8 +313,9 @@ TEST_F(RemotingDaemon, ClosedAfterCleanStopAndAfterKill)
             daemon.Kill();
         else
             daemon.Terminate();
-        EXPECT_TRUE(WaitFor([&] { return sink.calls > 0; }, 2000)) << (kill ? "kill -9" : "SIGTERM");
-        EXPECT_LT(timer.elapsed(), 2000) << (kill ? "kill -9" : "SIGTERM");
+        EXPECT_TRUE(WaitFor([&] { return sink.calls > 0; }, 3000)) << (kill ? "kill -9" : "SIGTERM");
+        EXPECT_GE(timer.elapsed(), 600) << (kill ? "kill -9" : "SIGTERM");
+        EXPECT_LT(timer.elapsed(), 1600) << (kill ? "kill -9" : "SIGTERM");
         daemon.Stop();
         EXPECT_EQ(sink.calls, 1);
         EXPECT_TRUE(sink.onGuiThread);
@@ -319,6 +323,33 @@ TEST_F(RemotingDaemon, ClosedAfterCleanStopAndAfterKill)
         EXPECT_THROW(tasks->GetTasks(list), KorvoNet::CKorvoNetException);
         As<Quellar::IRemotingClient>(tasks)->Disconnect();
     }
+}
+
+// A daemon killed and started again on the same port: the watch opens its
+// stream again, nobody is told the service closed, and reads go on.
+TEST_F(RemotingDaemon, ARestartedDaemonIsNotTakenForOneThatWentAway)
+{
+    EnvGuard deadline("RAVELIN_REMOTING_CALL_TIMEOUT_MS", "3000");
+    DaemonProcess daemon(DaemonProcess::DR_Server);
+    StartDaemon(daemon);
+    auto tasks = NewTasksClient();
+    tasks->Connect(daemon.GetAddress(), 1);
+    CountingSink sink;
+    As<Quellar::INotifySource>(tasks)->Subscribe(&sink, 0);
+    ASSERT_TRUE(daemon.Restart()) << daemon.GetError().toStdString();
+    Submit(daemon.GetAddress().toStdString(), Work("after the restart", 1, 1));
+    CArray<CPtr<Quellar::IBackgroundTask>> list;
+    tasks->GetTasks(list);
+    EXPECT_EQ(list.size(), 1);
+    // Well past the deadline: the watch is back on the new daemon.
+    WaitFor([] { return false; }, 3500);
+    EXPECT_EQ(sink.calls, 0);
+    ASSERT_TRUE(daemon.Restart()) << daemon.GetError().toStdString();
+    WaitFor([] { return false; }, 3500);
+    EXPECT_EQ(sink.calls, 0) << "a second restart as well";
+    daemon.Kill();
+    EXPECT_TRUE(WaitFor([&] { return sink.calls > 0; }, 4000)) << "and a daemon that stays away is given up";
+    As<Quellar::IRemotingClient>(tasks)->Disconnect();
 }
 
 // A daemon at its limit of watch streams refuses the second console's watch;
@@ -344,6 +375,7 @@ TEST_F(RemotingDaemon, RefusedWatchIsNotTakenForAServiceThatWentAway)
 
 TEST_F(RemotingDaemon, ReconnectAfterTheServiceCameBack)
 {
+    EnvGuard deadline("RAVELIN_REMOTING_CALL_TIMEOUT_MS", "1000");
     QTemporaryDir folder;
     const QString socket = folder.path() + QStringLiteral("/user.sock");
     auto daemon = std::make_unique<DaemonProcess>(DaemonProcess::DR_UserService);
@@ -370,6 +402,9 @@ TEST_F(RemotingDaemon, ReconnectAfterTheServiceCameBack)
 
 TEST_F(RemotingDaemon, ClosedIsToldBeforeTheCallThatFailsBecauseOfIt)
 {
+    // The read waits for the service until its deadline; by then the watch
+    // has given the service up.
+    EnvGuard deadline("RAVELIN_REMOTING_CALL_TIMEOUT_MS", "1000");
     DaemonProcess daemon(DaemonProcess::DR_UserService);
     StartDaemon(daemon);
     auto tasks = NewTasksClient();
@@ -382,8 +417,8 @@ TEST_F(RemotingDaemon, ClosedIsToldBeforeTheCallThatFailsBecauseOfIt)
     try {
         tasks->GetTasks(list);
         ADD_FAILURE() << "the call succeeded on a killed service";
-    } catch (const KorvoNet::CKorvoNetException&) {
-        EXPECT_EQ(sink.calls, 1);
+    } catch (const KorvoNet::CKorvoNetException& e) {
+        EXPECT_EQ(sink.calls, 1) << e.GetText().toStdString();
     }
     WaitFor([] { return false; }, 300);
     EXPECT_EQ(sink.calls, 1); // the queued delivery does not repeat it
@@ -392,6 +427,7 @@ TEST_F(RemotingDaemon, ClosedIsToldBeforeTheCallThatFailsBecauseOfIt)
 
 TEST_F(RemotingDaemon, ASinkMayDisconnectFromItsHandler)
 {
+    EnvGuard deadline("RAVELIN_REMOTING_CALL_TIMEOUT_MS", "1000");
     DaemonProcess daemon(DaemonProcess::DR_UserService);
     StartDaemon(daemon);
     auto tasks = NewTasksClient();

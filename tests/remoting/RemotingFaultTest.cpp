@@ -253,6 +253,8 @@ TEST_F(RemotingFault, NoMoreLogEntriesThanAskedFor)
 TEST_F(RemotingFault, WatchNoticesSilenceAndCleanStop)
 {
     EnvGuard silence("RAVELIN_REMOTING_WATCH_SILENCE_MS", "800");
+    // The service is given up once it has not answered for the call deadline.
+    EnvGuard deadline("RAVELIN_REMOTING_CALL_TIMEOUT_MS", "1000");
     for (bool cleanStop : {false, true}) {
         FakeRemotingServer fake;
         auto tasks = NewTasksClient();
@@ -269,7 +271,8 @@ TEST_F(RemotingFault, WatchNoticesSilenceAndCleanStop)
         else
             fake.StopHeartbeats();
         EXPECT_TRUE(WaitFor([&] { return sink.calls > 0; }, 2000)) << "clean stop " << cleanStop;
-        EXPECT_LT(timer.elapsed(), 2000);
+        EXPECT_GE(timer.elapsed(), 800) << "not before the deadline has passed";
+        EXPECT_LT(timer.elapsed(), 1500);
         EXPECT_TRUE(sink.onGuiThread);
         // Once per connection.
         WaitFor([] { return false; }, 300);
@@ -281,6 +284,7 @@ TEST_F(RemotingFault, WatchNoticesSilenceAndCleanStop)
 TEST_F(RemotingFault, NoDeliveryAfterUnsubscribeOrDisconnect)
 {
     EnvGuard silence("RAVELIN_REMOTING_WATCH_SILENCE_MS", "600");
+    EnvGuard deadline("RAVELIN_REMOTING_CALL_TIMEOUT_MS", "700");
     for (int way = 0; way < 3; ++way) {
         FakeRemotingServer fake;
         auto tasks = NewTasksClient();

@@ -130,6 +130,11 @@ bool GadraPeekQuitRequest(int& exitCode)
     return quitRequested;
 }
 
+bool GadraIsQuitRequested()
+{
+    return quitRequested;
+}
+
 bool GadraTakeQuitRequest(int& exitCode)
 {
     if (!quitRequested)

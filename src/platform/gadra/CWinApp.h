@@ -61,6 +61,9 @@ private:
 CWinApp* GetApp();
 // Ends the message loop (and every modal loop in it) with the exit code.
 void GadraQuitApp(int exitCode);
+// True from GadraQuitApp until the main loop has ended: no box can be shown
+// any more (its loop would end at once).
+bool GadraIsQuitRequested();
 // The application title: the caption of message boxes without their own.
 void GadraSetAppTitle(const CUnicodeString& title);
 CUnicodeString GadraGetAppTitle();

@@ -1,7 +1,9 @@
 #include "KException.h"
+
 #include "KMessage.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 
 namespace KObj {
@@ -87,8 +89,15 @@ void Warning(const CException& exception)
 
 namespace KorvoNet {
 
-CKorvoNetException::CKorvoNetException(KObj::CUnicodeString text) : KObj::CException(std::move(text))
+CKorvoNetException::CKorvoNetException(KObj::CUnicodeString text, TCause netCause)
+    : KObj::CException(std::move(text)), cause(netCause)
 {
+}
+
+KObj::int64 SteadyNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace KorvoNet

@@ -79,19 +79,46 @@ KORVO_EXPORT TWarningHandler SetWarningHandler(TWarningHandler handler);
 namespace KorvoNet {
 
 // A network failure: the peer is unreachable, a deadline passed, the
-// connection dropped.
+// connection dropped. It says what the transport saw, so that whoever checks
+// the connection afterwards can tell a service that hangs from one that is
+// restarting.
 class KORVO_EXPORT CKorvoNetException : public KObj::CException {
 public:
-    explicit CKorvoNetException(KObj::CUnicodeString text);
+    enum TCause {
+        NC_Other,
+        NC_Refused,   // nothing listens (yet) at the address
+        NC_Reset,     // an open connection was reset or closed by the peer
+        NC_Keepalive, // the peer stopped answering the connection's pings
+        NC_Deadline,  // no answer within the call's deadline
+    };
+
+    explicit CKorvoNetException(KObj::CUnicodeString text, TCause cause = NC_Other);
+
+    TCause GetCause() const { return cause; }
+    // The service was seen silent (heartbeats stopped) during the very call
+    // that failed, before its deadline: asking it again would only wait again.
+    bool WasServiceSilent() const { return serviceSilent; }
+    void SetServiceSilent(bool silent) { serviceSilent = silent; }
+    // When the failed call's deadline ends (steady clock, ms); 0 when none.
+    KObj::int64 GetDeadlineMs() const { return deadlineMs; }
+    void SetDeadlineMs(KObj::int64 ms) { deadlineMs = ms; }
+
+private:
+    TCause cause;
+    bool serviceSilent = false;
+    KObj::int64 deadlineMs = 0;
 };
+
+// The steady clock in milliseconds, the time base of GetDeadlineMs.
+KORVO_EXPORT KObj::int64 SteadyNowMs();
 
 } // namespace KorvoNet
 
 // KORVO_INTERNAL_ERROR("Unit") raises an internal error naming the unit and
 // the current line; an optional second argument adds a detail text.
 #define KORVO_INTERNAL_ERROR(unit, ...) ::KObj::RaiseInternalError(unit, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
-#define KORVO_CHECK(cond, unit)                                                                    \
-    do {                                                                                           \
-        if (!(cond))                                                                               \
-            ::KObj::RaiseInternalError(unit, __LINE__, QStringLiteral(#cond));                     \
+#define KORVO_CHECK(cond, unit)                                                                                        \
+    do {                                                                                                               \
+        if (!(cond))                                                                                                   \
+            ::KObj::RaiseInternalError(unit, __LINE__, QStringLiteral(#cond));                                         \
     } while (0)
