@@ -84,7 +84,7 @@ protected:
     {
         EXPECT_EQ(app->GetServerCount(), 1);
         EXPECT_EQ(Tree().GetItems().size(), 5);
-        EXPECT_TRUE(app->refreshEnabled);
+        EXPECT_TRUE(app->IsRefreshEnabled());
         Tick();
         EXPECT_EQ(Stations().GetItemCount(), 1) << "nothing lost";
     }
