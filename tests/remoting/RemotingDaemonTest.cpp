@@ -92,6 +92,15 @@ protected:
 
     // Starts a daemon or fails the test with its output.
     static void StartDaemon(DaemonProcess& daemon) { ASSERT_TRUE(daemon.Start()) << daemon.GetError().toStdString(); }
+    // A tasks manager client of the daemon, started here, whose closing the sink hears.
+    static CPtr<Quellar::IBackgroundTasksManagerClient> ConnectWatched(DaemonProcess& daemon, CountingSink& sink)
+    {
+        StartDaemon(daemon);
+        auto tasks = NewTasksClient();
+        tasks->Connect(daemon.GetAddress(), 1);
+        As<Quellar::INotifySource>(tasks)->Subscribe(&sink, 0);
+        return tasks;
+    }
 };
 
 TEST_F(RemotingDaemon, ServerSettingsAndState)
@@ -300,11 +309,8 @@ TEST_F(RemotingDaemon, ClosedAfterCleanStopAndAfterKillOnceTheDeadlineHasPassed)
     EnvGuard deadline("RAVELIN_REMOTING_CALL_TIMEOUT_MS", "1000");
     for (bool kill : {false, true}) {
         DaemonProcess daemon(DaemonProcess::DR_Server);
-        StartDaemon(daemon);
-        auto tasks = NewTasksClient();
-        tasks->Connect(daemon.GetAddress(), 1);
         CountingSink sink;
-        As<Quellar::INotifySource>(tasks)->Subscribe(&sink, 0);
+        auto tasks = ConnectWatched(daemon, sink);
         WaitFor([] { return false; }, 300);
         EXPECT_EQ(sink.calls, 0);
         QElapsedTimer timer;
@@ -331,11 +337,8 @@ TEST_F(RemotingDaemon, ARestartedDaemonIsNotTakenForOneThatWentAway)
 {
     EnvGuard deadline("RAVELIN_REMOTING_CALL_TIMEOUT_MS", "3000");
     DaemonProcess daemon(DaemonProcess::DR_Server);
-    StartDaemon(daemon);
-    auto tasks = NewTasksClient();
-    tasks->Connect(daemon.GetAddress(), 1);
     CountingSink sink;
-    As<Quellar::INotifySource>(tasks)->Subscribe(&sink, 0);
+    auto tasks = ConnectWatched(daemon, sink);
     ASSERT_TRUE(daemon.Restart()) << daemon.GetError().toStdString();
     Submit(daemon.GetAddress().toStdString(), Work("after the restart", 1, 1));
     CArray<CPtr<Quellar::IBackgroundTask>> list;
