@@ -17,8 +17,12 @@ status=0
 ctest --preset tsan -j "$jobs" "$@" || status=$?
 
 if compgen -G "$reports/*" >/dev/null; then
-  echo "tsan: race reports (scripts/tsan.supp holds the suppressions, each with its reason):" >&2
-  cat "$reports"/* >&2
+  # Every report is in the files; the summary names those whose race is in
+  # our own sources, the ones to read first.
+  total=$(cat "$reports"/* | grep -c '^WARNING: ThreadSanitizer' || true)
+  echo "tsan: $total reports in $reports (scripts/tsan.supp holds the suppressions, each with its reason)" >&2
+  cat "$reports"/* | grep '^SUMMARY: ThreadSanitizer: .* \.\./\(src\|server\|tests\|testing\)/' |
+    sed 's/^SUMMARY: ThreadSanitizer: //' | sort | uniq -c | sort -rn >&2 || true
   status=1
 fi
 echo "tsan: $((SECONDS - start)) s"
