@@ -102,6 +102,11 @@ CUnicodeString MonitorSettingsUpdater::GetHotFolderText(int index) const
     return folder.GetProjectName();
 }
 
+CUnicodeString MonitorSettingsUpdater::GetHotFolderProblem(int index) const
+{
+    return HotFolder(index).GetProblem();
+}
+
 bool MonitorSettingsUpdater::IsHotFolderEnabled(int index) const
 {
     return HotFolder(index).IsEnabled();

@@ -30,6 +30,8 @@ public:
     int GetHotFolderCount() const { return int(hotFolders.size()); }
     KObj::CUnicodeString GetHotFolderText(int index) const;
     bool IsHotFolderEnabled(int index) const;
+    // Why the server takes no entries from it now; empty while it works.
+    KObj::CUnicodeString GetHotFolderProblem(int index) const;
     void SetHotFolderEnabled(int index, bool enabled);
     void SaveHotFolders();
 

@@ -27,7 +27,9 @@ void CHotFoldersView::Create(Gadra::CWnd* newFrame, QWidget* viewParent, const Q
 {
     CUpdateListView::Create(newFrame, viewParent, viewRect);
     AddColumn(COL_PROJECT, CMessage("MSG_ZOL_HOT_FOLDER_COL_PROJ"), CA_Left, 1.0);
-    // The one column follows the list's width.
+    // Empty while the hot folder works; the server's words when it cannot.
+    AddColumn(COL_PROBLEM, CMessage("MSG_ZOL_HOT_FOLDER_COL_PROBLEM"), CA_Left, 2.0);
+    // The last column follows the list's width.
     if (QTreeView* list = GetListView())
         list->header()->setStretchLastSection(true);
     images.LoadBitmap(QStringLiteral("IDB_ZOL_CHECK_MARK"), 16);
@@ -50,6 +52,7 @@ void CHotFoldersView::Update(MonitorSettingsUpdater* newSettingsUpdater, Monitor
         const int row = InsertItem(GetItemCount(), {}, -1, i);
         SetCellTextAndImage(row, COL_PROJECT, settingsUpdater->GetHotFolderText(i),
                             settingsUpdater->IsHotFolderEnabled(i) ? IMAGE_ENABLED : IMAGE_DISABLED);
+        SetCellText(row, COL_PROBLEM, settingsUpdater->GetHotFolderProblem(i));
     }
 }
 

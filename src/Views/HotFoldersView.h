@@ -7,7 +7,7 @@
 
 class CHotFoldersView : public CUpdateListView {
 public:
-    enum : KObj::int32 { COL_PROJECT = 0 };
+    enum : KObj::int32 { COL_PROJECT = 0, COL_PROBLEM = 1 };
     enum : int { IMAGE_ENABLED = 0, IMAGE_DISABLED = 1 };
 
     CHotFoldersView();

@@ -2,8 +2,8 @@
 
 namespace Remoting {
 
-HotFolder::HotFolder(KObj::CUnicodeString name, bool isEnabled, bool isTestProject)
-    : projectName(std::move(name)), enabled(isEnabled), testProject(isTestProject)
+HotFolder::HotFolder(KObj::CUnicodeString name, bool isEnabled, bool isTestProject, KObj::CUnicodeString why)
+    : projectName(std::move(name)), enabled(isEnabled), testProject(isTestProject), problem(std::move(why))
 {
 }
 

@@ -14,7 +14,7 @@ ProcessingServerSettings::ProcessingServerSettings(const docuvane::remoting::v1:
     hotFolders.reserve(message.hot_folders_size());
     for (const auto& folder : message.hot_folders())
         hotFolders.append(std::make_shared<HotFolder>(QString::fromStdString(folder.project_name()), folder.enabled(),
-                                                      folder.test_project()));
+                                                      folder.test_project(), QString::fromStdString(folder.problem())));
 }
 
 void ProcessingServerSettings::ToMessage(const Quellar::IProcessingServerSettings& settings,
@@ -52,8 +52,8 @@ KObj::CPtr<KObj::CObject> ProcessingServerSettings::Duplicate() const
     copy->appServer = appServer;
     copy->hotFolders.reserve(hotFolders.size());
     for (const auto& folder : hotFolders)
-        copy->hotFolders.append(
-            std::make_shared<HotFolder>(folder->GetProjectName(), folder->IsEnabled(), folder->IsTestProject()));
+        copy->hotFolders.append(std::make_shared<HotFolder>(folder->GetProjectName(), folder->IsEnabled(),
+                                                            folder->IsTestProject(), folder->GetProblem()));
     return copy;
 }
 

@@ -4,13 +4,16 @@
 #include "GadraPrompt.h"
 #include "KMessage.h"
 #include "MonitorSettingsUpdater.h"
+#include "TestWait.h"
 #include "ViewsFixture.h"
 
 #include "docuvane_remoting_v1.grpc.pb.h"
 
 #include <grpcpp/create_channel.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -80,6 +83,36 @@ TEST_F(FolderServerViewsTest, DoubleClickSwitchesTheMarkedFolderAndSelectsTheSam
     view.DeselectAll();
     DoubleClick(view, 0);
     EXPECT_EQ(ServerEnabled(), (CArray<bool>{true, true, false})) << "no mark, no switch";
+}
+
+TEST_F(FolderServerViewsTest, AHotFolderThatTakesNoEntriesShowsWhy)
+{
+    QTemporaryDir folder;
+    for (const char* name : {"in/Scans", "in/Letters"})
+        ASSERT_TRUE(QDir().mkpath(folder.filePath(QLatin1String(name))));
+    // A file where the work area belongs: the server cannot take entries.
+    QFile planted(folder.filePath(QStringLiteral("in/Scans/.docuvane-work")));
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.close();
+    QFile config(folder.filePath(QStringLiteral("server.json")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"scan_interval_millis": 50, "projects": [
+        {"name": "Scans", "hot_folder": "in/Scans"}, {"name": "Letters", "hot_folder": "in/Letters"}]})");
+    config.close();
+    StartServer({QStringLiteral("--config"), config.fileName()});
+    StartConsole();
+    ASSERT_TRUE(WaitFor([&] {
+        MonitorSettingsUpdater fresh(app->GetServer(0).serverClient, server->GetAddress());
+        fresh.Refresh();
+        return fresh.GetHotFolderCount() == 2 && !fresh.GetHotFolderProblem(0).isEmpty();
+    }));
+    SelectKind(MOK_HotFolders);
+    CHotFoldersView& view = HotFolders();
+    ASSERT_EQ(ColumnTexts(view, CHotFoldersView::COL_PROJECT), (CArray<QString>{"Scans", "Letters"}));
+    const CArray<QString> problems = ColumnTexts(view, CHotFoldersView::COL_PROBLEM);
+    EXPECT_TRUE(problems.value(0).contains(QLatin1String(".docuvane-work is a file, not a folder")))
+        << problems.value(0).toStdString();
+    EXPECT_EQ(problems.value(1), QString());
 }
 
 TEST_F(FolderServerViewsTest, FoldersWithTheSameTextAreSelectedAgainTogether)

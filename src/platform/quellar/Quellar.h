@@ -60,6 +60,9 @@ public:
     virtual bool IsEnabled() const = 0;
     virtual void SetEnabled(bool enabled) = 0;
     virtual bool IsTestProject() const = 0;
+    // Why the server takes no entries from it now (its work area cannot be
+    // used), read only; empty while it works.
+    virtual CUnicodeString GetProblem() const { return {}; }
 };
 
 class IProcessingServerSettings : public virtual KObj::CObject {
