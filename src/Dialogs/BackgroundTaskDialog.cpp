@@ -314,7 +314,7 @@ void CBackgroundTaskDialog::UpdateTasks()
     // Selected rows keep their records however due; the selection is read
     // before the work, which sees no window.
     const CArray<int32> selected = SelectedSequences();
-    const TRowLayout layout = CurrentRowLayout();
+    const TTaskRowLayout layout = TTaskRowLayout::Of(taskList, columnTags);
     TRefreshWork work;
     RunBlocking([&] {
         records.RefreshRecords(*manager, selected, options, [&work](const TaskData& record, uint32 changes) {
@@ -323,7 +323,7 @@ void CBackgroundTaskDialog::UpdateTasks()
         });
         for (const CGuid& id : std::as_const(records.changedIds))
             if (const TaskData* record = records.tasks.Get(id); record && (record->changes & TCH_Changed))
-                work.changed.push_back(ChangingCells(*record));
+                work.changed.push_back(TTaskChangingCells::Of(*record, columnTags));
         // Rows in the service's list order, as it reports them.
         const CArray<CGuid>& added = records.addedIds;
         work.newRows = Gadra::CListModel::CPreparedRows(layout.columnCount);
@@ -362,53 +362,6 @@ TaskData& CBackgroundTaskDialog::RowRecord(int row) const
     return *record;
 }
 
-CBackgroundTaskDialog::TRowLayout CBackgroundTaskDialog::CurrentRowLayout() const
-{
-    TRowLayout layout;
-    layout.columnCount = taskList.GetColumnCount();
-    for (int32 tag = COL_NAME; tag <= COL_BATCH_NAME; ++tag)
-        layout.columnOf[size_t(tag)] = taskList.GetColumnIndex(tag);
-    return layout;
-}
-
-CBackgroundTaskDialog::TChangingCells CBackgroundTaskDialog::ChangingCells(const TaskData& record)
-{
-    return {record.sequence,           record.name,
-            record.GetStartTimeText(), record.GetProgressText(),
-            record.GetStatusText(),    record.GetPriorityText(),
-            record.stationName,        record.imageIndex};
-}
-
-void CBackgroundTaskDialog::AddTaskRow(Gadra::CListModel::CPreparedRows& rows, const TaskData& record,
-                                       const TRowLayout& layout)
-{
-    rows.AddRow(record.sequence);
-    auto put = [&](int32 tag, const CUnicodeString& text, int image = -1) {
-        if (const int column = layout.columnOf[size_t(tag)]; column >= 0)
-            rows.SetCell(column, text, image);
-    };
-    const TChangingCells cells = ChangingCells(record);
-    put(COL_NAME, cells.name, cells.image);
-    put(COL_START_TIME, cells.startTime);
-    put(COL_PROGRESS, cells.progress);
-    put(COL_STATUS, cells.status);
-    put(COL_PRIORITY, cells.priority);
-    put(COL_STATION, cells.station);
-    put(COL_CREATOR, record.creator);
-    put(COL_PROJECT_PATH, record.projectPath);
-    put(COL_BATCH_NAME, record.batchName);
-}
-
-void CBackgroundTaskDialog::WriteChangingCells(int row, const TChangingCells& cells)
-{
-    taskList.SetCellTextAndImage(row, COL_NAME, cells.name, cells.image);
-    taskList.SetCellText(row, COL_START_TIME, cells.startTime);
-    taskList.SetCellText(row, COL_PROGRESS, cells.progress);
-    taskList.SetCellText(row, COL_STATUS, cells.status);
-    taskList.SetCellText(row, COL_PRIORITY, cells.priority);
-    taskList.SetCellText(row, COL_STATION, cells.station);
-}
-
 void CBackgroundTaskDialog::SyncList(TRefreshWork& work)
 {
     // Only the rows of changed and dropped records are looked at, found by
@@ -417,9 +370,9 @@ void CBackgroundTaskDialog::SyncList(TRefreshWork& work)
     if (records.sequencesRestarted) {
         taskList.DeleteAllItems();
     } else {
-        for (const TChangingCells& cells : work.changed)
+        for (const TTaskChangingCells& cells : work.changed)
             if (const int row = taskList.FindItemData(cells.sequence); row >= 0)
-                WriteChangingCells(row, cells);
+                cells.WriteTo(taskList, row, columnTags);
         CArray<int> gone;
         gone.reserve(records.droppedSequences.size());
         for (int32 sequence : std::as_const(records.droppedSequences))
@@ -773,7 +726,7 @@ void CBackgroundTaskDialog::SelectAllRows()
 void CBackgroundTaskDialog::AddEveryRecordRow()
 {
     // Newest first, as a refresh adds the tasks of one list.
-    const TRowLayout layout = CurrentRowLayout();
+    const TTaskRowLayout layout = TTaskRowLayout::Of(taskList, columnTags);
     Gadra::CListModel::CPreparedRows rows(layout.columnCount);
     rows.reserve(size_t(records.tasks.size()));
     for (qsizetype sequence = records.taskIds.size() - 1; sequence >= 0; --sequence) {

@@ -16,8 +16,8 @@
 #include "Quellar.h"
 #include "ReportView.h"
 #include "TaskList.h"
+#include "TaskRowCells.h"
 
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -149,23 +149,10 @@ protected:
     virtual KObj::CPtr<Quellar::IBackgroundTasksManagerClient> CreateManager();
 
 private:
-    // The control column of each column tag (-1: hidden), read before a
-    // refresh so that rows can be made away from the window.
-    struct TRowLayout {
-        int columnCount = 0;
-        std::array<int, COL_BATCH_NAME + 1> columnOf{};
-    };
-    // The cells a change rewrites in a record's row.
-    struct TChangingCells {
-        KObj::int32 sequence = 0;
-        KObj::CUnicodeString name;
-        KObj::CUnicodeString startTime;
-        KObj::CUnicodeString progress;
-        KObj::CUnicodeString status;
-        KObj::CUnicodeString priority;
-        KObj::CUnicodeString station;
-        int image = -1;
-    };
+    // The column of each of a task's texts; no finish time here.
+    static constexpr TTaskColumnTags columnTags = {COL_NAME,         COL_START_TIME, -1,          COL_PROGRESS,
+                                                   COL_STATUS,       COL_PRIORITY,   COL_STATION, COL_CREATOR,
+                                                   COL_PROJECT_PATH, COL_BATCH_NAME};
     struct TBalloonLine {
         KObj::int32 sequence = 0;
         KObj::CUnicodeString text;
@@ -173,7 +160,7 @@ private:
     // What a refresh leaves for the list and the tray, made where the
     // records were updated.
     struct TRefreshWork {
-        std::vector<TChangingCells> changed;
+        std::vector<TTaskChangingCells> changed;
         Gadra::CListModel::CPreparedRows newRows;
         std::vector<TBalloonLine> balloons;
     };
@@ -183,10 +170,6 @@ private:
     void UpdateTasks();
     void SyncList(TRefreshWork& work);
     void UpdateTray();
-    TRowLayout CurrentRowLayout() const;
-    static TChangingCells ChangingCells(const TaskData& record);
-    static void AddTaskRow(Gadra::CListModel::CPreparedRows& rows, const TaskData& record, const TRowLayout& layout);
-    void WriteChangingCells(int row, const TChangingCells& cells);
     // Every record gets a row again.
     void AddEveryRecordRow();
     void SortAgain();

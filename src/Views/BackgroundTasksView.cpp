@@ -161,9 +161,9 @@ void CBackgroundTasksView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater* 
         if (row >= 0 && !FindRowTask(row))
             gone.append(row);
     }
-    std::vector<std::pair<int, const TChangingCells*>> changed;
+    std::vector<std::pair<int, const TTaskChangingCells*>> changed;
     changed.reserve(made.changed.size());
-    for (const TChangingCells& cells : made.changed) {
+    for (const TTaskChangingCells& cells : made.changed) {
         const int row = FindItemData(cells.record->sequence);
         if (row >= 0 && FindRowTask(row) == cells.record) // else removed by the user, kept by the updater
             changed.emplace_back(row, &cells);
@@ -173,7 +173,7 @@ void CBackgroundTasksView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater* 
     std::sort(changed.begin(), changed.end());
     for (const auto& [row, cells] : changed) {
         const CUnicodeString key = sortTag >= 0 && !orderMayChange ? GetCellText(row, sortTag) : CUnicodeString();
-        FillTaskRow(*cells, row);
+        cells->WriteTo(*this, row, columnTags);
         if (sortTag >= 0 && !orderMayChange && GetCellText(row, sortTag) != key)
             orderMayChange = true;
     }
@@ -187,7 +187,7 @@ CBackgroundTasksView::TRefreshRows CBackgroundTasksView::RefreshAndMakeRows(bool
 {
     // The worker sees the updater and the layout, never the view.
     MonitorTasksUpdater& updater = Updater();
-    const TRowLayout layout = CurrentRowLayout();
+    const TTaskRowLayout layout = TTaskRowLayout::Of(*this, columnTags);
     TRefreshRows made;
     updater.Refresh(CollectSelectedSequences(), [&updater, &layout, reset, &made] {
         // The updater keeps its records when it renumbers them, so after a
@@ -201,7 +201,7 @@ CBackgroundTasksView::TRefreshRows CBackgroundTasksView::RefreshAndMakeRows(bool
         made.changed.reserve(size_t(updater.changedIds.size()));
         for (const CGuid& id : std::as_const(updater.changedIds))
             if (const TaskData* record = updater.tasks.Get(id); record && (record->changes & TCH_Changed))
-                made.changed.push_back(ChangingCells(*record));
+                made.changed.push_back(TTaskChangingCells::Of(*record, columnTags));
         const CArray<CGuid>& added = updater.addedIds;
         made.newRows = Gadra::CListModel::CPreparedRows(layout.columnCount);
         made.newRows.reserve(size_t(added.size()));
@@ -229,7 +229,7 @@ void CBackgroundTasksView::Reload()
 }
 
 Gadra::CListModel::CPreparedRows CBackgroundTasksView::EveryTaskRow(const MonitorTasksUpdater& updater,
-                                                                  const TRowLayout& layout)
+                                                                    const TTaskRowLayout& layout)
 {
     // In arrival order, newest first, as refreshes add them: a hash map's
     // own order would shuffle the rows on every reload.
@@ -255,64 +255,6 @@ void CBackgroundTasksView::SortAgain()
 {
     if (sortColumn >= 0 && sortColumn < GetColumnCount())
         Sort(sortColumn, sortDescending, false);
-}
-
-CBackgroundTasksView::TRowLayout CBackgroundTasksView::CurrentRowLayout() const
-{
-    TRowLayout layout;
-    layout.columnCount = GetColumnCount();
-    for (int32 tag = 0; tag < COLUMN_COUNT; ++tag)
-        layout.columnOf[size_t(tag)] = GetColumnIndex(tag);
-    return layout;
-}
-
-CBackgroundTasksView::TChangingCells CBackgroundTasksView::ChangingCells(const TaskData& record)
-{
-    return {&record,
-            record.batchName,
-            record.stationName,
-            record.GetProgressText(),
-            record.GetStatusText(),
-            record.GetPriorityText(),
-            record.GetStartTimeText(),
-            record.GetFinishTimeText(),
-            record.imageIndex};
-}
-
-void CBackgroundTasksView::AddTaskRow(Gadra::CListModel::CPreparedRows& rows, const TaskData& record,
-                                      const TRowLayout& layout)
-{
-    // A new row's cells: name, creator and project path as it arrives, the
-    // rest as FillTaskRow writes them; made before the row joins the list, so
-    // that many rows join it in one insertion.
-    rows.AddRow(record.sequence);
-    auto put = [&](int32 tag, const CUnicodeString& text, int image = -1) {
-        if (const int column = layout.columnOf[size_t(tag)]; column >= 0)
-            rows.SetCell(column, text, image);
-    };
-    const TChangingCells cells = ChangingCells(record);
-    put(COL_NAME, record.name, cells.image);
-    put(COL_CREATOR, record.creator);
-    put(COL_PROJECT_PATH, record.projectPath);
-    put(COL_BATCH_NAME, cells.batchName);
-    put(COL_STATION_NAME, cells.stationName);
-    put(COL_PROGRESS, cells.progress);
-    put(COL_STATUS, cells.status);
-    put(COL_PRIORITY, cells.priority);
-    put(COL_START_TIME, cells.startTime);
-    put(COL_FINISH_TIME, cells.finishTime);
-}
-
-void CBackgroundTasksView::FillTaskRow(const TChangingCells& cells, int row)
-{
-    SetCellText(row, COL_BATCH_NAME, cells.batchName);
-    SetCellText(row, COL_STATION_NAME, cells.stationName);
-    SetCellText(row, COL_PROGRESS, cells.progress);
-    SetCellText(row, COL_STATUS, cells.status);
-    SetCellText(row, COL_PRIORITY, cells.priority);
-    SetCellText(row, COL_START_TIME, cells.startTime);
-    SetCellText(row, COL_FINISH_TIME, cells.finishTime);
-    SetCellImage(row, COL_NAME, cells.image);
 }
 
 TCompareFunction CBackgroundTasksView::GetCompareFunction(int column)

@@ -9,6 +9,7 @@
 #include "CImageList.h"
 #include "KGuid.h"
 #include "KTime.h"
+#include "TaskRowCells.h"
 #include "UpdateListView.h"
 
 #include <array>
@@ -74,39 +75,27 @@ private:
     void OnExecuteTaskCommand();
     void OnUpdateExecuteTaskCommand(Gadra::CCmdUI& ui);
 
-    // Where each column tag's cell goes in a new row (-1: not shown), taken
-    // from the view before a refresh, so that rows can be made away from it.
-    struct TRowLayout {
-        int columnCount = 0;
-        std::array<int, COLUMN_COUNT> columnOf{};
-    };
+    // The column of each of a task's texts; the view shows them all.
+    static constexpr TTaskColumnTags columnTags = {COL_NAME,         COL_START_TIME, COL_FINISH_TIME,  COL_PROGRESS,
+                                                   COL_STATUS,       COL_PRIORITY,   COL_STATION_NAME, COL_CREATOR,
+                                                   COL_PROJECT_PATH, COL_BATCH_NAME};
 
-    // The cells of a row that a record's update can change, made from the
-    // record alone.
-    struct TChangingCells {
-        const TaskData* record = nullptr;
-        KObj::CUnicodeString batchName, stationName, progress, status, priority, startTime, finishTime;
-        KObj::int32 image = -1;
-    };
     // What a refresh leaves for the rows: every row after a reset or a
     // renumbering (everyRow), else the added rows and the changed records'
     // cells, the latter in the order of the updater's changedIds.
     struct TRefreshRows {
         bool everyRow = false;
         Gadra::CListModel::CPreparedRows newRows;
-        std::vector<TChangingCells> changed;
+        std::vector<TTaskChangingCells> changed;
     };
 
     KObj::CArray<KObj::int32> CollectSelectedSequences() const;
-    TRowLayout CurrentRowLayout() const;
-    // These read the records alone: made on any thread.
-    static TChangingCells ChangingCells(const TaskData& record);
-    static void AddTaskRow(Gadra::CListModel::CPreparedRows& rows, const TaskData& record, const TRowLayout& layout);
-    // A row for every record, in arrival order, newest first.
-    static Gadra::CListModel::CPreparedRows EveryTaskRow(const MonitorTasksUpdater& updater, const TRowLayout& layout);
+    // A row for every record, in arrival order, newest first; reads the
+    // records alone (made on any thread).
+    static Gadra::CListModel::CPreparedRows EveryTaskRow(const MonitorTasksUpdater& updater,
+                                                         const TTaskRowLayout& layout);
     // The refresh and, in the same work, what it leaves for the rows.
     TRefreshRows RefreshAndMakeRows(bool reset);
-    void FillTaskRow(const TChangingCells& cells, int row);
     void SortAgain();
     // The rows replace every row there was, then the sort.
     void ShowEveryTaskRow(Gadra::CListModel::CPreparedRows newRows);
