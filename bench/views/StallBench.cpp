@@ -195,11 +195,11 @@ void BM_HungServerStall(benchmark::State& state)
             call.start();
             try {
                 console.view.Update(nullptr, record.tasksUpdater, nullptr);
-            } catch (const KObj::CException&) {
+            } catch (const KObj::CException& failure) {
                 failedAfter = double(call.nsecsElapsed()) / 1e6;
                 // What the application's handler asks before the connection-lost procedure.
                 QString text;
-                if (!record.CheckConnection(text))
+                if (!record.CheckConnection(text, &failure))
                     lostAfter = double(call.nsecsElapsed()) / 1e6;
             }
         }});
