@@ -5,6 +5,7 @@
 
 #include "TaskManagerFixture.h"
 
+#include "GadraGuard.h"
 #include "KBlocking.h"
 
 #include <QCoreApplication>
@@ -87,6 +88,34 @@ TEST_F(StationRestartTest, ARefreshCutOffByTheRestartIsAskedAgain)
     d.Refresh();
     EXPECT_TRUE(restarted) << "while the refresh waited";
     ExpectStillWatching(d);
+}
+
+TEST_F(StationRestartTest, APriorityChangeCutOffByTheRestartIsReportedOnceAndNotSentAgain)
+{
+    Workload(QStringLiteral("long"), 1,
+             {QStringLiteral("--pages"), QStringLiteral("2000"), QStringLiteral("--page-millis"), QStringLiteral("50")},
+             true);
+    D& d = Open(RM_Proc, station->GetAddress());
+    ASSERT_TRUE(RefreshUntil([&] { return List().GetItemCount() == 1; }));
+    d.SelectAllRows();
+    StopAndWaitUntilStopped(station->GetPid());
+    bool restarted = false;
+    QTimer::singleShot(300, [&] {
+        restarted = KObj::IsBlockingWorkPending();
+        ASSERT_TRUE(station->Restart()) << station->GetError().toStdString();
+    });
+    // As the menu runs it: inside the library's guard.
+    Gadra::GadraGuard(&d, Gadra::WM_COMMAND, [&] { d.ApplyPriority(TP_High); });
+    EXPECT_TRUE(restarted) << "while the command waited";
+    ASSERT_EQ(prompts.GetCount(), 1);
+    EXPECT_TRUE(prompts.Last().text.contains(QStringLiteral("the connection was reset")))
+        << prompts.Last().text.toStdString();
+    // The reference station keeps its tasks in memory only: what its next
+    // refresh finds is the station's business. The window stays open.
+    Wait(DeadlineMs + 500);
+    EXPECT_FALSE(d.IsClosing());
+    EXPECT_TRUE(d.IsWindow());
+    EXPECT_EQ(prompts.GetCount(), 1);
 }
 
 TEST_F(StationRestartTest, AStationThatStaysAwayEndsTheWindowWithinTheDeadline)
