@@ -45,7 +45,7 @@ function(ravelin_gzip source output)
     COMMAND sh -c "gzip -9n -c '${source}' > '${output}'"
     DEPENDS ${source} VERBATIM)
 endfunction()
-foreach(page ravelin.1 ravelin-probe.1 docuvaned.8)
+foreach(page ravelin.1 ravelin-probe.1 docuvaned.8 docuvaned.conf.5)
   ravelin_gzip(${pkg}/man/${page} ${gen}/${page}.gz)
   list(APPEND packaging_outputs ${gen}/${page}.gz)
 endforeach()
@@ -79,8 +79,6 @@ if(RAVELIN_HELP_FILES)
 endif()
 install(FILES ${pkg}/desktop/${app_id}.desktop ${pkg}/desktop/${app_id}.TaskManager.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT console)
-# The user's task manager starts with the session.
-install(FILES ${pkg}/desktop/${app_id}.TaskManager.desktop DESTINATION /etc/xdg/autostart COMPONENT console)
 install(FILES ${pkg}/desktop/${app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT console)
 foreach(size ${RAVELIN_ICON_SIZES})
   install(FILES ${gen}/icons/${size}x${size}/apps/${app_id}.png
@@ -97,10 +95,17 @@ install(TARGETS docuvaned RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT 
 install(TARGETS DocuvaneProto LIBRARY DESTINATION ${RAVELIN_DAEMON_LIB_DIR} NAMELINK_SKIP COMPONENT installation)
 install(FILES ${pkg}/systemd/docuvaned-server.service ${pkg}/systemd/docuvaned-station.service
   DESTINATION ${RAVELIN_SYSTEM_UNIT_DIR} COMPONENT installation)
-install(FILES ${pkg}/systemd/docuvaned-user.service DESTINATION ${RAVELIN_USER_UNIT_DIR} COMPONENT installation)
-install(FILES ${pkg}/systemd/server.conf ${pkg}/systemd/station.conf DESTINATION /etc/docuvane
+install(FILES ${pkg}/systemd/docuvaned-user.service ${pkg}/systemd/docuvaned-user.socket
+  DESTINATION ${RAVELIN_USER_UNIT_DIR} COMPONENT installation)
+install(FILES ${pkg}/config/server.json ${pkg}/config/station.json DESTINATION /etc/docuvane
   COMPONENT installation)
+install(DIRECTORY ${pkg}/config/examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/docuvaned/examples
+  COMPONENT installation)
+# The user's task manager starts with the session where its service is
+# installed (TryExec: and where the console is).
+install(FILES ${pkg}/desktop/${app_id}.TaskManager.desktop DESTINATION /etc/xdg/autostart COMPONENT installation)
 install(FILES ${gen}/docuvaned.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8 COMPONENT installation)
+install(FILES ${gen}/docuvaned.conf.5.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man5 COMPONENT installation)
 install(FILES ${pkg}/debian/copyright ${gen}/changelog.Debian.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/docuvaned COMPONENT installation)
 
@@ -124,7 +129,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_CONSOLE_PACKAGE_NAME ravelin)
 set(CPACK_DEBIAN_CONSOLE_PACKAGE_SECTION admin)
-set(CPACK_DEBIAN_CONSOLE_PACKAGE_SUGGESTS docuvaned)
+# Qt's SQLite driver reads the help; the browser finds servers through Avahi.
+set(CPACK_DEBIAN_CONSOLE_PACKAGE_DEPENDS libqt6sql6-sqlite)
+set(CPACK_DEBIAN_CONSOLE_PACKAGE_RECOMMENDS "docuvaned, avahi-daemon")
 # CPack indents the lines of the long description itself.
 set(CPACK_DEBIAN_CONSOLE_DESCRIPTION "console of a Docuvane document-processing installation
 The administrator's console of a Docuvane installation: a processing
@@ -132,7 +139,6 @@ server, its processing stations, the hot folders of its projects and the
 background tasks that do the work, each with its log. It also runs as the
 background task manager of a station or, in the notification area, of the
 user's own computer.")
-set(CPACK_DEBIAN_CONSOLE_PACKAGE_CONTROL_EXTRA ${pkg}/debian/ravelin/conffiles)
 set(CPACK_DEBIAN_INSTALLATION_PACKAGE_NAME docuvaned)
 set(CPACK_DEBIAN_INSTALLATION_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_INSTALLATION_PACKAGE_DEPENDS adduser)
@@ -140,6 +146,7 @@ set(CPACK_DEBIAN_INSTALLATION_DESCRIPTION "daemons of a Docuvane document-proces
 The processing server with its hot folders and background tasks manager,
 the processing station that runs the tasks, and the per-user background
 task service, as systemd services; also a workload generator.")
-set(CPACK_DEBIAN_INSTALLATION_PACKAGE_CONTROL_EXTRA ${pkg}/debian/docuvaned/postinst ${pkg}/debian/docuvaned/conffiles)
+set(CPACK_DEBIAN_INSTALLATION_PACKAGE_CONTROL_EXTRA ${pkg}/debian/docuvaned/postinst ${pkg}/debian/docuvaned/prerm
+  ${pkg}/debian/docuvaned/postrm ${pkg}/debian/docuvaned/conffiles)
 set(CPACK_DEBIAN_INSTALLATION_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

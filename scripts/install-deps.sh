@@ -18,7 +18,8 @@ packages=(
   clang-14 libclang-rt-14-dev clang-format-14
   iproute2 nftables vde2
   qt6-documentation-tools
-  dpkg-dev lintian desktop-file-utils appstream systemd
+  libsystemd-dev
+  dpkg-dev lintian desktop-file-utils appstream systemd mmdebstrap
 )
 
 missing=()

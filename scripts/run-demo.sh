@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "run-demo: the console needs a display; without one run it as" >&2
-  echo "  xvfb-run -s \"-screen 0 1280x800x24\" ./scripts/run-demo.sh" >&2
+  echo "  xvfb-run -a -s \"-screen 0 1280x800x24\" ./scripts/run-demo.sh" >&2
   exit 1
 fi
 build_dir=${RAVELIN_BUILD_DIR:-build}
@@ -83,12 +83,13 @@ start_daemon user user-service --socket "$demo/runtime/docuvane/user-service.soc
 
 # Work for the stations: a few short tasks that fail, urgent short ones, then
 # long scans with warnings, so that the lists show every state within seconds.
+# The long scans go in at low priority: the hot folders' tasks pass them.
 "$bin/docuvaned" workload --server "$server" --count 3 --pages 5 --page-millis 300 --error-rate 20 \
   --outcome fail --priority low --batch "Damaged originals" --name "Damaged original" >/dev/null
 "$bin/docuvaned" workload --server "$server" --count 40 --pages 10 --page-millis 300 --info-rate 20 \
   --outcome succeed --priority high --batch "Urgent letters" --name "Urgent letter" >/dev/null
 "$bin/docuvaned" workload --server "$server" --count 120 --pages 60 --page-millis 400 --warning-rate 10 \
-  --error-rate 2 --outcome warnings --batch "Morning scans" --name "Morning scan" >/dev/null
+  --error-rate 2 --outcome warnings --priority low --batch "Morning scans" --name "Morning scan" >/dev/null
 for _ in $(seq 50); do [ -S "$demo/runtime/docuvane/user-service.sock" ] && break; sleep 0.1; done
 "$bin/docuvaned" workload --user-socket "$demo/runtime/docuvane/user-service.sock" --count 5 --pages 30 \
   --page-millis 500 >/dev/null || true

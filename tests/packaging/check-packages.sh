@@ -39,6 +39,16 @@ fi
 dpkg-deb -f "$console" Depends | grep -q 'libqt6widgets6' || fail "ravelin does not depend on the Qt widgets library"
 dpkg-deb -f "$installation" Depends | grep -q 'libsqlite3' || fail "docuvaned does not depend on SQLite"
 dpkg-deb -f "$installation" Depends | grep -q 'adduser' || fail "docuvaned does not depend on adduser (its postinst uses it)"
+dpkg-deb -f "$installation" Depends | grep -q 'libsystemd0' || fail "docuvaned does not depend on libsystemd (sd_notify)"
+# Help is read through Qt's SQLite driver, which is a plugin: no library dependency finds it.
+dpkg-deb -f "$console" Depends | grep -q 'libqt6sql6-sqlite' || fail "ravelin does not depend on libqt6sql6-sqlite"
+for recommended in docuvaned avahi-daemon; do
+  dpkg-deb -f "$console" Recommends | grep -q "$recommended" || fail "ravelin does not recommend $recommended"
+done
+# The units are enabled, stopped and forgotten by the maintainer scripts.
+for script in postinst prerm postrm; do
+  dpkg-deb --ctrl-tarfile "$installation" | tar -t | grep -q "^./$script$" || fail "docuvaned has no $script"
+done
 
 root=$work/root
 mkdir -p "$root"
@@ -58,6 +68,15 @@ for file in usr/share/applications/com.veltrix.Ravelin.desktop \
 done
 grep -qx 'Exec=ravelin /stationType:user' "$root/etc/xdg/autostart/com.veltrix.Ravelin.TaskManager.desktop" ||
   fail "the autostart entry does not start the user's task manager"
+# The login starts the task manager only where its service is installed.
+dpkg-deb -c "$installation" | grep -q 'etc/xdg/autostart/com.veltrix.Ravelin.TaskManager.desktop' ||
+  fail "the autostart entry is not in docuvaned, which installs the user service"
+grep -qx 'TryExec=ravelin' "$root/etc/xdg/autostart/com.veltrix.Ravelin.TaskManager.desktop" ||
+  fail "the autostart entry does not name ravelin in TryExec"
+# A launcher tells an open window by its class: the one the console's windows carry.
+for file in "$root"/usr/share/applications/*.desktop; do
+  grep -qx 'StartupWMClass=ravelin' "$file" || fail "$(basename "$file") has no StartupWMClass=ravelin"
+done
 
 # Every icon a desktop file names is in the theme, in a bitmap size and scalable.
 for icon in $(sed -n 's/^Icon=//p' "$root"/usr/share/applications/*.desktop | sort -u); do
@@ -71,20 +90,24 @@ out=$(appstreamcli validate --no-net "$root/usr/share/metainfo/com.veltrix.Ravel
 # The units as systemd reads them, pointed at the scratch root's program and man pages.
 mkdir -p "$work/units" "$work/runtime"
 chmod 700 "$work/runtime"
-for unit in "$root"/usr/lib/systemd/system/*.service "$root"/usr/lib/systemd/user/*.service; do
+for unit in "$root"/usr/lib/systemd/system/*.service "$root"/usr/lib/systemd/user/*.service \
+  "$root"/usr/lib/systemd/user/*.socket; do
   sed -e "s#/usr/bin/docuvaned#$root/usr/bin/docuvaned#g" -e "s#=-/etc/docuvane#=-$root/etc/docuvane#g" \
     "$unit" >"$work/units/$(basename "$unit")"
 done
 for unit in docuvaned-server docuvaned-station; do
   [ -f "$work/units/$unit.service" ] || fail "$unit.service is missing"
 done
-[ -f "$work/units/docuvaned-user.service" ] || fail "docuvaned-user.service is missing"
+for unit in docuvaned-user.service docuvaned-user.socket; do
+  [ -f "$work/units/$unit" ] || fail "$unit is missing"
+done
 # Unknown keys are only warned about: any output fails.
 out=$(MANPATH=$root/usr/share/man timeout 60 systemd-analyze verify "$work/units/docuvaned-server.service" \
   "$work/units/docuvaned-station.service" 2>&1) || fail "systemd-analyze verify: $out"
 [ -z "$out" ] || fail "systemd-analyze verify: $out"
 out=$(XDG_RUNTIME_DIR=$work/runtime MANPATH=$root/usr/share/man timeout 60 systemd-analyze --user verify \
-  "$work/units/docuvaned-user.service" 2>&1) || fail "systemd-analyze --user verify: $out"
+  "$work/units/docuvaned-user.socket" "$work/units/docuvaned-user.service" 2>&1) ||
+  fail "systemd-analyze --user verify: $out"
 [ -z "$out" ] || fail "systemd-analyze --user verify: $out"
 
 # The installed programs run from the scratch root, with what they need found there.
