@@ -1,28 +1,442 @@
 #include "DaemonCommandLine.h"
 
-#include "DaemonLog.h"
 #include "ListenAddress.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QSysInfo>
+
+#include <algorithm>
 
 #include <unistd.h>
 
 namespace Daemon {
 
+// What an option's apply function works on: the options, and where the value
+// came from, for its error messages.
+struct OptionContext {
+    DaemonOptions& options;
+    const ConfigDocument* document; // set while the file is read
+    QString path;                   // the value's key in the file
+    QString option;                 // or its option on the command line
+    QString& error;
+
+    bool Fail(const QString& message)
+    {
+        error = document ? document->ErrorAt(path, message) : QStringLiteral("%1: %2").arg(option, message);
+        return false;
+    }
+    // A folder from the file is taken from the file's folder.
+    QString Folder(const QJsonValue& value) const
+    {
+        const QString folder = value.toString();
+        if (!document || folder.isEmpty() || QFileInfo(folder).isAbsolute())
+            return folder;
+        return QDir(QFileInfo(document->FileName()).absolutePath()).filePath(folder);
+    }
+};
+
 namespace {
 
-bool ParseInt(const QString& text, int min, int max, int& value)
+constexpr unsigned Server = 1u << DR_Server;
+constexpr unsigned Station = 1u << DR_Station;
+constexpr unsigned User = 1u << DR_UserService;
+constexpr unsigned Workload = 1u << DR_Workload;
+constexpr unsigned Samples = 1u << DR_MakeSamples;
+constexpr unsigned Listening = Server | Station;
+constexpr unsigned Every = Server | Station | User | Workload | Samples;
+
+const char* const RoleNames[] = {"server", "station", "user-service", "workload", "make-samples"};
+
+using Apply = std::function<bool(OptionContext&, const QJsonValue&)>;
+
+Apply Text(QString DaemonOptions::*member)
 {
-    bool ok = false;
-    const int parsed = text.toInt(&ok);
-    if (!ok || parsed < min || parsed > max)
+    return [member](OptionContext& c, const QJsonValue& v) {
+        c.options.*member = v.toString();
+        return true;
+    };
+}
+
+Apply TlsFile(QString TlsOptions::*member)
+{
+    return [member](OptionContext& c, const QJsonValue& v) {
+        c.options.tls.*member = c.Folder(v);
+        return true;
+    };
+}
+
+Apply Synthetic(void (pb::SyntheticWork::*setter)(std::int32_t))
+{
+    return [setter](OptionContext& c, const QJsonValue& v) {
+        (c.options.workload.request.mutable_synthetic()->*setter)(v.toInt());
+        return true;
+    };
+}
+
+std::vector<DaemonOption> MakeOptions()
+{
+    const QStringList levels{QStringLiteral("debug"), QStringLiteral("info"), QStringLiteral("warning"),
+                             QStringLiteral("error")};
+    return {
+        // Listening: server and station.
+        {"--listen", Server, "HOST:PORT",
+         {"listen", CT_Text, "127.0.0.1:47100", "address to listen on; beyond loopback it needs TLS or insecure"},
+         Text(&DaemonOptions::listen)},
+        {"--listen", Station, "HOST:PORT",
+         {"listen", CT_Text, "127.0.0.1:47101", "address to listen on; beyond loopback it needs TLS or insecure"},
+         Text(&DaemonOptions::listen)},
+        {"--name", Listening, "NAME", {"name", CT_Text, "the computer name", "the name shown to the console"},
+         Text(&DaemonOptions::name)},
+        {"--port-file", Listening, "FILE",
+         {"port_file", CT_Text, nullptr, "write the port actually listened on into FILE"},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.portFile = c.Folder(v);
+             return true;
+         }},
+        {"--insecure", Listening, nullptr,
+         {"insecure", CT_Bool, "false", "listen beyond loopback without TLS (trusted networks only)"},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.insecure = v.toBool();
+             return true;
+         }},
+        {"--dns-sd", Listening, nullptr,
+         {"dns_sd", CT_Bool, "when listening beyond loopback", "announce the service with DNS-SD (Avahi)"},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.dnsSd = v.toBool() ? DaemonOptions::DNSSD_On : DaemonOptions::DNSSD_Off;
+             return true;
+         }},
+        {"--no-dns-sd", Listening, nullptr, {nullptr, CT_Bool, nullptr, "do not announce the service"},
+         [](OptionContext& c, const QJsonValue&) {
+             c.options.dnsSd = DaemonOptions::DNSSD_Off;
+             return true;
+         }},
+        {"--tls-cert", Listening, "FILE",
+         {"tls_cert", CT_Text, nullptr, "certificate chain (PEM) of this daemon; needs tls_key"},
+         TlsFile(&TlsOptions::certFile)},
+        {"--tls-key", Listening, "FILE", {"tls_key", CT_Text, nullptr, "its private key (PEM, mode 0600)"},
+         TlsFile(&TlsOptions::keyFile)},
+        {"--tls-client-ca", Listening, "FILE",
+         {"tls_client_ca", CT_Text, nullptr,
+          "admit only clients with a certificate from this CA; one with OU=viewers may only read"},
+         TlsFile(&TlsOptions::clientCaFile)},
+        {"--max-watch-streams", Listening, "N",
+         {"max_watch_streams", CT_Number, "1024", "Watch streams open at once; more are refused", 1, 1000000},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.maxWatchStreams = v.toInt();
+             return true;
+         }},
+        {"--config", Listening, "FILE", {nullptr, CT_Text, nullptr, "read the configuration file (docuvaned.conf(5))"},
+         Text(&DaemonOptions::configFile)},
+        {"--check-config", Listening, "FILE",
+         {nullptr, CT_Text, nullptr, "check the configuration file, say what is wrong, and start nothing"},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.configFile = v.toString();
+             c.options.checkConfig = true;
+             return true;
+         }},
+        // The server.
+        {"--data", Server, "FOLDER",
+         {"data_folder", CT_Text, "none: kept in memory", "keep the server's state (tasks, logs, settings) in FOLDER"},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.server.dataFolder = c.Folder(v);
+             return true;
+         }},
+        {nullptr, Server, nullptr, {"description", CT_Text, nullptr, "the server's description"},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.server.description = v.toString();
+             return true;
+         }},
+        {nullptr, Server, nullptr, {"app_server", CT_Text, nullptr, "the application server's address"},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.server.appServer = v.toString();
+             return true;
+         }},
+        {nullptr, Server, nullptr,
+         {"scan_interval_millis", CT_Number, "500", "how often the hot folders are looked at", 20, 60000},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.server.scanIntervalMillis = v.toInt();
+             return true;
+         }},
+        {nullptr, Server, nullptr,
+         {"settle_millis", CT_Number, "1000", "how long a file must stay unchanged before it is taken", 0, 3600000},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.server.settleMillis = v.toInt();
+             return true;
+         }},
+        {"--project", Server, "NAME[:test][:off]",
+         {"projects", CT_ObjectList, "none", "the projects (see PROJECTS); on the command line a name, :test for a "
+                                             "test project, :off for its hot folder off"},
+         [](OptionContext& c, const QJsonValue& v) {
+             if (c.document)
+                 return c.options.server.ReadProjects(*c.document, c.error);
+             return c.options.server.AddProject(v.toString(), c.error);
+         }},
+        {nullptr, Station, nullptr,
+         {"projects", CT_ObjectList, "none", "the projects this station processes (see PROJECTS)"},
+         [](OptionContext& c, const QJsonValue&) { return c.options.server.ReadProjects(*c.document, c.error); }},
+        {"--station", Server, "LOCATION",
+         {"stations", CT_ObjectList, "none",
+          "the stations the server knows (see STATIONS); on the command line a location, started by the server"},
+         [](OptionContext& c, const QJsonValue& v) {
+             if (c.document)
+                 return c.options.server.ReadStations(*c.document, c.error);
+             c.options.server.AddStation(v.toString());
+             return true;
+         }},
+        {"--stopped", Server, nullptr, {"stopped", CT_Bool, "false", "start with the server stopped"},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.server.startStopped = v.toBool();
+             return true;
+         }},
+        {"--lost-task-timeout", Server, "SECONDS",
+         {"lost_task_timeout", CT_Number, "300",
+          "fail a task whose station stays silent this long after its connection broke", 1, 604800},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.server.lostTaskTimeoutSeconds = v.toInt();
+             return true;
+         }},
+        {"--station-ca", Server, "FILE",
+         {"station_ca", CT_Text, nullptr, "CA that the stations' certificates come from (TLS to stations)"},
+         TlsFile(&TlsOptions::stationCaFile)},
+        {"--station-cert", Server, "FILE",
+         {"station_cert", CT_Text, nullptr, "client certificate shown to the stations; needs station_key"},
+         TlsFile(&TlsOptions::stationCertFile)},
+        {"--station-key", Server, "FILE", {"station_key", CT_Text, nullptr, "its private key (PEM, mode 0600)"},
+         TlsFile(&TlsOptions::stationKeyFile)},
+        {"--test-db-max-pages", Server, "N",
+         {nullptr, CT_Number, nullptr, "for tests only: the database may not grow beyond N pages (a full disk)", 1,
+          1 << 30},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.server.testDatabaseMaxPages = v.toInt();
+             return true;
+         }},
+        // The station and the user service.
+        {"--executors", Station, "N",
+         {"executors", CT_Number, "undefined: the server's setting", "tasks run at the same time", 1, 64},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.executors = v.toInt();
+             return true;
+         }},
+        {"--socket", User, "PATH",
+         {nullptr, CT_Text, "$XDG_RUNTIME_DIR/docuvane/user-service.sock", "the socket to listen on"},
+         Text(&DaemonOptions::socketPath)},
+        {"--executors", User, "N", {nullptr, CT_Number, "2", "tasks run at the same time", 1, 64},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.executors = v.toInt();
+             return true;
+         }},
+        // Every subcommand.
+        {"--log-level", Every, "LEVEL", {"log_level", CT_Choice, "info", "the least important messages logged", 0, 0,
+                                         levels},
+         [](OptionContext& c, const QJsonValue& v) { return DaemonLog::ParseLevel(v.toString(), c.options.logLevel); }},
+        // The workload generator.
+        {"--server", Workload, "ADDR", {nullptr, CT_Text, nullptr, "a processing server, host[:port]"},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.workload.serverAddress = v.toString();
+             return true;
+         }},
+        {"--user-socket", Workload, "PATH", {nullptr, CT_Text, nullptr, "or a user service's socket"},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.workload.userSocket = v.toString();
+             return true;
+         }},
+        {"--count", Workload, "N", {nullptr, CT_Number, nullptr, "how many tasks", 1, 10000000},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.workload.count = v.toInt();
+             return true;
+         }},
+        {"--pages", Workload, "P", {nullptr, CT_Number, "10", "pages per task", 1, 1000000},
+         Synthetic(&pb::SyntheticWork::set_pages)},
+        {"--page-millis", Workload, "MS", {nullptr, CT_Number, "200", "time per page", 0, 600000},
+         Synthetic(&pb::SyntheticWork::set_page_millis)},
+        {"--error-rate", Workload, "R", {nullptr, CT_Number, "0", "error log entries per 100 pages", 0, 10000},
+         Synthetic(&pb::SyntheticWork::set_errors_per_100_pages)},
+        {"--warning-rate", Workload, "R", {nullptr, CT_Number, "0", "warning log entries per 100 pages", 0, 10000},
+         Synthetic(&pb::SyntheticWork::set_warnings_per_100_pages)},
+        {"--info-rate", Workload, "R",
+         {nullptr, CT_Number, "100", "information log entries per 100 pages", 0, 10000},
+         Synthetic(&pb::SyntheticWork::set_infos_per_100_pages)},
+        {"--outcome", Workload, "O",
+         {nullptr, CT_Choice, "succeed", "how the tasks end", 0, 0,
+          {QStringLiteral("succeed"), QStringLiteral("fail"), QStringLiteral("warnings")}},
+         [](OptionContext& c, const QJsonValue& v) {
+             const QString o = v.toString();
+             c.options.workload.request.mutable_synthetic()->set_outcome(
+                 o == QLatin1String("fail")       ? pb::SyntheticWork::OUTCOME_FAIL
+                 : o == QLatin1String("warnings") ? pb::SyntheticWork::OUTCOME_SUCCEED_WITH_WARNINGS
+                                                  : pb::SyntheticWork::OUTCOME_SUCCEED);
+             return true;
+         }},
+        {"--priority", Workload, "P",
+         {nullptr, CT_Choice, "normal", "the tasks' priority", 0, 0,
+          {QStringLiteral("high"), QStringLiteral("normal"), QStringLiteral("low")}},
+         [](OptionContext& c, const QJsonValue& v) {
+             const QString p = v.toString();
+             c.options.workload.request.set_priority(p == QLatin1String("high")  ? pb::TASK_PRIORITY_HIGH
+                                                     : p == QLatin1String("low") ? pb::TASK_PRIORITY_LOW
+                                                                                 : pb::TASK_PRIORITY_NORMAL);
+             return true;
+         }},
+        {"--task-type", Workload, "T", {nullptr, CT_Number, "0", "the task type", 0, 14},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.workload.request.set_task_type(v.toInt());
+             return true;
+         }},
+        {"--project", Workload, "PATH", {nullptr, CT_Text, nullptr, "the project path of every task"},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.workload.request.set_project_path(v.toString().toStdString());
+             return true;
+         }},
+        {"--batch", Workload, "NAME", {nullptr, CT_Text, nullptr, "the batch name of every task"},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.workload.request.set_batch_name(v.toString().toStdString());
+             return true;
+         }},
+        {"--name", Workload, "PREFIX", {nullptr, CT_Text, "Workload task", "task names begin with PREFIX"},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.workload.namePrefix = v.toString();
+             return true;
+         }},
+        {"--user", Workload, "NAME", {nullptr, CT_Text, "$USER", "the user who creates the tasks"},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.workload.request.mutable_creator()->set_user_name(v.toString().toStdString());
+             return true;
+         }},
+        {"--domain", Workload, "NAME", {nullptr, CT_Text, nullptr, "the creator's domain"},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.workload.request.mutable_creator()->set_domain(v.toString().toStdString());
+             return true;
+         }},
+        {"--print-ids", Workload, nullptr, {nullptr, CT_Bool, nullptr, "print the identifier of every task submitted"},
+         [](OptionContext& c, const QJsonValue&) {
+             c.options.workload.printIds = true;
+             return true;
+         }},
+        // Sample documents.
+        {"--batches", Samples, "N", {nullptr, CT_Number, "3", "how many batch folders", 1, 100},
+         [](OptionContext& c, const QJsonValue& v) {
+             c.options.sampleBatches = v.toInt();
+             return true;
+         }},
+    };
+}
+
+const DaemonOption* FindOption(const QString& name, TDaemonRole role)
+{
+    for (const DaemonOption& option : DaemonCommandLine::Options()) {
+        if (option.option && (option.roles & (1u << role)) && name == QLatin1String(option.option))
+            return &option;
+    }
+    return nullptr;
+}
+
+// A command-line value as the file would give it.
+bool ToJson(const DaemonOption& option, const QString& text, QJsonValue& value, QString& error)
+{
+    const ConfigKey& spec = option.config;
+    switch (spec.type) {
+    case CT_Number: {
+        bool ok = false;
+        const int number = text.toInt(&ok);
+        if (!ok || number < spec.min || number > spec.max) {
+            error = QStringLiteral("%1 takes a number from %2 to %3, not \"%4\"")
+                        .arg(QLatin1String(option.option))
+                        .arg(spec.min)
+                        .arg(spec.max)
+                        .arg(text);
+            return false;
+        }
+        value = number;
+        return true;
+    }
+    case CT_Choice:
+        if (!spec.choices.contains(text)) {
+            error = QStringLiteral("%1 is %2, not \"%3\"")
+                        .arg(QLatin1String(option.option), spec.choices.join(QLatin1String(", ")), text);
+            return false;
+        }
+        value = text;
+        return true;
+    default:
+        value = text;
+        return true;
+    }
+}
+
+bool HasKey(const QList<ConfigKey>& keys, const QString& name)
+{
+    return std::any_of(keys.begin(), keys.end(), [&](const ConfigKey& key) { return name == QLatin1String(key.key); });
+}
+
+// The keys of a role's file; with otherRole those of the other listening role,
+// which a file shared by a server and its stations may hold.
+QList<ConfigKey> FileKeys(TDaemonRole role, bool otherRole)
+{
+    QList<ConfigKey> keys;
+    for (const DaemonOption& option : DaemonCommandLine::Options()) {
+        if (!option.config.key || !(option.roles & Listening))
+            continue;
+        const bool mine = option.roles & (1u << role);
+        if (mine != otherRole && !HasKey(keys, QLatin1String(option.config.key)))
+            keys << option.config;
+    }
+    return keys;
+}
+
+bool ReadFile(DaemonOptions& options, QString& error)
+{
+    ConfigDocument document;
+    if (!document.Load(options.configFile, error))
         return false;
-    value = parsed;
+    const QList<ConfigKey> keys = FileKeys(options.role, false);
+    QList<ConfigKey> all = keys;
+    for (const ConfigKey& key : FileKeys(options.role, true)) {
+        if (!HasKey(keys, QLatin1String(key.key)))
+            all << key;
+    }
+    if (!document.CheckObject(QString(), all, error))
+        return false;
+    const QJsonObject& root = document.Root();
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        if (!HasKey(keys, it.key()))
+            DaemonLog::Info(QStringLiteral("%1: \"%2\" is not a key of the %3; ignored")
+                                .arg(document.Where(it.key(), true), it.key(),
+                                     QLatin1String(RoleNames[options.role])));
+    }
+    for (const DaemonOption& option : DaemonCommandLine::Options()) {
+        if (!option.config.key || !(option.roles & (1u << options.role)) ||
+            !root.contains(QLatin1String(option.config.key)))
+            continue;
+        const QString key = QLatin1String(option.config.key);
+        OptionContext context{options, &document, key, QString(), error};
+        if (!option.apply(context, root.value(key))) {
+            if (error.isEmpty())
+                context.Fail(QStringLiteral("\"%1\" is %2").arg(key, ConfigDocument::Expected(option.config)));
+            return false;
+        }
+    }
     return true;
 }
 
+bool CheckListen(const DaemonOptions& options, QString& error)
+{
+    ListenAddress address;
+    QString why;
+    if (ListenAddress::Parse(options.listen, address, why))
+        return true;
+    error = QStringLiteral("listen: %1").arg(why);
+    return false;
+}
+
 } // namespace
+
+const std::vector<DaemonOption>& DaemonCommandLine::Options()
+{
+    static const std::vector<DaemonOption> options = MakeOptions();
+    return options;
+}
 
 QString DaemonCommandLine::DefaultUserSocket()
 {
@@ -34,125 +448,61 @@ QString DaemonCommandLine::DefaultUserSocket()
 
 QString DaemonCommandLine::Usage()
 {
-    return QStringLiteral(
-        "usage:\n"
-        "  docuvaned server [--listen HOST:PORT] [--name NAME] [--config FILE] [--project NAME[:test][:off]]...\n"
-        "                   [--station LOCATION]... [--stopped] [--lost-task-timeout SECONDS] [--port-file FILE]\n"
-        "                   [--insecure]\n"
-        "                   [--station-ca FILE] [--station-cert FILE --station-key FILE]\n"
-        "  docuvaned station [--listen HOST:PORT] [--name NAME] [--executors N] [--port-file FILE] [--insecure]\n"
-        "  server and station: [--tls-cert FILE --tls-key FILE [--tls-client-ca FILE]] (PEM; the key mode 0600)\n"
-        "                   [--max-watch-streams N] (open Watch streams at once, default 1024)\n"
-        "  docuvaned user-service [--socket PATH] [--executors N]\n"
-        "  docuvaned workload (--server ADDR | --user-socket PATH) --count N [--pages P] [--page-millis MS]\n"
-        "                   [--error-rate R] [--warning-rate R] [--info-rate R] [--outcome succeed|fail|warnings]\n"
-        "                   [--priority high|normal|low] [--task-type T] [--project PATH] [--batch NAME]\n"
-        "                   [--name PREFIX] [--user NAME] [--domain NAME] [--print-ids]\n"
-        "  docuvaned make-samples FOLDER [--batches N]   (small images and text files for hot folders)\n"
-        "server: [--data FOLDER] keeps its state in FOLDER; station: [--config FILE] names its projects\n"
-        "for tests only: server [--test-db-max-pages N] lets the database grow to N pages at most (a full disk)\n"
-        "every subcommand: [--log-level debug|info|warning|error]\n"
-        "default ports: server 47100, station 47101; rates are entries per 100 pages\n");
+    return QStringLiteral("usage: docuvaned SUBCOMMAND [options]\n"
+                          "  server         the processing server with its background tasks manager\n"
+                          "  station        a processing station\n"
+                          "  user-service   this user's background task service\n"
+                          "  workload       submit synthetic tasks\n"
+                          "  make-samples   write sample page images and texts for hot folders\n"
+                          "docuvaned SUBCOMMAND --help lists its options; docuvaned --version prints the version.\n"
+                          "The configuration file: man docuvaned.conf\n");
 }
 
 QString DaemonCommandLine::Usage(TDaemonRole role)
 {
-    const QString listening = QStringLiteral(
-        "  --listen HOST:PORT      address to listen on (default 127.0.0.1:%1); not loopback needs TLS or --insecure\n"
-        "  --name NAME             the name shown to the console (default: the computer name)\n"
-        "  --port-file FILE        write the port actually listened on into FILE\n"
-        "  --insecure              listen on a non-loopback address without TLS (trusted networks only)\n"
-        "  --dns-sd, --no-dns-sd   announce the service with DNS-SD (Avahi), or not (default: beyond loopback)\n"
-        "  --tls-cert FILE         certificate chain (PEM) of this daemon; needs --tls-key\n"
-        "  --tls-key FILE          its private key (PEM, mode 0600)\n"
-        "  --tls-client-ca FILE    admit only clients with a certificate from this CA; one with OU=viewers\n"
-        "                          may read but not change anything\n"
-        "  --max-watch-streams N   Watch streams open at once (default 1024); more are refused\n");
-    const QString common = QStringLiteral("  --log-level LEVEL       debug, info, warning or error (default info)\n"
-                                          "  -h, --help              show these options\n");
-    switch (role) {
-    case DR_Server:
-        return QStringLiteral("usage: docuvaned server [options]\n"
-                              "Runs the processing server with its background tasks manager.\n") +
-               listening.arg(ListenAddress::DefaultServerPort) +
-               QStringLiteral(
-                   "  --config FILE           projects and stations from a JSON file (see ServerConfig.h)\n"
-                   "  --data FOLDER           keep the server's state (tasks, logs, settings) in FOLDER\n"
-                   "  --test-db-max-pages N   for tests only: the database may not grow beyond N pages (a full disk)\n"
-                   "  --project NAME[:test][:off]  a project (repeatable); test: a test project, off: hot folder off\n"
-                   "  --station LOCATION      a station the server knows and starts (repeatable)\n"
-                   "  --stopped               start with the server stopped\n"
-                   "  --lost-task-timeout SECONDS  fail a task whose station stays silent this long after its\n"
-                   "                          connection broke (default 300)\n"
-                   "  --station-ca FILE       CA that the stations' certificates come from (TLS to stations)\n"
-                   "  --station-cert FILE     client certificate shown to the stations; needs --station-key\n"
-                   "  --station-key FILE      its private key (PEM, mode 0600)\n") +
-               common;
-    case DR_Station:
-        return QStringLiteral("usage: docuvaned station [options]\n"
-                              "Runs a processing station with its own background tasks manager.\n") +
-               listening.arg(ListenAddress::DefaultStationPort) +
-               QStringLiteral(
-                   "  --executors N           tasks run at the same time, 1 to 64\n"
-                   "  --config FILE           the projects this station processes (JSON, as the server's)\n") +
-               common;
-    case DR_UserService:
-        return QStringLiteral(
-                   "usage: docuvaned user-service [options]\n"
-                   "Runs this user's background task service on a local socket.\n"
-                   "  --socket PATH           the socket (default $XDG_RUNTIME_DIR/docuvane/user-service.sock)\n"
-                   "  --executors N           tasks run at the same time, 1 to 64 (default 2)\n") +
-               common;
-    case DR_Workload:
-        return QStringLiteral("usage: docuvaned workload (--server ADDR | --user-socket PATH) --count N [options]\n"
-                              "Submits synthetic tasks for demonstrations and measurements.\n"
-                              "  --server ADDR           a processing server, host[:port]\n"
-                              "  --user-socket PATH      or a user service's socket\n"
-                              "  --count N               how many tasks\n"
-                              "  --pages P               pages per task (default 10)\n"
-                              "  --page-millis MS        time per page (default 200)\n"
-                              "  --error-rate R          error log entries per 100 pages\n"
-                              "  --warning-rate R        warning log entries per 100 pages\n"
-                              "  --info-rate R           information log entries per 100 pages (default 100)\n"
-                              "  --outcome O             succeed, fail or warnings\n"
-                              "  --priority P            high, normal or low\n"
-                              "  --task-type T           task type 0 to 14\n"
-                              "  --project PATH          the project path of every task\n"
-                              "  --batch NAME            the batch name of every task\n"
-                              "  --name PREFIX           task names begin with PREFIX\n"
-                              "  --user NAME, --domain NAME  the creator of the tasks\n"
-                              "  --print-ids             print the identifier of every task submitted\n") +
-               common;
-    case DR_MakeSamples:
-        return QStringLiteral("usage: docuvaned make-samples FOLDER [options]\n"
-                              "Writes small page images and text files for hot folders into FOLDER.\n"
-                              "  --batches N             how many batch folders, 1 to 100 (default 3)\n") +
-               common;
+    static const char* const summaries[] = {
+        "usage: docuvaned server [options]\nRuns the processing server with its background tasks manager.\n",
+        "usage: docuvaned station [options]\nRuns a processing station with its own background tasks manager.\n",
+        "usage: docuvaned user-service [options]\nRuns this user's background task service on a local socket.\n",
+        "usage: docuvaned workload (--server ADDR | --user-socket PATH) --count N [options]\n"
+        "Submits synthetic tasks for demonstrations and measurements.\n",
+        "usage: docuvaned make-samples FOLDER [options]\n"
+        "Writes small page images and text files for hot folders into FOLDER.\n"};
+    QString text = QLatin1String(summaries[role]);
+    for (const DaemonOption& option : Options()) {
+        if (!option.option || !(option.roles & (1u << role)))
+            continue;
+        QString left = QLatin1String(option.option);
+        if (option.valueName)
+            left += QLatin1Char(' ') + QLatin1String(option.valueName);
+        QString help = QLatin1String(option.config.help);
+        if (option.config.defaultText)
+            help += QStringLiteral(" (default %1)").arg(QLatin1String(option.config.defaultText));
+        text += QStringLiteral("  %1%2\n").arg(left.leftJustified(24), help);
     }
-    return Usage();
+    text += QStringLiteral("  %1show these options\n").arg(QStringLiteral("-h, --help").leftJustified(24));
+    if (role == DR_Server || role == DR_Station)
+        text += QStringLiteral("Every option but --config and --check-config has a key in the configuration file "
+                               "(docuvaned.conf(5)); the command line wins.\n");
+    return text;
 }
 
 bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& options, QString& error)
 {
+    options.configFault = false;
     if (arguments.isEmpty()) {
         error = QStringLiteral("no subcommand given");
         return false;
     }
     const QString command = arguments.first();
-    if (command == QLatin1String("server"))
-        options.role = DR_Server;
-    else if (command == QLatin1String("station"))
-        options.role = DR_Station;
-    else if (command == QLatin1String("user-service"))
-        options.role = DR_UserService;
-    else if (command == QLatin1String("workload"))
-        options.role = DR_Workload;
-    else if (command == QLatin1String("make-samples"))
-        options.role = DR_MakeSamples;
-    else {
+    const auto named = std::find_if(std::begin(RoleNames), std::end(RoleNames),
+                                    [&](const char* name) { return command == QLatin1String(name); });
+    if (named == std::end(RoleNames)) {
         error = QStringLiteral("unknown subcommand \"%1\"").arg(command);
         return false;
     }
+    const TDaemonRole role = static_cast<TDaemonRole>(named - std::begin(RoleNames));
+    options.role = role;
 
     // Help answers whoever is stuck, whatever else is wrong on the line.
     if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
@@ -166,184 +516,63 @@ bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& optio
     synthetic.set_pages(10);
     synthetic.set_page_millis(200);
     synthetic.set_infos_per_100_pages(100);
-    QString configFile;
 
-    const TDaemonRole role = options.role;
-    const bool listens = role == DR_Server || role == DR_Station;
+    // The command line first, for its mistakes and the file's name; applied after the file.
+    std::vector<std::pair<const DaemonOption*, QJsonValue>> given;
     for (int i = 1; i < arguments.size(); ++i) {
-        const QString option = arguments[i];
-        if (role == DR_MakeSamples && !option.startsWith(QLatin1String("--")) && options.samplesFolder.isEmpty()) {
-            options.samplesFolder = option;
+        const QString argument = arguments[i];
+        if (role == DR_MakeSamples && !argument.startsWith(QLatin1String("--")) && options.samplesFolder.isEmpty()) {
+            options.samplesFolder = argument;
             continue;
         }
-        // Every option takes a value except these switches.
-        if (option == QLatin1String("--insecure") && listens) {
-            options.insecure = true;
-            continue;
-        }
-        if ((option == QLatin1String("--dns-sd") || option == QLatin1String("--no-dns-sd")) && listens &&
-            role != DR_UserService) {
-            options.dnsSd = option == QLatin1String("--dns-sd") ? DaemonOptions::DNSSD_On : DaemonOptions::DNSSD_Off;
-            continue;
-        }
-        if (option == QLatin1String("--stopped") && role == DR_Server) {
-            options.server.startStopped = true;
-            continue;
-        }
-        if (option == QLatin1String("--print-ids") && role == DR_Workload) {
-            work.printIds = true;
-            continue;
-        }
-        if (i + 1 >= arguments.size()) {
-            error = QStringLiteral("%1 needs a value").arg(option);
+        const DaemonOption* option = FindOption(argument, role);
+        if (!option) {
+            error = QStringLiteral("unknown option \"%1\" for %2").arg(argument, command);
             return false;
         }
-        const QString value = arguments[++i];
-        int number = 0;
-        auto intValue = [&](int min, int max) {
-            if (ParseInt(value, min, max, number))
-                return true;
-            error =
-                QStringLiteral("%1 takes a number from %2 to %3, not \"%4\"").arg(option).arg(min).arg(max).arg(value);
-            return false;
-        };
-        if (option == QLatin1String("--log-level")) {
-            TLogLevel level = LL_Info;
-            if (!DaemonLog::ParseLevel(value, level)) {
-                error = QStringLiteral("unknown log level \"%1\"").arg(value);
+        QJsonValue value = true;
+        if (option->valueName) {
+            if (i + 1 >= arguments.size()) {
+                error = QStringLiteral("%1 needs a value").arg(argument);
                 return false;
             }
-            DaemonLog::SetLevel(level);
-        } else if (option == QLatin1String("--listen") && listens) {
-            options.listen = value;
-        } else if (option == QLatin1String("--port-file") && listens) {
-            options.portFile = value;
-        } else if (option == QLatin1String("--tls-cert") && listens) {
-            options.tls.certFile = value;
-        } else if (option == QLatin1String("--tls-key") && listens) {
-            options.tls.keyFile = value;
-        } else if (option == QLatin1String("--tls-client-ca") && listens) {
-            options.tls.clientCaFile = value;
-        } else if (option == QLatin1String("--station-ca") && role == DR_Server) {
-            options.tls.stationCaFile = value;
-        } else if (option == QLatin1String("--station-cert") && role == DR_Server) {
-            options.tls.stationCertFile = value;
-        } else if (option == QLatin1String("--station-key") && role == DR_Server) {
-            options.tls.stationKeyFile = value;
-        } else if (option == QLatin1String("--max-watch-streams") && listens) {
-            if (!intValue(1, 1000000))
+            if (!ToJson(*option, arguments[++i], value, error))
                 return false;
-            options.maxWatchStreams = number;
-        } else if (option == QLatin1String("--name") && listens) {
-            options.name = value;
-        } else if (option == QLatin1String("--executors") && (role == DR_Station || role == DR_UserService)) {
-            if (!intValue(1, 64))
-                return false;
-            options.executors = number;
-        } else if (option == QLatin1String("--socket") && role == DR_UserService) {
-            options.socketPath = value;
-        } else if (option == QLatin1String("--config") && (role == DR_Server || role == DR_Station)) {
-            configFile = value;
-        } else if (option == QLatin1String("--data") && role == DR_Server) {
-            options.server.dataFolder = value;
-        } else if (option == QLatin1String("--test-db-max-pages") && role == DR_Server) {
-            if (!intValue(1, 1 << 30))
-                return false;
-            options.server.testDatabaseMaxPages = number;
-        } else if (option == QLatin1String("--lost-task-timeout") && role == DR_Server) {
-            if (!intValue(1, 604800))
-                return false;
-            options.server.lostTaskTimeoutSeconds = number;
-        } else if (option == QLatin1String("--batches") && role == DR_MakeSamples) {
-            if (!intValue(1, 100))
-                return false;
-            options.sampleBatches = number;
-        } else if (option == QLatin1String("--project") && role == DR_Server) {
-            if (!options.server.AddProject(value, error))
-                return false;
-        } else if (option == QLatin1String("--station") && role == DR_Server) {
-            options.server.AddStation(value);
-        } else if (role == DR_Workload && option == QLatin1String("--server")) {
-            work.serverAddress = value;
-        } else if (role == DR_Workload && option == QLatin1String("--user-socket")) {
-            work.userSocket = value;
-        } else if (role == DR_Workload && option == QLatin1String("--count")) {
-            if (!intValue(1, 10000000))
-                return false;
-            work.count = number;
-        } else if (role == DR_Workload && option == QLatin1String("--pages")) {
-            if (!intValue(1, 1000000))
-                return false;
-            synthetic.set_pages(number);
-        } else if (role == DR_Workload && option == QLatin1String("--page-millis")) {
-            if (!intValue(0, 600000))
-                return false;
-            synthetic.set_page_millis(number);
-        } else if (role == DR_Workload && option == QLatin1String("--error-rate")) {
-            if (!intValue(0, 10000))
-                return false;
-            synthetic.set_errors_per_100_pages(number);
-        } else if (role == DR_Workload && option == QLatin1String("--warning-rate")) {
-            if (!intValue(0, 10000))
-                return false;
-            synthetic.set_warnings_per_100_pages(number);
-        } else if (role == DR_Workload && option == QLatin1String("--info-rate")) {
-            if (!intValue(0, 10000))
-                return false;
-            synthetic.set_infos_per_100_pages(number);
-        } else if (role == DR_Workload && option == QLatin1String("--outcome")) {
-            if (value == QLatin1String("succeed"))
-                synthetic.set_outcome(pb::SyntheticWork::OUTCOME_SUCCEED);
-            else if (value == QLatin1String("fail"))
-                synthetic.set_outcome(pb::SyntheticWork::OUTCOME_FAIL);
-            else if (value == QLatin1String("warnings"))
-                synthetic.set_outcome(pb::SyntheticWork::OUTCOME_SUCCEED_WITH_WARNINGS);
-            else {
-                error = QStringLiteral("--outcome is succeed, fail or warnings, not \"%1\"").arg(value);
-                return false;
-            }
-        } else if (role == DR_Workload && option == QLatin1String("--priority")) {
-            if (value == QLatin1String("high"))
-                work.request.set_priority(pb::TASK_PRIORITY_HIGH);
-            else if (value == QLatin1String("normal"))
-                work.request.set_priority(pb::TASK_PRIORITY_NORMAL);
-            else if (value == QLatin1String("low"))
-                work.request.set_priority(pb::TASK_PRIORITY_LOW);
-            else {
-                error = QStringLiteral("--priority is high, normal or low, not \"%1\"").arg(value);
-                return false;
-            }
-        } else if (role == DR_Workload && option == QLatin1String("--task-type")) {
-            if (!intValue(0, 14))
-                return false;
-            work.request.set_task_type(number);
-        } else if (role == DR_Workload && option == QLatin1String("--project")) {
-            work.request.set_project_path(value.toStdString());
-        } else if (role == DR_Workload && option == QLatin1String("--batch")) {
-            work.request.set_batch_name(value.toStdString());
-        } else if (role == DR_Workload && option == QLatin1String("--name")) {
-            work.namePrefix = value;
-        } else if (role == DR_Workload && option == QLatin1String("--user")) {
-            work.request.mutable_creator()->set_user_name(value.toStdString());
-        } else if (role == DR_Workload && option == QLatin1String("--domain")) {
-            work.request.mutable_creator()->set_domain(value.toStdString());
-        } else {
-            error = QStringLiteral("unknown option \"%1\" for %2").arg(option, command);
+        }
+        given.emplace_back(option, value);
+    }
+    for (const auto& [option, value] : given) {
+        if (qstrcmp(option->option, "--config") == 0 || qstrcmp(option->option, "--check-config") == 0) {
+            OptionContext context{options, nullptr, QString(), QLatin1String(option->option), error};
+            option->apply(context, value);
+        }
+    }
+    if (!options.configFile.isEmpty() && !ReadFile(options, error)) {
+        options.configFault = true;
+        return false;
+    }
+    for (const auto& [option, value] : given) {
+        OptionContext context{options, nullptr, QString(), QLatin1String(option->option), error};
+        if (!option->apply(context, value)) {
+            if (error.isEmpty())
+                context.Fail(QStringLiteral("not \"%1\"").arg(value.toString()));
             return false;
         }
     }
+    // Errors from here on may come from the file as well as from the command line.
+    options.configFault = !options.configFile.isEmpty();
 
     const TlsOptions& tls = options.tls;
     if (tls.certFile.isEmpty() != tls.keyFile.isEmpty()) {
-        error = QStringLiteral("--tls-cert and --tls-key go together");
+        error = QStringLiteral("--tls-cert and --tls-key (tls_cert and tls_key) go together");
         return false;
     }
     if (!tls.clientCaFile.isEmpty() && tls.certFile.isEmpty()) {
-        error = QStringLiteral("--tls-client-ca needs --tls-cert and --tls-key");
+        error = QStringLiteral("--tls-client-ca (tls_client_ca) needs --tls-cert and --tls-key");
         return false;
     }
     if (tls.stationCertFile.isEmpty() != tls.stationKeyFile.isEmpty()) {
-        error = QStringLiteral("--station-cert and --station-key go together");
+        error = QStringLiteral("--station-cert and --station-key (station_cert and station_key) go together");
         return false;
     }
 
@@ -351,18 +580,16 @@ bool DaemonCommandLine::Parse(const QStringList& arguments, DaemonOptions& optio
     case DR_Server:
         if (options.listen.isEmpty())
             options.listen = QStringLiteral("127.0.0.1:%1").arg(ListenAddress::DefaultServerPort);
+        if (options.name.isEmpty())
+            options.name = QSysInfo::machineHostName();
         options.server.name = options.name;
-        if (!configFile.isEmpty() && !options.server.Load(configFile, error))
-            return false;
-        if (options.server.name.isEmpty())
-            options.server.name = QSysInfo::machineHostName();
-        return options.server.Validate(error);
+        return CheckListen(options, error) && options.server.Validate(error);
     case DR_Station:
         if (options.listen.isEmpty())
             options.listen = QStringLiteral("127.0.0.1:%1").arg(ListenAddress::DefaultStationPort);
         if (options.name.isEmpty())
             options.name = QSysInfo::machineHostName();
-        return configFile.isEmpty() || options.server.Load(configFile, error);
+        return CheckListen(options, error);
     case DR_MakeSamples:
         if (options.samplesFolder.isEmpty()) {
             error = QStringLiteral("make-samples needs a folder");

@@ -1,23 +1,25 @@
 #pragma once
-// The daemon's command line:
-//   docuvaned server       [--listen HOST:PORT] [--name N] [--config FILE] [--project NAME[:test][:off]]...
-//                          [--station LOCATION]... [--stopped] [--lost-task-timeout SECONDS]
-//                          [--port-file FILE] [--insecure]
-//                          [--station-ca FILE] [--station-cert FILE --station-key FILE]
-//   docuvaned station      [--listen HOST:PORT] [--name N] [--executors N] [--port-file FILE] [--insecure]
-//   server and station also [--tls-cert FILE --tls-key FILE [--tls-client-ca FILE]]
+// The daemon's command line and configuration file, both from one table of
+// options (Options()): the parser, the file reader, --help and the manual's
+// check all read it.
+//   docuvaned server|station [--config FILE] [options]   (docuvaned.conf(5))
+//   docuvaned server|station --check-config FILE
 //   docuvaned user-service [--socket PATH] [--executors N]
-//   docuvaned workload     (--server ADDR | --user-socket PATH) --count N [work options]
+//   docuvaned workload (--server ADDR | --user-socket PATH) --count N [work options]
 //   docuvaned make-samples FOLDER [--batches N]
-// server also takes --data FOLDER (its database); station also takes --config FILE (its projects).
-// Every subcommand takes --log-level debug|info|warning|error.
+//   docuvaned --version | --help
+// The command line wins over the file; lists (projects, stations) add up.
 
 #include "DaemonTls.h"
+#include "DaemonLog.h"
 #include "ServerConfig.h"
 #include "WorkloadCommand.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <vector>
 
 namespace Daemon {
 
@@ -40,12 +42,32 @@ struct DaemonOptions {
     QString samplesFolder; // make-samples
     int sampleBatches = 3;
     bool helpRequested = false; // --help or -h after the subcommand: print its options, run nothing
+    TLogLevel logLevel = LL_Info;
+    QString configFile;       // --config or --check-config
+    bool checkConfig = false; // --check-config: check the file, run nothing
+    // After a failed Parse: a usage error (EX_USAGE) or one in the configuration (EX_CONFIG).
+    bool configFault = false;
+};
+
+struct OptionContext;
+
+// One option: on the command line (option), in the file (key), or both.
+struct DaemonOption {
+    const char* option;    // "--listen"; nullptr: the file only
+    unsigned roles;        // bits of TDaemonRole
+    const char* valueName; // "HOST:PORT"; nullptr: a switch
+    ConfigKey config;      // config.key nullptr: the command line only
+    std::function<bool(OptionContext&, const QJsonValue&)> apply;
 };
 
 class DaemonCommandLine {
 public:
+    static constexpr int ExitUsage = 64;  // EX_USAGE
+    static constexpr int ExitConfig = 78; // EX_CONFIG: the unit does not restart
+
     // arguments without the program name; false with a readable error.
     static bool Parse(const QStringList& arguments, DaemonOptions& options, QString& error);
+    static const std::vector<DaemonOption>& Options();
     static QString Usage();
     // The options of one subcommand, each with what it does.
     static QString Usage(TDaemonRole role);

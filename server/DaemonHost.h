@@ -10,6 +10,7 @@
 #include "DnsSdAnnouncer.h"
 
 #include <memory>
+#include <thread>
 
 namespace Daemon {
 
@@ -27,6 +28,14 @@ public:
 
     bool Start(QString& error);
     void Stop();
+    // After a failed Start: the configuration is at fault (a listen address,
+    // TLS files), not the machine, so that a restart would not help.
+    bool ConfigurationFault() const { return configFault; }
+    // What Start checks of the options before it listens (--check-config).
+    static bool CheckConfiguration(const DaemonOptions& options, QString& error);
+    // The configuration read again: projects, stations and the log level
+    // change; every other difference is logged as waiting for a restart.
+    void Reload(const DaemonOptions& fresh);
     bool IsRunning() const { return server != nullptr; }
 
     int Port() const { return port; }
@@ -41,6 +50,12 @@ public:
 
 private:
     bool PrepareSocket(QString& error);
+    // The user service's socket from systemd (socket activation): true and
+    // listenFd set when there is one.
+    bool TakeInheritedSocket(QString& error);
+    bool TakeLock(QString& error);
+    // Hands each connection on the inherited socket to gRPC.
+    void AcceptLoop();
     // Announces the service on the network when the options ask for it.
     void Announce(const std::string& target, int port);
     bool WritePortFile(QString& error) const;
@@ -56,6 +71,10 @@ private:
     std::unique_ptr<DnsSdAnnouncer> announcer;
     int port = 0;
     int lockFd = -1;
+    int listenFd = -1;         // inherited from systemd; stays open for its next activation
+    int wakeFds[2] = {-1, -1}; // ends the accept loop
+    std::thread acceptor;
+    bool configFault = false;
 };
 
 } // namespace Daemon

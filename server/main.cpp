@@ -1,6 +1,6 @@
 // docuvaned: the daemons of a Docuvane installation (processing server,
 // processing station, the user's background task service) and the workload
-// generator. See docs/PROTOCOL.md.
+// generator. See docs/PROTOCOL.md and docuvaned(8).
 
 #include "DaemonCommandLine.h"
 #include "DaemonHost.h"
@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <systemd/sd-daemon.h>
+
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -22,13 +24,14 @@
 int main(int argc, char* argv[])
 {
     using namespace Daemon;
-    // Block the stop signals before any thread exists, so that every gRPC
-    // thread inherits the mask and only sigwait below receives them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Block the stop and reload handledSignals before any thread exists, so that
+    // every gRPC thread inherits the mask and only sigwait below receives them.
+    sigset_t handledSignals;
+    sigemptyset(&handledSignals);
+    sigaddset(&handledSignals, SIGTERM);
+    sigaddset(&handledSignals, SIGINT);
+    sigaddset(&handledSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &handledSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     // Drawing the sample scans takes fonts, so that one command gets a GUI
@@ -44,15 +47,36 @@ int main(int argc, char* argv[])
         QTextStream(stdout) << DaemonCommandLine::Usage();
         return 0;
     }
+    if (arguments.value(0) == QLatin1String("--version")) {
+        QTextStream(stdout) << "docuvaned " << DOCUVANED_VERSION << "\n";
+        return 0;
+    }
+    DaemonLog::SetJournal(DaemonLog::StderrIsJournal());
+    DaemonLog::CaptureGrpcLog();
 
     DaemonOptions options;
     QString error;
     if (!DaemonCommandLine::Parse(arguments, options, error)) {
-        QTextStream(stderr) << "docuvaned: " << error << "\n" << DaemonCommandLine::Usage();
-        return 64;
+        QTextStream err(stderr);
+        err << "docuvaned: " << error << "\n";
+        if (options.configFault)
+            return DaemonCommandLine::ExitConfig;
+        const QString role = arguments.value(0);
+        err << "Try \"docuvaned " << (role.startsWith(QLatin1Char('-')) || role.isEmpty() ? QString() : role + " ")
+            << "--help\".\n";
+        return DaemonCommandLine::ExitUsage;
     }
     if (options.helpRequested) {
         QTextStream(stdout) << DaemonCommandLine::Usage(options.role);
+        return 0;
+    }
+    DaemonLog::SetLevel(options.logLevel);
+    if (options.checkConfig) {
+        if (!DaemonHost::CheckConfiguration(options, error)) {
+            QTextStream(stderr) << "docuvaned: " << options.configFile << ": " << error << "\n";
+            return DaemonCommandLine::ExitConfig;
+        }
+        QTextStream(stdout) << options.configFile << ": the configuration is valid\n";
         return 0;
     }
     static const char* const tags[] = {"server", "station", "user-service", "workload", "make-samples"};
@@ -80,11 +104,25 @@ int main(int argc, char* argv[])
     DaemonHost host(options);
     if (!host.Start(error)) {
         DaemonLog::Error(error);
-        return 1;
+        return host.ConfigurationFault() ? DaemonCommandLine::ExitConfig : 1;
     }
-    int received = 0;
-    sigwait(&stopSignals, &received);
-    DaemonLog::Info(QStringLiteral("Signal %1 received").arg(received));
+    sd_notify(0, "READY=1");
+    for (;;) {
+        int received = 0;
+        sigwait(&handledSignals, &received);
+        if (received != SIGHUP) {
+            DaemonLog::Info(QStringLiteral("Signal %1 received").arg(received));
+            break;
+        }
+        sd_notify(0, "RELOADING=1");
+        DaemonOptions fresh;
+        if (DaemonCommandLine::Parse(arguments, fresh, error))
+            host.Reload(fresh);
+        else
+            DaemonLog::Error(QStringLiteral("The configuration was not read again: %1").arg(error));
+        sd_notify(0, "READY=1");
+    }
+    sd_notify(0, "STOPPING=1");
     host.Stop();
     DaemonLog::Info(QStringLiteral("Stopped"));
     return 0;

@@ -2,12 +2,15 @@
 
 #include "OutsideText.h"
 
+#include <grpc/support/log.h>
+
 #include <QDateTime>
 
 #include <atomic>
 #include <cstdio>
 #include <mutex>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Daemon {
@@ -15,6 +18,8 @@ namespace Daemon {
 namespace {
 
 std::atomic<int> currentLevel{LL_Info};
+std::atomic<bool> toJournal{false};
+std::atomic<bool> grpcErrorsReported{false};
 std::mutex writeMutex;
 QString& Tag()
 {
@@ -36,7 +41,47 @@ const char* LevelText(TLogLevel level)
     }
 }
 
+// syslog priorities: debug 7, info 6, warning 4, error 3.
+int JournalPriority(TLogLevel level)
+{
+    static const int priorities[] = {7, 6, 4, 3};
+    return priorities[level];
+}
+
+void FromGrpc(gpr_log_func_args* args)
+{
+    const TLogLevel level =
+        args->severity == GPR_LOG_SEVERITY_ERROR && !grpcErrorsReported.load() ? LL_Warning : LL_Debug;
+    DaemonLog::Write(level, QStringLiteral("gRPC: %1").arg(QString::fromUtf8(args->message)));
+}
+
 } // namespace
+
+void DaemonLog::CaptureGrpcLog()
+{
+    gpr_set_log_function(FromGrpc);
+}
+
+void DaemonLog::SetGrpcErrorsReported(bool reported)
+{
+    grpcErrorsReported = reported;
+}
+
+void DaemonLog::SetJournal(bool journal)
+{
+    toJournal = journal;
+}
+
+bool DaemonLog::StderrIsJournal()
+{
+    // "device:inode" of the journal's stream, as systemd passes it.
+    const QStringList parts = qEnvironmentVariable("JOURNAL_STREAM").split(QLatin1Char(':'));
+    struct stat info {};
+    if (parts.size() != 2 || fstat(STDERR_FILENO, &info) != 0)
+        return false;
+    return parts[0].toULongLong() == static_cast<qulonglong>(info.st_dev) &&
+           parts[1].toULongLong() == static_cast<qulonglong>(info.st_ino);
+}
 
 void DaemonLog::SetLevel(TLogLevel level)
 {
@@ -60,6 +105,11 @@ bool DaemonLog::ParseLevel(const QString& text, TLogLevel& level)
     return false;
 }
 
+QString DaemonLog::LevelName(TLogLevel level)
+{
+    return QLatin1String(LevelText(level));
+}
+
 void DaemonLog::SetTag(const QString& tag)
 {
     std::lock_guard lock(writeMutex);
@@ -70,8 +120,15 @@ void DaemonLog::Write(TLogLevel level, const QString& text)
 {
     if (level < currentLevel.load())
         return;
-    const QByteArray time = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8();
     const QByteArray message = OutsideText::Escaped(text).toUtf8();
+    if (toJournal.load()) {
+        // The journal keeps the time, the process and the unit itself.
+        std::lock_guard lock(writeMutex);
+        std::fprintf(stderr, "<%d>%s\n", JournalPriority(level), message.constData());
+        std::fflush(stderr);
+        return;
+    }
+    const QByteArray time = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8();
     std::lock_guard lock(writeMutex);
     const QByteArray tag = Tag().toUtf8();
     std::fprintf(stderr, "%s %s[%lld] %s: %s\n", time.constData(), tag.constData(), static_cast<long long>(getpid()),

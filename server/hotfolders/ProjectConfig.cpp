@@ -30,6 +30,30 @@ void ProjectConfig::Complete()
     failedFolder = QDir::cleanPath(QFileInfo(failedFolder).absoluteFilePath());
 }
 
+const QList<ConfigKey>& ProjectConfig::Keys()
+{
+    static const QList<ConfigKey> keys{
+        {"name", CT_Text, nullptr, "the project's name, as tasks and the console show it"},
+        {"enabled", CT_Bool, "true", "the hot folder is watched"},
+        {"test_project", CT_Bool, "false", "a project for trying settings out"},
+        {"task_type", CT_Number, "0", "the task type of the project's tasks", 0, 14},
+        {"hot_folder", CT_Text, "none", "the folder watched for new files; none: a project without one"},
+        {"output_folder", CT_Text, "output beside the hot folder", "where the results go"},
+        {"processed_folder", CT_Text, "processed beside the output folder", "where originals of done tasks go"},
+        {"failed_folder", CT_Text, "failed beside the output folder", "where originals of failed tasks go"},
+        {"processor", CT_Choice, "pdf", "what a station does with the files", 0, 0,
+         {QStringLiteral("pdf"), QStringLiteral("text"), QStringLiteral("ocr"), QStringLiteral("command")}},
+        {"command", CT_TextList, nullptr,
+         "processor command: the program (absolute path) and its arguments; {files}, {output} and {name} are "
+         "replaced"},
+        {"timeout_seconds", CT_Number, "600", "a task taking longer fails", 1, 7 * 24 * 3600},
+        {"languages", CT_TextList, "eng", "processor ocr: Tesseract's language names, the first leads"},
+        {"min_confidence", CT_Number, "60",
+         "processor ocr: a page recognised with less mean word confidence (percent) is a warning", 0, 100},
+    };
+    return keys;
+}
+
 bool ProjectConfig::FromJson(const QJsonObject& object, ProjectConfig& project, QString& error,
                              const QString& baseFolder)
 {

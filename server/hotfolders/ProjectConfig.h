@@ -10,7 +10,10 @@
 // processed/ and failed/ lie beside the output folder unless "processed_folder"
 // and "failed_folder" say otherwise.
 
+#include "ConfigDocument.h"
+
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +42,8 @@ struct ProjectConfig {
     // (the configuration file's folder).
     static bool FromJson(const QJsonObject& object, ProjectConfig& project, QString& error,
                          const QString& baseFolder = QString());
+    // The keys of a project in the configuration file, for the reader and the manual.
+    static const QList<ConfigKey>& Keys();
     bool Validate(QString& error) const;
 };
 

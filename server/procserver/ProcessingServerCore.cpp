@@ -100,6 +100,41 @@ void ProcessingServerCore::LoadStoredState()
     SaveSettings(settings);
 }
 
+void ProcessingServerCore::ApplyConfiguration(const ServerConfig& config)
+{
+    std::lock_guard lock(mutex);
+    reloadedProjects = config.projects;
+    google::protobuf::RepeatedPtrField<pb::HotFolder> folders;
+    for (const pb::HotFolder& wanted : config.hotFolders) {
+        pb::HotFolder& folder = *folders.Add();
+        folder = wanted;
+        for (const pb::HotFolder& old : settings.hot_folders()) {
+            if (old.project_name() == wanted.project_name())
+                folder.set_enabled(old.enabled());
+        }
+    }
+    *settings.mutable_hot_folders() = folders;
+    SaveSettings(settings);
+    for (const pb::StationSettings& wanted : config.stations) {
+        const bool known = std::any_of(stations.begin(), stations.end(), [&](const std::unique_ptr<Station>& station) {
+            return QString::fromStdString(station->settings.location())
+                       .compare(QString::fromStdString(wanted.location()), Qt::CaseInsensitive) == 0;
+        });
+        if (known || NameTaken(wanted.name(), wanted.location(), nullptr) ||
+            static_cast<int>(stations.size()) >= MaxStations)
+            continue;
+        auto station = std::make_unique<Station>();
+        station->id = QUuid::createUuid().toRfc4122().toStdString();
+        station->settings = wanted;
+        RequestRules::NormalizeStationSettings(station->settings);
+        SaveStation(station->id, station->settings);
+        DaemonLog::Info(QStringLiteral("Station \"%1\" added").arg(RequestRules::Text(wanted.name())));
+        stations.push_back(std::move(station));
+    }
+    scannerWake.notify_all();
+    supervisorWake.notify_all();
+}
+
 grpc::Status ProcessingServerCore::SaveSettings(const pb::ServerSettings& wanted)
 {
     if (!database || database->SaveValue("server", wanted.SerializeAsString()))

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -36,6 +37,11 @@ public:
     // start automatically; called once the services listen.
     void Begin();
     void Shutdown();
+    // A configuration read again (SIGHUP): its projects replace the server's,
+    // a project known already keeps whether its hot folder is on; stations it
+    // names that the server does not know are added. The scanner takes the
+    // projects on its next round.
+    void ApplyConfiguration(const ServerConfig& config);
     pb::HelloReply HelloReply();
 
     grpc::Status GetServerSettings(pb::ServerSettings* reply);
@@ -151,7 +157,8 @@ private:
     void ReleaseStation(Station& station);
 
     WatchHub& watchHub;
-    const ServerConfig startConfig;
+    ServerConfig startConfig; // its projects change only on the scanner's thread
+    std::optional<QList<ProjectConfig>> reloadedProjects; // for the scanner to take
 
     std::mutex mutex;
     std::condition_variable wake;           // the dispatcher

@@ -85,9 +85,19 @@ void ProcessingServerCore::ScanLoop()
     std::unique_lock lock(mutex);
     while (!shuttingDown) {
         scannerWake.wait_for(lock, std::chrono::milliseconds(startConfig.scanIntervalMillis),
-                             [this] { return shuttingDown || !disposals.empty(); });
+                             [this] { return shuttingDown || !disposals.empty() || reloadedProjects.has_value(); });
         if (shuttingDown)
             break;
+        if (reloadedProjects) {
+            // Only this thread reads the projects outside the lock.
+            startConfig.projects = std::move(*reloadedProjects);
+            reloadedProjects.reset();
+            for (const ProjectConfig& project : startConfig.projects) {
+                if (!project.hotFolder.isEmpty() &&
+                    (!QDir().mkpath(project.hotFolder) || !QDir().mkpath(project.WorkFolder())))
+                    DaemonLog::Warning(QStringLiteral("Cannot create the hot folder %1").arg(project.hotFolder));
+            }
+        }
         RetryStorage();
         std::vector<Disposal> work = std::move(disposals);
         disposals.clear();

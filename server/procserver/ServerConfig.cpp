@@ -2,13 +2,12 @@
 
 #include "RequestRules.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+
+#include <climits>
 
 namespace Daemon {
 
@@ -27,56 +26,62 @@ pb::StationSettings DefaultStation(const QString& location)
 
 } // namespace
 
-bool ServerConfig::Load(const QString& path, QString& error)
+const QList<ConfigKey>& ServerConfig::StationKeys()
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Cannot read the configuration %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    if (file.size() > 16 * 1024 * 1024) {
-        error = QStringLiteral("The configuration %1 is too large").arg(path);
-        return false;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        error = QStringLiteral("The configuration %1 is not a JSON object: %2").arg(path, parseError.errorString());
-        return false;
-    }
-    const QJsonObject root = document.object();
-    if (name.isEmpty())
-        name = root.value(QLatin1String("name")).toString();
-    if (description.isEmpty())
-        description = root.value(QLatin1String("description")).toString();
-    if (appServer.isEmpty())
-        appServer = root.value(QLatin1String("app_server")).toString();
-    const QString base = QFileInfo(path).absolutePath();
-    if (dataFolder.isEmpty()) {
-        dataFolder = root.value(QLatin1String("data_folder")).toString();
-        if (!dataFolder.isEmpty() && QFileInfo(dataFolder).isRelative())
-            dataFolder = QDir(base).filePath(dataFolder);
-    }
-    scanIntervalMillis = qBound(20, root.value(QLatin1String("scan_interval_millis")).toInt(scanIntervalMillis), 60000);
-    settleMillis = qBound(0, root.value(QLatin1String("settle_millis")).toInt(settleMillis), 3600000);
-    for (const QJsonValue& value : root.value(QLatin1String("projects")).toArray()) {
-        const QJsonObject project = value.toObject();
+    static const QList<ConfigKey> keys{
+        {"location", CT_Text, nullptr, "host:port of the station (the port defaults to 47101)"},
+        {"name", CT_Text, "the location", "the station's name as the console shows it"},
+        {"auto_start", CT_Bool, "false", "the server starts the station by itself"},
+        {"max_executors", CT_Number, "-1", "tasks the station runs at once: -1 as the station says, 0 to 64",
+         -1, RequestRules::MaxExecutors},
+        {"priority", CT_Number, "32", "32 normal, 16384 below normal, 32768 above normal", 0, 0xffff},
+        {"numeric_option", CT_Number, "0", "a number handed to the station's tasks", INT_MIN, INT_MAX},
+        {"allowed_task_types", CT_NumberList, "all", "the task types (0 to 14) the station may run", 0, 14},
+    };
+    return keys;
+}
+
+bool ServerConfig::ReadProjects(const ConfigDocument& document, QString& error)
+{
+    const QString base = QFileInfo(document.FileName()).absolutePath();
+    const QJsonArray list = document.Root().value(QLatin1String("projects")).toArray();
+    for (int i = 0; i < list.size(); ++i) {
+        const QString path = ConfigDocument::Child(QStringLiteral("projects"), i);
+        if (!document.CheckObject(path, ProjectConfig::Keys(), error))
+            return false;
+        const QJsonObject project = list.at(i).toObject();
+        if (!project.contains(QLatin1String("name"))) {
+            error = document.ErrorAt(path, QStringLiteral("a project needs a \"name\""));
+            return false;
+        }
         ProjectConfig setup;
         if (!ProjectConfig::FromJson(project, setup, error, base)) {
-            error = QStringLiteral("%1: %2").arg(path, error);
+            error = document.ErrorAt(path, error);
             return false;
         }
         projects << setup;
         pb::HotFolder folder;
-        folder.set_project_name(project.value(QLatin1String("name")).toString().toStdString());
+        folder.set_project_name(setup.name.toStdString());
         folder.set_enabled(project.value(QLatin1String("enabled")).toBool(true));
         folder.set_test_project(project.value(QLatin1String("test_project")).toBool(false));
         hotFolders << folder;
     }
-    for (const QJsonValue& value : root.value(QLatin1String("stations")).toArray()) {
-        const QJsonObject object = value.toObject();
-        const QString location = object.value(QLatin1String("location")).toString();
-        pb::StationSettings settings = DefaultStation(location);
+    return true;
+}
+
+bool ServerConfig::ReadStations(const ConfigDocument& document, QString& error)
+{
+    const QJsonArray list = document.Root().value(QLatin1String("stations")).toArray();
+    for (int i = 0; i < list.size(); ++i) {
+        const QString path = ConfigDocument::Child(QStringLiteral("stations"), i);
+        if (!document.CheckObject(path, StationKeys(), error))
+            return false;
+        const QJsonObject object = list.at(i).toObject();
+        if (!object.contains(QLatin1String("location"))) {
+            error = document.ErrorAt(path, QStringLiteral("a station needs a \"location\""));
+            return false;
+        }
+        pb::StationSettings settings = DefaultStation(object.value(QLatin1String("location")).toString());
         if (object.contains(QLatin1String("name")))
             settings.set_name(object.value(QLatin1String("name")).toString().toStdString());
         settings.set_auto_start(object.value(QLatin1String("auto_start")).toBool(false));
@@ -85,6 +90,11 @@ bool ServerConfig::Load(const QString& path, QString& error)
         settings.set_numeric_option(object.value(QLatin1String("numeric_option")).toInt(0));
         for (const QJsonValue& type : object.value(QLatin1String("allowed_task_types")).toArray())
             settings.add_allowed_task_types(type.toInt(-1));
+        const grpc::Status status = RequestRules::CheckStationSettings(settings);
+        if (!status.ok()) {
+            error = document.ErrorAt(path, QString::fromStdString(status.error_message()));
+            return false;
+        }
         stations << settings;
     }
     return true;

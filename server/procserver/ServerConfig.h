@@ -1,8 +1,9 @@
 #pragma once
 // What a processing server starts with: its settings, its projects (the hot
-// folders) and its stations, from a JSON configuration file and the command
-// line.
+// folders) and its stations, from its configuration file (docuvaned.conf(5))
+// and the command line.
 
+#include "ConfigDocument.h"
 #include "ProjectConfig.h"
 
 #include "docuvane_remoting_v1.pb.h"
@@ -53,16 +54,12 @@ struct ServerConfig {
     // The channels to the stations: TLS when set, plain otherwise.
     std::shared_ptr<grpc::ChannelCredentials> stationCredentials;
 
-    // Reads a configuration file:
-    // {"name": "...", "description": "...", "app_server": "http://...",
-    //  "data_folder": "...", "scan_interval_millis": 500, "settle_millis": 1000,
-    //  "projects": [{"name": "Invoices", "enabled": true, "test_project": false, ...}] (see ProjectConfig),
-    //  "stations": [{"location": "host:port", "name": "...", "auto_start": true,
-    //                "max_executors": -1, "priority": 32, "numeric_option": 0,
-    //                "allowed_task_types": [0, 1]}]}
-    // Values given already (from the command line) are kept; relative folders
-    // are taken from the file's folder.
-    bool Load(const QString& path, QString& error);
+    // The "projects" and the "stations" of a configuration file (their keys:
+    // ProjectConfig::Keys(), StationKeys()), added to those given already;
+    // relative folders are taken from the file's folder.
+    bool ReadProjects(const ConfigDocument& document, QString& error);
+    bool ReadStations(const ConfigDocument& document, QString& error);
+    static const QList<ConfigKey>& StationKeys();
     // Checks names, lengths, ranges and duplicates.
     bool Validate(QString& error) const;
     // A project from the command line: "NAME" or "NAME:test", optionally ":off".

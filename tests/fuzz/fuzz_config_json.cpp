@@ -1,9 +1,9 @@
 // The server's configuration file: any bytes, then any JSON shape. A file
-// that loads and validates gives one project per hot folder, each of them
+// that is accepted gives one project per hot folder, each of them
 // valid on its own.
 
 #include "FuzzInput.h"
-#include "ServerConfig.h"
+#include "DaemonCommandLine.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,16 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) != static_cast<qint64>(size))
             Fuzz::Fail("the configuration is written");
     }
-    Daemon::ServerConfig config;
+    Daemon::DaemonOptions options;
     QString error;
-    if (!config.Load(path, error)) {
+    if (!Daemon::DaemonCommandLine::Parse({QStringLiteral("server"), QStringLiteral("--config"), path}, options,
+                                          error)) {
         Fuzz::Require(!error.isEmpty(), "a refused configuration says why");
         return 0;
     }
-    if (!config.Validate(error)) {
-        Fuzz::Require(!error.isEmpty(), "an invalid configuration says why");
-        return 0;
-    }
+    const Daemon::ServerConfig& config = options.server;
     Fuzz::Require(config.projects.size() == config.hotFolders.size(), "one project per hot folder");
     for (const Daemon::ProjectConfig& project : std::as_const(config.projects)) {
         QString projectError;

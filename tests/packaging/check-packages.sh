@@ -47,7 +47,7 @@ for recommended in docuvaned avahi-daemon; do
 done
 # The units are enabled, stopped and forgotten by the maintainer scripts.
 for script in postinst prerm postrm; do
-  dpkg-deb --ctrl-tarfile "$installation" | tar -t | grep -q "^./$script$" || fail "docuvaned has no $script"
+  dpkg-deb --ctrl-tarfile "$installation" | tar -t | grep "^./$script$" >/dev/null || fail "docuvaned has no $script"
 done
 
 root=$work/root
@@ -69,7 +69,7 @@ done
 grep -qx 'Exec=ravelin /stationType:user' "$root/etc/xdg/autostart/com.veltrix.Ravelin.TaskManager.desktop" ||
   fail "the autostart entry does not start the user's task manager"
 # The login starts the task manager only where its service is installed.
-dpkg-deb -c "$installation" | grep -q 'etc/xdg/autostart/com.veltrix.Ravelin.TaskManager.desktop' ||
+dpkg-deb -c "$installation" | grep 'etc/xdg/autostart/com.veltrix.Ravelin.TaskManager.desktop' >/dev/null ||
   fail "the autostart entry is not in docuvaned, which installs the user service"
 grep -qx 'TryExec=ravelin' "$root/etc/xdg/autostart/com.veltrix.Ravelin.TaskManager.desktop" ||
   fail "the autostart entry does not name ravelin in TryExec"

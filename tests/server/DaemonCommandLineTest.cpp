@@ -156,7 +156,8 @@ TEST(DaemonCommandLineTest, ProjectsGiveTheirFoldersProcessorAndCommandToServerA
         EXPECT_EQ(ocr.command, (QStringList{"/usr/bin/ocr", "{files}"}));
         EXPECT_EQ(ocr.failedFolder, QStringLiteral("/srv/results/failed"));
         EXPECT_EQ(ocr.timeoutSeconds, 30);
-        EXPECT_EQ(options.server.dataFolder, QStringLiteral("/var/lib/dv"));
+        // A station shares the server's file but not its keys.
+        EXPECT_EQ(options.server.dataFolder, role == std::string("server") ? QStringLiteral("/var/lib/dv") : QString());
     }
     DaemonOptions relative;
     QString error;
@@ -189,18 +190,18 @@ TEST(DaemonCommandLineTest, ProjectsGiveTheirFoldersProcessorAndCommandToServerA
     };
     const Case cases[] = {
         {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "processor": "fax"}]})", "fax"},
-        {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "task_type": 15}]})", "task type"},
+        {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "task_type": 15}]})", "\"task_type\" is a whole number from 0 to 14"},
         {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "processor": "command"}]})", "absolute path"},
         {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "processor": "command", "command": ["ocr"]}]})",
          "absolute path"},
         {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "output_folder": "/in/a/out"}]})", "inside"},
-        {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "timeout_seconds": 0}]})", "time limit"},
+        {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "timeout_seconds": 0}]})", "\"timeout_seconds\" is a whole number from 1"},
         {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "processor": "ocr", "languages": ["../eng"]}]})",
          "language"},
         {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "processor": "ocr", "languages": []}]})",
          "at least one language"},
         {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "processor": "ocr", "min_confidence": 101}]})",
-         "minimum confidence"},
+         "\"min_confidence\" is a whole number from 0 to 100"},
     };
     for (const Case& c : cases) {
         DaemonOptions other;

@@ -55,17 +55,21 @@ TEST(DaemonProcessTest, ListeningRulesAreEnforced)
         const char* says;
     };
     const Case cases[] = {
-        {"port in use", {"--listen", QStringLiteral("127.0.0.1:%1").arg(first.Port())}, 1, "in use"},
-        {"beyond loopback without TLS", {"--listen", "0.0.0.0:0"}, 1, "--insecure"},
-        {"malformed address", {"--listen", "nowhere"}, 1, "host:port"},
-        {"unknown option", {"--frobnicate", "1"}, 64, "frobnicate"},
+        {"port in use", {"--listen", QStringLiteral("127.0.0.1:%1").arg(first.Port())}, 1,
+         "address already in use"},
+        // The configuration's faults: the unit does not restart on them.
+        {"beyond loopback without TLS", {"--listen", "0.0.0.0:0"}, 78, "--insecure"},
+        {"malformed address", {"--listen", "nowhere"}, 64, "host:port"},
+        {"unknown option", {"--frobnicate", "1"}, 64, "unknown option \"--frobnicate\""},
     };
     for (const Case& c : cases) {
         ChildDaemon daemon(QStringLiteral("server"), c.arguments);
         EXPECT_FALSE(daemon.Start()) << c.what;
         ASSERT_TRUE(daemon.WaitForExit()) << c.what;
         EXPECT_EQ(daemon.ExitCode(), c.exitCode) << c.what;
-        EXPECT_TRUE(daemon.Output().contains(QLatin1String(c.says))) << c.what;
+        EXPECT_TRUE(daemon.Output().contains(QLatin1String(c.says))) << c.what << ": " << daemon.Output().toStdString();
+        // Nothing but the daemon's own lines, none of gRPC's.
+        EXPECT_FALSE(daemon.Output().contains(QLatin1String("gRPC"))) << c.what;
     }
     // The first one is unharmed.
     EXPECT_EQ(Client(first.Target()).State(), pb::SERVER_STATE_STARTED);
