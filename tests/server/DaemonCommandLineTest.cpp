@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -244,4 +245,144 @@ TEST(DaemonCommandLineTest, HelpAfterASubcommandListsThatSubcommandsOwnOptions)
     QString error;
     ASSERT_TRUE(DaemonCommandLine::Parse({"station"}, options, error));
     EXPECT_FALSE(options.helpRequested);
+}
+
+TEST(DaemonCommandLineTest, ConfigurationFileFaultsNameTheirLineColumnAndWhatWasExpected)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("server.json"));
+    struct Case {
+        QByteArray text;
+        const char* where; // ":line:column:"
+        const char* says;
+    };
+    const Case cases[] = {
+        {"{\n  \"lisen\": \"127.0.0.1:1\"\n}", ":2:3:", "unknown key \"lisen\""},
+        {"{\"name\": 5}", ":1:10:", "\"name\" is a text in quotes, not 5"},
+        {"{\"log_level\": \"loud\"}", ":1:15:", "one of \"debug\", \"info\", \"warning\", \"error\""},
+        {"{\"max_watch_streams\": 1.5}", ":1:23:", "whole number from 1 to 1000000"},
+        {"{\"insecure\": \"yes\"}", ":1:14:", "true or false"},
+        {"{\"projects\": [\n  {\"name\": \"A\"},\n  {\"name\": \"B\", \"hotfolder\": \"/in\"}]}", ":3:17:",
+         "unknown key \"hotfolder\""},
+        {"{\"projects\": {\"name\": \"A\"}}", ":1:14:", "a list of objects"},
+        {"{\"projects\": [{\"hot_folder\": \"/in\"}]}", ":1:15:", "needs a \"name\""},
+        {"{\"stations\": [{\"location\": \"h:1\", \"auto_start\": \"yes\"}]}", ":1:50:", "true or false"},
+        {"{\"stations\": [{\"location\": \"h:1\", \"allowed_task_types\": [1, 20]}]}", ":1:62:", "0 to 14"},
+        {"{\"name\": \"A\",\n \"name\": \"B\"}", ":2:2:", "given twice"},
+        {"{\"name\": \"A\"\n \"listen\": \"h:1\"}", ":2:", "not JSON"},
+        {"[1, 2]", ":1:1:", "not a JSON object"},
+    };
+    for (const Case& c : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.text);
+        file.close();
+        DaemonOptions options;
+        QString error;
+        EXPECT_FALSE(DaemonCommandLine::Parse({"server", "--config", path}, options, error)) << c.text.data();
+        EXPECT_TRUE(error.startsWith(path + QLatin1String(c.where))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.says))) << error.toStdString();
+        EXPECT_TRUE(options.configFault) << c.text.data();
+    }
+    // A mistake on the command line is a usage error, not the file's.
+    DaemonOptions options;
+    QString error;
+    EXPECT_FALSE(DaemonCommandLine::Parse({"server", "--bogus"}, options, error));
+    EXPECT_EQ(error, QStringLiteral("unknown option \"--bogus\" for server"));
+    EXPECT_FALSE(options.configFault);
+}
+
+TEST(DaemonCommandLineTest, ConfigurationFileHoldsEveryOptionWithCommentsAndTheCommandLineWins)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("office.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // Shared by a server and a station: each ignores the other's keys.
+    file.write(R"(// The head office.
+{
+  "name": "Head Office", // spaces and all
+  "listen": "127.0.0.1:0",
+  "port_file": "port",
+  "max_watch_streams": 7,
+  "log_level": "debug",
+  "dns_sd": false,
+  "stopped": true,
+  "lost_task_timeout": 9,
+  "scan_interval_millis": 100,
+  "executors": 3,
+  "app_server": "http://apps // not a comment",
+  "projects": [{"name": "Scans", "hot_folder": "in"}],
+  "stations": [{"location": "scan-1:47101", "name": "Scan One"}]
+})");
+    file.close();
+    DaemonOptions server;
+    QString error;
+    ASSERT_TRUE(DaemonCommandLine::Parse({"server", "--config", path, "--project", "Letters", "--max-watch-streams", "8"},
+                                         server, error))
+        << error.toStdString();
+    EXPECT_EQ(server.server.name, QStringLiteral("Head Office"));
+    EXPECT_EQ(server.portFile, folder.filePath(QStringLiteral("port")));
+    EXPECT_EQ(server.maxWatchStreams, 8); // the command line wins
+    EXPECT_EQ(server.logLevel, LL_Debug);
+    EXPECT_EQ(server.dnsSd, DaemonOptions::DNSSD_Off);
+    EXPECT_TRUE(server.server.startStopped);
+    EXPECT_EQ(server.server.lostTaskTimeoutSeconds, 9);
+    EXPECT_EQ(server.server.scanIntervalMillis, 100);
+    EXPECT_EQ(server.server.appServer, QStringLiteral("http://apps // not a comment"));
+    EXPECT_EQ(server.executors, 0);
+    ASSERT_EQ(server.server.projects.size(), 2); // lists add up
+    EXPECT_EQ(server.server.projects[0].hotFolder, folder.filePath(QStringLiteral("in")));
+    ASSERT_EQ(server.server.stations.size(), 1);
+    EXPECT_EQ(server.server.stations[0].name(), "Scan One");
+
+    DaemonOptions station;
+    ASSERT_TRUE(DaemonCommandLine::Parse({"station", "--config", path, "--name", "Station With Spaces"}, station, error))
+        << error.toStdString();
+    EXPECT_EQ(station.name, QStringLiteral("Station With Spaces"));
+    EXPECT_EQ(station.executors, 3);
+    EXPECT_EQ(station.server.projects.size(), 1);
+    EXPECT_TRUE(station.server.stations.isEmpty());
+    EXPECT_EQ(station.server.scanIntervalMillis, ServerConfig().scanIntervalMillis);
+}
+
+// The manual pages are written by hand; this keeps them in step with the table.
+TEST(DaemonCommandLineTest, ManualPagesDescribeEveryOptionAndKeyWithItsDefault)
+{
+    auto read = [](const char* name) {
+        QFile file(QStringLiteral(RAVELIN_SOURCE_DIR "/packaging/man/") + QLatin1String(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        // Roff's escaped minus signs read as plain ones.
+        return QString::fromUtf8(file.readAll()).replace(QLatin1String("\\-"), QLatin1String("-"));
+    };
+    const QString daemonPage = read("docuvaned.8");
+    const QString configPage = read("docuvaned.conf.5");
+    auto checkDefault = [&](const ConfigKey& key) {
+        // Numbers and switches as they stand; a default in words may be phrased otherwise.
+        const QString value = QLatin1String(key.defaultText ? key.defaultText : "");
+        static const QRegularExpression plain(QStringLiteral("^(-?[0-9.:]+|true|false|[a-z]+)$"));
+        if (!value.isEmpty() && plain.match(value).hasMatch())
+            EXPECT_TRUE(configPage.contains(QStringLiteral("Default %1").arg(value)) ||
+                        configPage.contains(QStringLiteral("Default: %1").arg(value)) ||
+                        configPage.contains(QStringLiteral("Default ") + value))
+                << key.key << " = " << value.toStdString();
+    };
+    for (const DaemonOption& option : DaemonCommandLine::Options()) {
+        if (option.option)
+            EXPECT_TRUE(daemonPage.contains(QLatin1String(option.option))) << option.option;
+        if (option.config.key) {
+            EXPECT_TRUE(configPage.contains(QStringLiteral(".BR %1").arg(QLatin1String(option.config.key))) ||
+                        configPage.contains(QStringLiteral(", %1").arg(QLatin1String(option.config.key))))
+                << option.config.key;
+            checkDefault(option.config);
+        }
+    }
+    for (const QList<ConfigKey>* keys : {&ProjectConfig::Keys(), &ServerConfig::StationKeys()}) {
+        for (const ConfigKey& key : *keys) {
+            EXPECT_TRUE(configPage.contains(QStringLiteral(".BR %1").arg(QLatin1String(key.key))) ||
+                        configPage.contains(QStringLiteral(", %1").arg(QLatin1String(key.key))))
+                << key.key;
+            checkDefault(key);
+        }
+    }
 }
