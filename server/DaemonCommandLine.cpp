@@ -81,55 +81,85 @@ std::vector<DaemonOption> MakeOptions()
                              QStringLiteral("error")};
     return {
         // Listening: server and station.
-        {"--listen", Server, "HOST:PORT",
+        {"--listen",
+         Server,
+         "HOST:PORT",
          {"listen", CT_Text, "127.0.0.1:47100", "address to listen on; beyond loopback it needs TLS or insecure"},
          Text(&DaemonOptions::listen)},
-        {"--listen", Station, "HOST:PORT",
+        {"--listen",
+         Station,
+         "HOST:PORT",
          {"listen", CT_Text, "127.0.0.1:47101", "address to listen on; beyond loopback it needs TLS or insecure"},
          Text(&DaemonOptions::listen)},
-        {"--name", Listening, "NAME", {"name", CT_Text, "the computer name", "the name shown to the console"},
+        {"--name",
+         Listening,
+         "NAME",
+         {"name", CT_Text, "the computer name", "the name shown to the console"},
          Text(&DaemonOptions::name)},
-        {"--port-file", Listening, "FILE",
+        {"--port-file",
+         Listening,
+         "FILE",
          {"port_file", CT_Text, nullptr, "write the port actually listened on into FILE"},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.portFile = c.Folder(v);
              return true;
          }},
-        {"--insecure", Listening, nullptr,
+        {"--insecure",
+         Listening,
+         nullptr,
          {"insecure", CT_Bool, "false", "listen beyond loopback without TLS (trusted networks only)"},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.insecure = v.toBool();
              return true;
          }},
-        {"--dns-sd", Listening, nullptr,
+        {"--dns-sd",
+         Listening,
+         nullptr,
          {"dns_sd", CT_Bool, "when listening beyond loopback", "announce the service with DNS-SD (Avahi)"},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.dnsSd = v.toBool() ? DaemonOptions::DNSSD_On : DaemonOptions::DNSSD_Off;
              return true;
          }},
-        {"--no-dns-sd", Listening, nullptr, {nullptr, CT_Bool, nullptr, "do not announce the service"},
+        {"--no-dns-sd",
+         Listening,
+         nullptr,
+         {nullptr, CT_Bool, nullptr, "do not announce the service"},
          [](OptionContext& c, const QJsonValue&) {
              c.options.dnsSd = DaemonOptions::DNSSD_Off;
              return true;
          }},
-        {"--tls-cert", Listening, "FILE",
+        {"--tls-cert",
+         Listening,
+         "FILE",
          {"tls_cert", CT_Text, nullptr, "certificate chain (PEM) of this daemon; needs tls_key"},
          TlsFile(&TlsOptions::certFile)},
-        {"--tls-key", Listening, "FILE", {"tls_key", CT_Text, nullptr, "its private key (PEM, mode 0600)"},
+        {"--tls-key",
+         Listening,
+         "FILE",
+         {"tls_key", CT_Text, nullptr, "its private key (PEM, mode 0600)"},
          TlsFile(&TlsOptions::keyFile)},
-        {"--tls-client-ca", Listening, "FILE",
+        {"--tls-client-ca",
+         Listening,
+         "FILE",
          {"tls_client_ca", CT_Text, nullptr,
           "admit only clients with a certificate from this CA; one with OU=viewers may only read"},
          TlsFile(&TlsOptions::clientCaFile)},
-        {"--max-watch-streams", Listening, "N",
+        {"--max-watch-streams",
+         Listening,
+         "N",
          {"max_watch_streams", CT_Number, "1024", "Watch streams open at once; more are refused", 1, 1000000},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.maxWatchStreams = v.toInt();
              return true;
          }},
-        {"--config", Listening, "FILE", {nullptr, CT_Text, nullptr, "read the configuration file (docuvaned.conf(5))"},
+        {"--config",
+         Listening,
+         "FILE",
+         {nullptr, CT_Text, nullptr, "read the configuration file (docuvaned.conf(5))"},
          Text(&DaemonOptions::configFile)},
-        {"--check-config", Listening, "FILE",
+        {"--check-config",
+         Listening,
+         "FILE",
          {nullptr, CT_Text, nullptr, "check the configuration file, say what is wrong, and start nothing"},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.configFile = v.toString();
@@ -137,46 +167,65 @@ std::vector<DaemonOption> MakeOptions()
              return true;
          }},
         // The server.
-        {"--data", Server, "FOLDER",
+        {"--data",
+         Server,
+         "FOLDER",
          {"data_folder", CT_Text, "none: kept in memory", "keep the server's state (tasks, logs, settings) in FOLDER"},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.server.dataFolder = c.Folder(v);
              return true;
          }},
-        {nullptr, Server, nullptr, {"description", CT_Text, nullptr, "the server's description"},
+        {nullptr,
+         Server,
+         nullptr,
+         {"description", CT_Text, nullptr, "the server's description"},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.server.description = v.toString();
              return true;
          }},
-        {nullptr, Server, nullptr, {"app_server", CT_Text, nullptr, "the application server's address"},
+        {nullptr,
+         Server,
+         nullptr,
+         {"app_server", CT_Text, nullptr, "the application server's address"},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.server.appServer = v.toString();
              return true;
          }},
-        {nullptr, Server, nullptr,
+        {nullptr,
+         Server,
+         nullptr,
          {"scan_interval_millis", CT_Number, "500", "how often the hot folders are looked at", 20, 60000},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.server.scanIntervalMillis = v.toInt();
              return true;
          }},
-        {nullptr, Server, nullptr,
+        {nullptr,
+         Server,
+         nullptr,
          {"settle_millis", CT_Number, "1000", "how long a file must stay unchanged before it is taken", 0, 3600000},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.server.settleMillis = v.toInt();
              return true;
          }},
-        {"--project", Server, "NAME[:test][:off]",
-         {"projects", CT_ObjectList, "none", "the projects (see PROJECTS); on the command line a name, :test for a "
-                                             "test project, :off for its hot folder off"},
+        {"--project",
+         Server,
+         "NAME[:test][:off]",
+         {"projects", CT_ObjectList, "none",
+          "the projects (see PROJECTS); on the command line a name, :test for a "
+          "test project, :off for its hot folder off"},
          [](OptionContext& c, const QJsonValue& v) {
              if (c.document)
                  return c.options.server.ReadProjects(*c.document, c.error);
              return c.options.server.AddProject(v.toString(), c.error);
          }},
-        {nullptr, Station, nullptr,
+        {nullptr,
+         Station,
+         nullptr,
          {"projects", CT_ObjectList, "none", "the projects this station processes (see PROJECTS)"},
          [](OptionContext& c, const QJsonValue&) { return c.options.server.ReadProjects(*c.document, c.error); }},
-        {"--station", Server, "LOCATION",
+        {"--station",
+         Server,
+         "LOCATION",
          {"stations", CT_ObjectList, "none",
           "the stations the server knows (see STATIONS); on the command line a location, started by the server"},
          [](OptionContext& c, const QJsonValue& v) {
@@ -185,27 +234,41 @@ std::vector<DaemonOption> MakeOptions()
              c.options.server.AddStation(v.toString());
              return true;
          }},
-        {"--stopped", Server, nullptr, {"stopped", CT_Bool, "false", "start with the server stopped"},
+        {"--stopped",
+         Server,
+         nullptr,
+         {"stopped", CT_Bool, "false", "start with the server stopped"},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.server.startStopped = v.toBool();
              return true;
          }},
-        {"--lost-task-timeout", Server, "SECONDS",
+        {"--lost-task-timeout",
+         Server,
+         "SECONDS",
          {"lost_task_timeout", CT_Number, "300",
           "fail a task whose station stays silent this long after its connection broke", 1, 604800},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.server.lostTaskTimeoutSeconds = v.toInt();
              return true;
          }},
-        {"--station-ca", Server, "FILE",
+        {"--station-ca",
+         Server,
+         "FILE",
          {"station_ca", CT_Text, nullptr, "CA that the stations' certificates come from (TLS to stations)"},
          TlsFile(&TlsOptions::stationCaFile)},
-        {"--station-cert", Server, "FILE",
+        {"--station-cert",
+         Server,
+         "FILE",
          {"station_cert", CT_Text, nullptr, "client certificate shown to the stations; needs station_key"},
          TlsFile(&TlsOptions::stationCertFile)},
-        {"--station-key", Server, "FILE", {"station_key", CT_Text, nullptr, "its private key (PEM, mode 0600)"},
+        {"--station-key",
+         Server,
+         "FILE",
+         {"station_key", CT_Text, nullptr, "its private key (PEM, mode 0600)"},
          TlsFile(&TlsOptions::stationKeyFile)},
-        {"--test-db-max-pages", Server, "N",
+        {"--test-db-max-pages",
+         Server,
+         "N",
          {nullptr, CT_Number, nullptr, "for tests only: the database may not grow beyond N pages (a full disk)", 1,
           1 << 30},
          [](OptionContext& c, const QJsonValue& v) {
@@ -213,53 +276,92 @@ std::vector<DaemonOption> MakeOptions()
              return true;
          }},
         // The station and the user service.
-        {"--executors", Station, "N",
+        {"--executors",
+         Station,
+         "N",
          {"executors", CT_Number, "undefined: the server's setting", "tasks run at the same time", 1, 64},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.executors = v.toInt();
              return true;
          }},
-        {"--socket", User, "PATH",
+        {"--socket",
+         User,
+         "PATH",
          {nullptr, CT_Text, "$XDG_RUNTIME_DIR/docuvane/user-service.sock", "the socket to listen on"},
          Text(&DaemonOptions::socketPath)},
-        {"--executors", User, "N", {nullptr, CT_Number, "2", "tasks run at the same time", 1, 64},
+        {"--executors",
+         User,
+         "N",
+         {nullptr, CT_Number, "2", "tasks run at the same time", 1, 64},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.executors = v.toInt();
              return true;
          }},
         // Every subcommand.
-        {"--log-level", Every, "LEVEL", {"log_level", CT_Choice, "info", "the least important messages logged", 0, 0,
-                                         levels},
+        {"--log-level",
+         Every,
+         "LEVEL",
+         {"log_level", CT_Choice, "info", "the least important messages logged", 0, 0, levels},
          [](OptionContext& c, const QJsonValue& v) { return DaemonLog::ParseLevel(v.toString(), c.options.logLevel); }},
         // The workload generator.
-        {"--server", Workload, "ADDR", {nullptr, CT_Text, nullptr, "a processing server, host[:port]"},
+        {"--server",
+         Workload,
+         "ADDR",
+         {nullptr, CT_Text, nullptr, "a processing server, host[:port]"},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.workload.serverAddress = v.toString();
              return true;
          }},
-        {"--user-socket", Workload, "PATH", {nullptr, CT_Text, nullptr, "or a user service's socket"},
+        {"--user-socket",
+         Workload,
+         "PATH",
+         {nullptr, CT_Text, nullptr, "or a user service's socket"},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.workload.userSocket = v.toString();
              return true;
          }},
-        {"--count", Workload, "N", {nullptr, CT_Number, nullptr, "how many tasks", 1, 10000000},
+        {"--count",
+         Workload,
+         "N",
+         {nullptr, CT_Number, nullptr, "how many tasks", 1, 10000000},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.workload.count = v.toInt();
              return true;
          }},
-        {"--pages", Workload, "P", {nullptr, CT_Number, "10", "pages per task", 1, 1000000},
+        {"--pages",
+         Workload,
+         "P",
+         {nullptr, CT_Number, "10", "pages per task", 1, 1000000},
          Synthetic(&pb::SyntheticWork::set_pages)},
-        {"--page-millis", Workload, "MS", {nullptr, CT_Number, "200", "time per page", 0, 600000},
+        {"--page-millis",
+         Workload,
+         "MS",
+         {nullptr, CT_Number, "200", "time per page", 0, 600000},
          Synthetic(&pb::SyntheticWork::set_page_millis)},
-        {"--error-rate", Workload, "R", {nullptr, CT_Number, "0", "error log entries per 100 pages", 0, 10000},
+        {"--error-rate",
+         Workload,
+         "R",
+         {nullptr, CT_Number, "0", "error log entries per 100 pages", 0, 10000},
          Synthetic(&pb::SyntheticWork::set_errors_per_100_pages)},
-        {"--warning-rate", Workload, "R", {nullptr, CT_Number, "0", "warning log entries per 100 pages", 0, 10000},
+        {"--warning-rate",
+         Workload,
+         "R",
+         {nullptr, CT_Number, "0", "warning log entries per 100 pages", 0, 10000},
          Synthetic(&pb::SyntheticWork::set_warnings_per_100_pages)},
-        {"--info-rate", Workload, "R",
+        {"--info-rate",
+         Workload,
+         "R",
          {nullptr, CT_Number, "100", "information log entries per 100 pages", 0, 10000},
          Synthetic(&pb::SyntheticWork::set_infos_per_100_pages)},
-        {"--outcome", Workload, "O",
-         {nullptr, CT_Choice, "succeed", "how the tasks end", 0, 0,
+        {"--outcome",
+         Workload,
+         "O",
+         {nullptr,
+          CT_Choice,
+          "succeed",
+          "how the tasks end",
+          0,
+          0,
           {QStringLiteral("succeed"), QStringLiteral("fail"), QStringLiteral("warnings")}},
          [](OptionContext& c, const QJsonValue& v) {
              const QString o = v.toString();
@@ -269,8 +371,15 @@ std::vector<DaemonOption> MakeOptions()
                                                   : pb::SyntheticWork::OUTCOME_SUCCEED);
              return true;
          }},
-        {"--priority", Workload, "P",
-         {nullptr, CT_Choice, "normal", "the tasks' priority", 0, 0,
+        {"--priority",
+         Workload,
+         "P",
+         {nullptr,
+          CT_Choice,
+          "normal",
+          "the tasks' priority",
+          0,
+          0,
           {QStringLiteral("high"), QStringLiteral("normal"), QStringLiteral("low")}},
          [](OptionContext& c, const QJsonValue& v) {
              const QString p = v.toString();
@@ -279,43 +388,67 @@ std::vector<DaemonOption> MakeOptions()
                                                                                  : pb::TASK_PRIORITY_NORMAL);
              return true;
          }},
-        {"--task-type", Workload, "T", {nullptr, CT_Number, "0", "the task type", 0, 14},
+        {"--task-type",
+         Workload,
+         "T",
+         {nullptr, CT_Number, "0", "the task type", 0, 14},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.workload.request.set_task_type(v.toInt());
              return true;
          }},
-        {"--project", Workload, "PATH", {nullptr, CT_Text, nullptr, "the project path of every task"},
+        {"--project",
+         Workload,
+         "PATH",
+         {nullptr, CT_Text, nullptr, "the project path of every task"},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.workload.request.set_project_path(v.toString().toStdString());
              return true;
          }},
-        {"--batch", Workload, "NAME", {nullptr, CT_Text, nullptr, "the batch name of every task"},
+        {"--batch",
+         Workload,
+         "NAME",
+         {nullptr, CT_Text, nullptr, "the batch name of every task"},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.workload.request.set_batch_name(v.toString().toStdString());
              return true;
          }},
-        {"--name", Workload, "PREFIX", {nullptr, CT_Text, "Workload task", "task names begin with PREFIX"},
+        {"--name",
+         Workload,
+         "PREFIX",
+         {nullptr, CT_Text, "Workload task", "task names begin with PREFIX"},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.workload.namePrefix = v.toString();
              return true;
          }},
-        {"--user", Workload, "NAME", {nullptr, CT_Text, "$USER", "the user who creates the tasks"},
+        {"--user",
+         Workload,
+         "NAME",
+         {nullptr, CT_Text, "$USER", "the user who creates the tasks"},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.workload.request.mutable_creator()->set_user_name(v.toString().toStdString());
              return true;
          }},
-        {"--domain", Workload, "NAME", {nullptr, CT_Text, nullptr, "the creator's domain"},
+        {"--domain",
+         Workload,
+         "NAME",
+         {nullptr, CT_Text, nullptr, "the creator's domain"},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.workload.request.mutable_creator()->set_domain(v.toString().toStdString());
              return true;
          }},
-        {"--print-ids", Workload, nullptr, {nullptr, CT_Bool, nullptr, "print the identifier of every task submitted"},
+        {"--print-ids",
+         Workload,
+         nullptr,
+         {nullptr, CT_Bool, nullptr, "print the identifier of every task submitted"},
          [](OptionContext& c, const QJsonValue&) {
              c.options.workload.printIds = true;
              return true;
          }},
         // Sample documents.
-        {"--batches", Samples, "N", {nullptr, CT_Number, "3", "how many batch folders", 1, 100},
+        {"--batches",
+         Samples,
+         "N",
+         {nullptr, CT_Number, "3", "how many batch folders", 1, 100},
          [](OptionContext& c, const QJsonValue& v) {
              c.options.sampleBatches = v.toInt();
              return true;
@@ -402,8 +535,7 @@ bool ReadFile(DaemonOptions& options, QString& error)
     for (auto it = root.begin(); it != root.end(); ++it) {
         if (!HasKey(keys, it.key()))
             DaemonLog::Info(QStringLiteral("%1: \"%2\" is not a key of the %3; ignored")
-                                .arg(document.Where(it.key(), true), it.key(),
-                                     QLatin1String(RoleNames[options.role])));
+                                .arg(document.Where(it.key(), true), it.key(), QLatin1String(RoleNames[options.role])));
     }
     for (const DaemonOption& option : DaemonCommandLine::Options()) {
         if (!option.config.key || !(option.roles & (1u << options.role)) ||

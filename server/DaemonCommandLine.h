@@ -10,8 +10,8 @@
 //   docuvaned --version | --help
 // The command line wins over the file; lists (projects, stations) add up.
 
-#include "DaemonTls.h"
 #include "DaemonLog.h"
+#include "DaemonTls.h"
 #include "ServerConfig.h"
 #include "WorkloadCommand.h"
 

@@ -188,8 +188,8 @@ bool DaemonHost::TakeInheritedSocket(QString& error)
     if (count <= 0)
         return true;
     if (count != 1 || sd_is_socket_unix(SD_LISTEN_FDS_START, SOCK_STREAM, 1, nullptr, 0) <= 0) {
-        error = QStringLiteral("systemd passed %1 sockets; the user service takes one listening local socket")
-                    .arg(count);
+        error =
+            QStringLiteral("systemd passed %1 sockets; the user service takes one listening local socket").arg(count);
         return false;
     }
     listenFd = SD_LISTEN_FDS_START;
@@ -211,7 +211,8 @@ void DaemonHost::AcceptLoop()
         if (poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
-            DaemonLog::Error(QStringLiteral("The socket %1 cannot be watched: %2").arg(options.socketPath, ErrnoText()));
+            DaemonLog::Error(
+                QStringLiteral("The socket %1 cannot be watched: %2").arg(options.socketPath, ErrnoText()));
             return;
         }
         if (fds[1].revents)
@@ -223,7 +224,8 @@ void DaemonHost::AcceptLoop()
             grpc::AddInsecureChannelFromFd(server.get(), connection);
         } else if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED) {
             // Out of descriptors, say: wait instead of spinning.
-            DaemonLog::Warning(QStringLiteral("Cannot accept a connection on %1: %2").arg(options.socketPath, ErrnoText()));
+            DaemonLog::Warning(
+                QStringLiteral("Cannot accept a connection on %1: %2").arg(options.socketPath, ErrnoText()));
             poll(nullptr, 0, 200);
         }
     }
@@ -325,9 +327,10 @@ bool DaemonHost::Start(QString& error)
     DaemonLog::SetGrpcErrorsReported(false);
     if (!server || (options.role != DR_UserService && port == 0)) {
         const QString why = options.role == DR_UserService ? QString() : BindProblem(options.listen);
-        error = options.role == DR_UserService ? QStringLiteral("Cannot listen on the socket %1").arg(options.socketPath)
-                : why.isEmpty()                ? QStringLiteral("Cannot listen on %1").arg(options.listen)
-                                               : QStringLiteral("Cannot listen on %1: %2").arg(options.listen, why);
+        error = options.role == DR_UserService
+                    ? QStringLiteral("Cannot listen on the socket %1").arg(options.socketPath)
+                : why.isEmpty() ? QStringLiteral("Cannot listen on %1").arg(options.listen)
+                                : QStringLiteral("Cannot listen on %1: %2").arg(options.listen, why);
         server.reset();
         serverCore.reset();
         return false;
@@ -356,11 +359,10 @@ bool DaemonHost::Start(QString& error)
     Announce(target, port);
     DaemonLog::Info(QStringLiteral("Listening on %1%2%3")
                         .arg(listening, listenFd >= 0 ? QStringLiteral(" (from systemd)") : QString(),
-                             options.tls.Listens()
-                                            ? options.tls.clientCaFile.isEmpty()
-                                                  ? QStringLiteral(" with TLS")
-                                                  : QStringLiteral(" with TLS, client certificates required")
-                                            : QString()));
+                             options.tls.Listens() ? options.tls.clientCaFile.isEmpty()
+                                                         ? QStringLiteral(" with TLS")
+                                                         : QStringLiteral(" with TLS, client certificates required")
+                                                   : QString()));
     return true;
 }
 
@@ -403,7 +405,8 @@ void DaemonHost::Reload(const DaemonOptions& fresh)
     };
     for (const auto& [changed, what] : fixed) {
         if (changed)
-            DaemonLog::Warning(QStringLiteral("The configuration changes %1: that takes a restart").arg(QLatin1String(what)));
+            DaemonLog::Warning(
+                QStringLiteral("The configuration changes %1: that takes a restart").arg(QLatin1String(what)));
     }
     if (serverCore)
         serverCore->ApplyConfiguration(now);

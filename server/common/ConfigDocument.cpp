@@ -260,8 +260,8 @@ bool ConfigDocument::CheckValue(const QString& path, const QJsonValue& value, co
         break;
     }
     if (!ok)
-        error = ErrorAt(path, QStringLiteral("\"%1\" is %2, not %3")
-                                  .arg(QLatin1String(key.key), Expected(key), TypeName(value)));
+        error = ErrorAt(
+            path, QStringLiteral("\"%1\" is %2, not %3").arg(QLatin1String(key.key), Expected(key), TypeName(value)));
     return ok;
 }
 

@@ -17,8 +17,8 @@
 #include <condition_variable>
 #include <map>
 #include <memory>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -157,7 +157,7 @@ private:
     void ReleaseStation(Station& station);
 
     WatchHub& watchHub;
-    ServerConfig startConfig; // its projects change only on the scanner's thread
+    ServerConfig startConfig;                             // its projects change only on the scanner's thread
     std::optional<QList<ProjectConfig>> reloadedProjects; // for the scanner to take
 
     std::mutex mutex;

@@ -2,8 +2,8 @@
 // that is accepted gives one project per hot folder, each of them
 // valid on its own.
 
-#include "FuzzInput.h"
 #include "DaemonCommandLine.h"
+#include "FuzzInput.h"
 
 #include <QFile>
 #include <QTemporaryDir>

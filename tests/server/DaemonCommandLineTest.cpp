@@ -191,7 +191,8 @@ TEST(DaemonCommandLineTest, ProjectsGiveTheirFoldersProcessorAndCommandToServerA
     };
     const Case cases[] = {
         {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "processor": "fax"}]})", "fax"},
-        {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "task_type": 15}]})", "\"task_type\" is a whole number from 0 to 14"},
+        {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "task_type": 15}]})",
+         "\"task_type\" is a whole number from 0 to 14"},
         {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "processor": "command"}]})", "absolute path"},
         {R"({"projects": [{"name": "A", "hot_folder": "/in/a", "processor": "command", "command": ["ocr"]}]})",
          "absolute path"},
@@ -262,12 +263,12 @@ TEST(DaemonCommandLineTest, ConfigurationFileFaultsNameTheirLineColumnAndWhatWas
         {"{\"log_level\": \"loud\"}", ":1:15:", "one of \"debug\", \"info\", \"warning\", \"error\""},
         {"{\"max_watch_streams\": 1.5}", ":1:23:", "whole number from 1 to 1000000"},
         {"{\"insecure\": \"yes\"}", ":1:14:", "true or false"},
-        {"{\"projects\": [\n  {\"name\": \"A\"},\n  {\"name\": \"B\", \"hotfolder\": \"/in\"}]}", ":3:17:",
-         "unknown key \"hotfolder\""},
+        {"{\"projects\": [\n  {\"name\": \"A\"},\n  {\"name\": \"B\", \"hotfolder\": \"/in\"}]}",
+         ":3:17:", "unknown key \"hotfolder\""},
         {"{\"projects\": {\"name\": \"A\"}}", ":1:14:", "a list of objects"},
         {"{\"projects\": [{\"hot_folder\": \"/in\"}]}", ":1:15:", "needs a \"name\""},
-        {"{\"stations\": [{\"location\": \"h:1\", \"auto_start\": \"yes\"}]}", ":1:50:", "true or false"},
-        {"{\"stations\": [{\"location\": \"h:1\", \"allowed_task_types\": [1, 20]}]}", ":1:62:", "0 to 14"},
+        {"{\"stations\": [{\"location\": \"h:1\", \"auto_start\": \"yes\"}]}", ":1:49:", "true or false"},
+        {"{\"stations\": [{\"location\": \"h:1\", \"allowed_task_types\": [1, 20]}]}", ":1:61:", "0 to 14"},
         {"{\"name\": \"A\",\n \"name\": \"B\"}", ":2:2:", "given twice"},
         {"{\"name\": \"A\"\n \"listen\": \"h:1\"}", ":2:", "not JSON"},
         {"[1, 2]", ":1:1:", "not a JSON object"},
@@ -318,8 +319,8 @@ TEST(DaemonCommandLineTest, ConfigurationFileHoldsEveryOptionWithCommentsAndTheC
     file.close();
     DaemonOptions server;
     QString error;
-    ASSERT_TRUE(DaemonCommandLine::Parse({"server", "--config", path, "--project", "Letters", "--max-watch-streams", "8"},
-                                         server, error))
+    ASSERT_TRUE(DaemonCommandLine::Parse(
+        {"server", "--config", path, "--project", "Letters", "--max-watch-streams", "8"}, server, error))
         << error.toStdString();
     EXPECT_EQ(server.server.name, QStringLiteral("Head Office"));
     EXPECT_EQ(server.portFile, folder.filePath(QStringLiteral("port")));
@@ -337,7 +338,8 @@ TEST(DaemonCommandLineTest, ConfigurationFileHoldsEveryOptionWithCommentsAndTheC
     EXPECT_EQ(server.server.stations[0].name(), "Scan One");
 
     DaemonOptions station;
-    ASSERT_TRUE(DaemonCommandLine::Parse({"station", "--config", path, "--name", "Station With Spaces"}, station, error))
+    ASSERT_TRUE(
+        DaemonCommandLine::Parse({"station", "--config", path, "--name", "Station With Spaces"}, station, error))
         << error.toStdString();
     EXPECT_EQ(station.name, QStringLiteral("Station With Spaces"));
     EXPECT_EQ(station.executors, 3);
@@ -356,33 +358,30 @@ TEST(DaemonCommandLineTest, ManualPagesDescribeEveryOptionAndKeyWithItsDefault)
         return QString::fromUtf8(file.readAll()).replace(QLatin1String("\\-"), QLatin1String("-"));
     };
     const QString daemonPage = read("docuvaned.8");
-    const QString configPage = read("docuvaned.conf.5");
-    auto checkDefault = [&](const ConfigKey& key) {
+    // The configuration page describes each key in a paragraph of its own,
+    // which names the key first and then its default.
+    const QStringList paragraphs = read("docuvaned.conf.5").split(QStringLiteral("\n.TP\n"));
+    auto check = [&](const ConfigKey& key) {
+        const QRegularExpression named(QStringLiteral("^\\.BR .*\\b%1\\b").arg(QLatin1String(key.key)));
+        const auto found = std::find_if(paragraphs.begin(), paragraphs.end(),
+                                        [&](const QString& paragraph) { return named.match(paragraph).hasMatch(); });
+        ASSERT_NE(found, paragraphs.end()) << key.key;
         // Numbers and switches as they stand; a default in words may be phrased otherwise.
         const QString value = QLatin1String(key.defaultText ? key.defaultText : "");
         static const QRegularExpression plain(QStringLiteral("^(-?[0-9.:]+|true|false|[a-z]+)$"));
-        if (!value.isEmpty() && plain.match(value).hasMatch())
-            EXPECT_TRUE(configPage.contains(QStringLiteral("Default %1").arg(value)) ||
-                        configPage.contains(QStringLiteral("Default: %1").arg(value)) ||
-                        configPage.contains(QStringLiteral("Default ") + value))
-                << key.key << " = " << value.toStdString();
+        if (!value.isEmpty() && plain.match(value).hasMatch()) {
+            EXPECT_TRUE(found->contains(value)) << key.key << " = " << value.toStdString();
+        }
     };
     for (const DaemonOption& option : DaemonCommandLine::Options()) {
-        if (option.option)
+        if (option.option) {
             EXPECT_TRUE(daemonPage.contains(QLatin1String(option.option))) << option.option;
-        if (option.config.key) {
-            EXPECT_TRUE(configPage.contains(QStringLiteral(".BR %1").arg(QLatin1String(option.config.key))) ||
-                        configPage.contains(QStringLiteral(", %1").arg(QLatin1String(option.config.key))))
-                << option.config.key;
-            checkDefault(option.config);
         }
+        if (option.config.key)
+            check(option.config);
     }
     for (const QList<ConfigKey>* keys : {&ProjectConfig::Keys(), &ServerConfig::StationKeys()}) {
-        for (const ConfigKey& key : *keys) {
-            EXPECT_TRUE(configPage.contains(QStringLiteral(".BR %1").arg(QLatin1String(key.key))) ||
-                        configPage.contains(QStringLiteral(", %1").arg(QLatin1String(key.key))))
-                << key.key;
-            checkDefault(key);
-        }
+        for (const ConfigKey& key : *keys)
+            check(key);
     }
 }

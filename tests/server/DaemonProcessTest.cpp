@@ -1,11 +1,16 @@
 // docuvaned as a program: signals, listening rules, the user service's socket
-// and the workload subcommand.
+// and the workload subcommand; the configuration file checked and read again,
+// and the socket systemd hands the user service.
 
 #include "ServerTestSupport.h"
 
 #include <grpcpp/create_channel.h>
 
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -55,8 +60,7 @@ TEST(DaemonProcessTest, ListeningRulesAreEnforced)
         const char* says;
     };
     const Case cases[] = {
-        {"port in use", {"--listen", QStringLiteral("127.0.0.1:%1").arg(first.Port())}, 1,
-         "address already in use"},
+        {"port in use", {"--listen", QStringLiteral("127.0.0.1:%1").arg(first.Port())}, 1, "address already in use"},
         // The configuration's faults: the unit does not restart on them.
         {"beyond loopback without TLS", {"--listen", "0.0.0.0:0"}, 78, "--insecure"},
         {"malformed address", {"--listen", "nowhere"}, 64, "host:port"},
@@ -211,3 +215,95 @@ TEST(DaemonProcessTest, WorkloadSubmitsToAServer)
 }
 
 } // namespace
+
+TEST(DaemonProcessTest, ConfigurationIsCheckedWithoutStartingAndReadAgainOnHangup)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("server.json"));
+    auto write = [&](const QByteArray& text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    auto run = [](QStringList arguments, QString& output) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(ChildDaemon::Program(), arguments);
+        EXPECT_TRUE(process.waitForFinished(10000));
+        output = QString::fromLocal8Bit(process.readAll());
+        return process.exitCode();
+    };
+    QString output;
+    EXPECT_EQ(run({"--version"}, output), 0);
+    EXPECT_TRUE(output.startsWith(QLatin1String("docuvaned "))) << output.toStdString();
+
+    write(R"(// checked, then run
+{"name": "Head Office", "log_level": "warning",
+ "projects": [{"name": "Alpha", "hot_folder": "in/alpha"}]})");
+    EXPECT_EQ(run({"server", "--check-config", path}, output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("valid")));
+
+    ChildDaemon server(QStringLiteral("server"), {"--config", path});
+    ASSERT_TRUE(server.Start());
+    Client client(server.Target());
+    EXPECT_EQ(client.Settings().name(), "Head Office");
+    ASSERT_EQ(client.Settings().hot_folders_size(), 1);
+
+    // A project and a station more, a louder log, and a key that needs a restart.
+    write(R"({"name": "Head Office", "log_level": "info", "lost_task_timeout": 5,
+ "projects": [{"name": "Alpha", "hot_folder": "in/alpha"}, {"name": "Beta", "hot_folder": "in/beta"}],
+ "stations": [{"location": "127.0.0.1:1", "name": "Later"}]})");
+    server.Hangup();
+    ASSERT_TRUE(WaitFor([&] { return client.Settings().hot_folders_size() == 2; }));
+    EXPECT_EQ(client.Settings().hot_folders(1).project_name(), "Beta");
+    pb::StationList stations;
+    ASSERT_TRUE(client.server->GetStations(Client::Context().get(), pb::Empty(), &stations).ok());
+    ASSERT_EQ(stations.stations_size(), 1);
+    EXPECT_EQ(stations.stations(0).settings().name(), "Later");
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(folder.filePath(QStringLiteral("in/beta"))).isDir(); }));
+
+    // A broken file changes nothing; the server goes on.
+    write(R"({"projects": [{"name": "Alpha", "hot_folder": "in/alpha", "tsak_type": 1}]})");
+    server.Hangup();
+    EXPECT_EQ(run({"server", "--check-config", path}, output), Daemon::DaemonCommandLine::ExitConfig);
+    EXPECT_TRUE(output.contains(path + QStringLiteral(":1:59: unknown key \"tsak_type\""))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QLatin1String("usage")));
+    ChildDaemon refused(QStringLiteral("server"), {"--config", path});
+    EXPECT_FALSE(refused.Start());
+    ASSERT_TRUE(refused.WaitForExit());
+    EXPECT_EQ(refused.ExitCode(), Daemon::DaemonCommandLine::ExitConfig);
+
+    server.Terminate();
+    EXPECT_EQ(server.ExitCode(), 0);
+    const QString log = server.Output();
+    EXPECT_TRUE(log.contains(QLatin1String("lost_task_timeout: that takes a restart"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QLatin1String("was not read again"))) << log.toStdString();
+    EXPECT_EQ(client.Settings().hot_folders_size(), 0); // gone with the server
+}
+
+// systemd's socket activation: the service takes the socket it is handed and
+// leaves it bound, for systemd to hand out again.
+TEST(DaemonProcessTest, UserServiceTakesTheSocketSystemdHandsIt)
+{
+    const QString activate = QStandardPaths::findExecutable(QStringLiteral("systemd-socket-activate"));
+    if (activate.isEmpty())
+        GTEST_SKIP() << "systemd-socket-activate is not installed (scripts/install-deps.sh installs systemd)";
+    QTemporaryDir folder;
+    const QString socket = folder.filePath(QStringLiteral("user.sock"));
+    ChildDaemon service(activate, {"-l", socket}, QStringLiteral("user-service"), {"--log-level", "info"});
+    ASSERT_TRUE(service.Start());
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(socket); }));
+    Client client("unix:" + socket.toStdString());
+    for (int call = 0; call < 2; ++call) {
+        pb::HelloReply hello;
+        auto context = Client::Context();
+        context->set_wait_for_ready(true);
+        ASSERT_TRUE(client.tasks->Hello(context.get(), pb::HelloRequest(), &hello).ok());
+        EXPECT_EQ(hello.role(), pb::SERVICE_ROLE_USER_SERVICE);
+    }
+    EXPECT_EQ(client.Tasks().size(), 0u);
+    service.Terminate();
+    EXPECT_EQ(service.ExitCode(), 0);
+    EXPECT_TRUE(service.Output().contains(QLatin1String("(from systemd)")));
+    EXPECT_TRUE(QFileInfo::exists(socket)); // not the service's to remove
+}

@@ -53,9 +53,17 @@ std::string InProcessDaemon::Target() const
 
 // ---------------------------------------------------------------- ChildDaemon
 
-ChildDaemon::ChildDaemon(const QString& command, QStringList args) : subcommand(command), arguments(std::move(args))
+ChildDaemon::ChildDaemon(const QString& command, QStringList args)
+    : program(Program()), subcommand(command), arguments(std::move(args))
 {
     process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+ChildDaemon::ChildDaemon(const QString& wrapper, QStringList wrapperArgs, const QString& command, QStringList args)
+    : ChildDaemon(command, std::move(args))
+{
+    program = wrapper;
+    wrapperArguments = std::move(wrapperArgs);
 }
 
 ChildDaemon::~ChildDaemon()
@@ -82,6 +90,8 @@ QString ChildDaemon::Program()
 bool ChildDaemon::Start()
 {
     QStringList args{subcommand};
+    if (program != Program())
+        args = wrapperArguments + QStringList{Program()} + args;
     const QString portFile = dataDir.filePath(QStringLiteral("port"));
     const bool listens = subcommand == QLatin1String("server") || subcommand == QLatin1String("station");
     if (listens && !arguments.contains(QStringLiteral("--listen")))
@@ -89,7 +99,7 @@ bool ChildDaemon::Start()
     if (listens)
         args << QStringLiteral("--port-file") << portFile;
     args << arguments;
-    process.start(Program(), args);
+    process.start(program, args);
     if (!process.waitForStarted(5000))
         return false;
     if (!listens)
@@ -129,6 +139,12 @@ void ChildDaemon::SendTerm()
 {
     if (process.state() != QProcess::NotRunning)
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+}
+
+void ChildDaemon::Hangup()
+{
+    if (process.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(process.processId()), SIGHUP);
 }
 
 void ChildDaemon::Pause()

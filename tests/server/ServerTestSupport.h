@@ -43,6 +43,9 @@ private:
 class ChildDaemon {
 public:
     ChildDaemon(const QString& subcommand, QStringList arguments);
+    // docuvaned started by another program (systemd-socket-activate, say):
+    // wrapper wrapperArguments docuvaned subcommand arguments.
+    ChildDaemon(const QString& wrapper, QStringList wrapperArguments, const QString& subcommand, QStringList arguments);
     ~ChildDaemon();
     // The descriptor limit (soft and hard) the daemon starts with.
     void SetDescriptorLimit(int limit);
@@ -50,6 +53,7 @@ public:
     void Terminate(); // SIGTERM, then wait
     void KillHard();  // SIGKILL
     void SendTerm();  // SIGTERM without waiting
+    void Hangup();    // SIGHUP: read the configuration again
     void Pause();     // SIGSTOP: the daemon hangs
     void Resume();    // SIGCONT
     bool WaitForExit(int timeoutMs = 10000);
@@ -63,6 +67,8 @@ public:
     static QString Program();
 
 private:
+    QString program;
+    QStringList wrapperArguments;
     QString subcommand;
     QStringList arguments;
     QTemporaryDir dataDir;
