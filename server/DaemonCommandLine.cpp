@@ -59,6 +59,30 @@ Apply Text(QString DaemonOptions::*member)
     };
 }
 
+Apply Number(int DaemonOptions::*member)
+{
+    return [member](OptionContext& c, const QJsonValue& v) {
+        c.options.*member = v.toInt();
+        return true;
+    };
+}
+
+Apply ServerText(QString ServerConfig::*member)
+{
+    return [member](OptionContext& c, const QJsonValue& v) {
+        c.options.server.*member = v.toString();
+        return true;
+    };
+}
+
+Apply ServerNumber(int ServerConfig::*member)
+{
+    return [member](OptionContext& c, const QJsonValue& v) {
+        c.options.server.*member = v.toInt();
+        return true;
+    };
+}
+
 Apply TlsFile(QString TlsOptions::*member)
 {
     return [member](OptionContext& c, const QJsonValue& v) {
@@ -148,10 +172,7 @@ std::vector<DaemonOption> MakeOptions()
          Listening,
          "N",
          {"max_watch_streams", CT_Number, "1024", "Watch streams open at once; more are refused", 1, 1000000},
-         [](OptionContext& c, const QJsonValue& v) {
-             c.options.maxWatchStreams = v.toInt();
-             return true;
-         }},
+         Number(&DaemonOptions::maxWatchStreams)},
         {"--config",
          Listening,
          "FILE",
@@ -179,34 +200,22 @@ std::vector<DaemonOption> MakeOptions()
          Server,
          nullptr,
          {"description", CT_Text, nullptr, "the server's description"},
-         [](OptionContext& c, const QJsonValue& v) {
-             c.options.server.description = v.toString();
-             return true;
-         }},
+         ServerText(&ServerConfig::description)},
         {nullptr,
          Server,
          nullptr,
          {"app_server", CT_Text, nullptr, "the application server's address"},
-         [](OptionContext& c, const QJsonValue& v) {
-             c.options.server.appServer = v.toString();
-             return true;
-         }},
+         ServerText(&ServerConfig::appServer)},
         {nullptr,
          Server,
          nullptr,
          {"scan_interval_millis", CT_Number, "500", "how often the hot folders are looked at", 20, 60000},
-         [](OptionContext& c, const QJsonValue& v) {
-             c.options.server.scanIntervalMillis = v.toInt();
-             return true;
-         }},
+         ServerNumber(&ServerConfig::scanIntervalMillis)},
         {nullptr,
          Server,
          nullptr,
          {"settle_millis", CT_Number, "1000", "how long a file must stay unchanged before it is taken", 0, 3600000},
-         [](OptionContext& c, const QJsonValue& v) {
-             c.options.server.settleMillis = v.toInt();
-             return true;
-         }},
+         ServerNumber(&ServerConfig::settleMillis)},
         {"--project",
          Server,
          "NAME[:test][:off]",
@@ -247,10 +256,7 @@ std::vector<DaemonOption> MakeOptions()
          "SECONDS",
          {"lost_task_timeout", CT_Number, "300",
           "fail a task whose station stays silent this long after its connection broke", 1, 604800},
-         [](OptionContext& c, const QJsonValue& v) {
-             c.options.server.lostTaskTimeoutSeconds = v.toInt();
-             return true;
-         }},
+         ServerNumber(&ServerConfig::lostTaskTimeoutSeconds)},
         {"--station-ca",
          Server,
          "FILE",
@@ -271,19 +277,13 @@ std::vector<DaemonOption> MakeOptions()
          "N",
          {nullptr, CT_Number, nullptr, "for tests only: the database may not grow beyond N pages (a full disk)", 1,
           1 << 30},
-         [](OptionContext& c, const QJsonValue& v) {
-             c.options.server.testDatabaseMaxPages = v.toInt();
-             return true;
-         }},
+         ServerNumber(&ServerConfig::testDatabaseMaxPages)},
         // The station and the user service.
         {"--executors",
          Station,
          "N",
          {"executors", CT_Number, "undefined: the server's setting", "tasks run at the same time", 1, 64},
-         [](OptionContext& c, const QJsonValue& v) {
-             c.options.executors = v.toInt();
-             return true;
-         }},
+         Number(&DaemonOptions::executors)},
         {"--socket",
          User,
          "PATH",
@@ -293,10 +293,7 @@ std::vector<DaemonOption> MakeOptions()
          User,
          "N",
          {nullptr, CT_Number, "2", "tasks run at the same time", 1, 64},
-         [](OptionContext& c, const QJsonValue& v) {
-             c.options.executors = v.toInt();
-             return true;
-         }},
+         Number(&DaemonOptions::executors)},
         // Every subcommand.
         {"--log-level",
          Every,
@@ -449,10 +446,7 @@ std::vector<DaemonOption> MakeOptions()
          Samples,
          "N",
          {nullptr, CT_Number, "3", "how many batch folders", 1, 100},
-         [](OptionContext& c, const QJsonValue& v) {
-             c.options.sampleBatches = v.toInt();
-             return true;
-         }},
+         Number(&DaemonOptions::sampleBatches)},
     };
 }
 
