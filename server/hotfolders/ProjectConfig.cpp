@@ -41,7 +41,12 @@ const QList<ConfigKey>& ProjectConfig::Keys()
         {"output_folder", CT_Text, "output beside the hot folder", "where the results go"},
         {"processed_folder", CT_Text, "processed beside the output folder", "where originals of done tasks go"},
         {"failed_folder", CT_Text, "failed beside the output folder", "where originals of failed tasks go"},
-        {"processor", CT_Choice, "pdf", "what a station does with the files", 0, 0,
+        {"processor",
+         CT_Choice,
+         "pdf",
+         "what a station does with the files",
+         0,
+         0,
          {QStringLiteral("pdf"), QStringLiteral("text"), QStringLiteral("ocr"), QStringLiteral("command")}},
         {"command", CT_TextList, nullptr,
          "processor command: the program (absolute path) and its arguments; {files}, {output} and {name} are "
