@@ -196,7 +196,8 @@ bool ChangeEveryTask(pb::BackgroundTasksManager::Stub& stub, const std::vector<s
 // A refresh in which every task changed: the module's GetTasks with each
 // task's state read, as the tasks updater reads it (the reported time), and
 // the whole-list client on the same server in the same run (counters; the
-// ratio is module / whole-list client).
+// ratio is module / whole-list client), and the plainest peer that only
+// decodes the whole list (module/decoding).
 void BM_EverythingChanged(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -222,6 +223,7 @@ void BM_EverythingChanged(benchmark::State& state)
     double moduleMs = 0;
     double peerMs = 0;
     double decoderMs = 0;
+    double changesDecodingMs = 0;
     KObj::int64 changed = 0;
     for (auto _ : state) {
         if (!ChangeEveryTask(*stub, ids, ++round)) {
@@ -259,6 +261,12 @@ void BM_EverythingChanged(benchmark::State& state)
             break;
         }
         decoderMs += double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        if (!decoder.RefreshChanges()) {
+            state.SkipWithError("decoding client's call failed");
+            break;
+        }
+        changesDecodingMs += double(timer.nsecsElapsed()) / 1e6;
         moduleMs += module;
         state.SetIterationTime(module / 1e3);
     }
@@ -268,6 +276,9 @@ void BM_EverythingChanged(benchmark::State& state)
     state.counters["module/wholeList"] = peerMs > 0 ? moduleMs / peerMs : 0;
     state.counters["decodingClient_ms"] = decoderMs / n;
     state.counters["module/decoding"] = decoderMs > 0 ? moduleMs / decoderMs : 0;
+    // Where the module's time goes: the call and its decoding on an arena,
+    // and the rest (matching ids, the tasks' updates, their allocations).
+    state.counters["changesCallAndDecoding_ms"] = changesDecodingMs / n;
     state.counters["changed/refresh"] = static_cast<double>(changed) / n;
     state.counters["peerChanged/refresh"] = peer.Changed();
     std::dynamic_pointer_cast<Quellar::IRemotingClient>(tasks)->Disconnect();

@@ -1,5 +1,6 @@
 #include "WholeListClient.h"
 
+#include <google/protobuf/arena.h>
 #include <grpcpp/create_channel.h>
 
 #include <chrono>
@@ -89,5 +90,17 @@ bool DecodingClient::Refresh()
     if (!stub->GetTasks(&context, pb::Empty(), &list).ok())
         return false;
     count = list.tasks_size();
+    return true;
+}
+
+bool DecodingClient::RefreshChanges()
+{
+    google::protobuf::Arena arena;
+    auto* changes = google::protobuf::Arena::CreateMessage<pb::TaskChanges>(&arena);
+    grpc::ClientContext context;
+    context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(30));
+    if (!stub->GetTaskChanges(&context, pb::TaskChangesRequest(), changes).ok())
+        return false;
+    count = changes->tasks_size();
     return true;
 }

@@ -57,6 +57,10 @@ public:
     // One GetTasks call decoded into a fresh message, nothing made from it.
     // False on a failed call.
     bool Refresh();
+    // The call the module makes, asking for every task's changes, decoded
+    // into a message on an arena as the module decodes it: the module's
+    // share of the wire and the decoding. False on a failed call.
+    bool RefreshChanges();
     int Count() const { return count; }
 
 private:

@@ -18,9 +18,12 @@ struct TaskRecord {
     pb::SyntheticWork work; // what a station does for it
     quint64 sequence = 0;   // submission order, also the dispatch tie-break
     quint64 revision = 0;   // the manager's revision of its latest change (not stored)
-    std::string stationId;  // the server's station that runs it, while running
-    std::string project;    // a hot-folder task: its project's name
-    std::string claim;      // and the name of its claim folder in the project's work area
+    // The revision at which its names, creator and type last changed (not
+    // stored): a client whose list is of that revision or later holds them.
+    quint64 namesRevision = 0;
+    std::string stationId; // the server's station that runs it, while running
+    std::string project;   // a hot-folder task: its project's name
+    std::string claim;     // and the name of its claim folder in the project's work area
     bool cancelRequested = false;
     // Its stream broke while it ran: it ends as its station says, once asked.
     bool unsettled = false;

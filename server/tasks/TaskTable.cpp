@@ -124,6 +124,8 @@ bool TaskTable::RunAgain(TaskRecord& record, const pb::Task& task, const pb::Syn
     record.work = work;
     record.cancelRequested = false;
     ++running;
+    // The new run may come under other names: they go out with this change.
+    record.namesRevision = 0;
     Touch(record);
     unsaved.erase(record.Id());
     return true;
@@ -175,8 +177,19 @@ void TaskTable::Changes(const pb::TaskChangesRequest& request, pb::TaskChanges* 
     std::sort(changed.begin(), changed.end(),
               [](const TaskRecord* a, const TaskRecord* b) { return a->sequence < b->sequence; });
     reply->mutable_tasks()->Reserve(static_cast<int>(changed.size()));
-    for (const TaskRecord* record : changed)
-        *reply->add_tasks() = record->task;
+    for (const TaskRecord* record : changed) {
+        pb::Task& task = *reply->add_tasks();
+        if (record->namesRevision > request.revision()) {
+            task = record->task;
+            continue;
+        }
+        // The client holds its names and creator already: a changed task of a
+        // large list then costs its state alone.
+        task.set_id(record->task.id());
+        task.set_batch_name(record->task.batch_name());
+        task.set_task_type(record->task.task_type());
+        *task.mutable_state() = record->task.state();
+    }
 }
 
 void TaskTable::Touch(TaskRecord& record)
@@ -184,6 +197,8 @@ void TaskTable::Touch(TaskRecord& record)
     if (record.revision != 0)
         byRevision.erase(record.revision);
     record.revision = ++revision;
+    if (record.namesRevision == 0)
+        record.namesRevision = record.revision;
     byRevision.emplace(record.revision, &record);
 }
 

@@ -25,16 +25,21 @@ pb::SubmitTaskRequest Request(const char* name)
     return request;
 }
 
-std::vector<std::string> Names(const pb::TaskChanges& changes)
-{
-    std::vector<std::string> names;
-    for (const pb::Task& task : changes.tasks())
-        names.push_back(task.name());
-    return names;
-}
-
 class TaskChangesTest : public ::testing::Test {
 protected:
+    // The names of the tasks the changes carry, by their ids: a task the
+    // client holds comes without its name.
+    std::vector<std::string> Names(const pb::TaskChanges& changes)
+    {
+        std::vector<std::string> names;
+        for (const pb::Task& task : changes.tasks()) {
+            pb::Task whole;
+            EXPECT_TRUE(table.Get(task.id(), &whole).ok());
+            names.push_back(whole.name());
+        }
+        return names;
+    }
+
     pb::TaskChanges Since(quint64 revision, std::string instance = {})
     {
         pb::TaskChangesRequest request;
@@ -103,7 +108,14 @@ TEST_F(TaskChangesTest, NewTasksFollowInSubmissionOrderAfterOlderChanges)
     table.Submit(Request("c"));
     // a changes last but stands first, where the client has it.
     table.SetProgress(a, 10, 1, 9);
-    EXPECT_EQ(Names(Since(held)), (std::vector<std::string>{"a", "b", "c"}));
+    const pb::TaskChanges changes = Since(held);
+    EXPECT_EQ(Names(changes), (std::vector<std::string>{"a", "b", "c"}));
+    // a was listed at the revision held: its state alone; b and c are new.
+    EXPECT_TRUE(changes.tasks(0).name().empty());
+    EXPECT_FALSE(changes.tasks(0).has_creator());
+    EXPECT_EQ(changes.tasks(0).state().progress(), 10);
+    EXPECT_EQ(changes.tasks(1).name(), "b");
+    EXPECT_TRUE(changes.tasks(1).has_creator());
     EXPECT_TRUE(Since(table.Revision()).tasks().empty());
 }
 
@@ -171,9 +183,18 @@ TEST(TaskChangesServerTest, ChangesFollowedWhileTasksRunAddUpToTheWholeList)
             held.clear();
         }
         for (const pb::Task& task : changes.tasks()) {
-            if (!held.count(task.id()))
+            pb::Task merged = task;
+            if (!held.count(task.id())) {
                 order.push_back(task.id());
-            held[task.id()] = task.SerializeAsString();
+            } else if (!task.has_creator()) {
+                // Held already: the names stay as the client has them.
+                pb::Task old;
+                ASSERT_TRUE(old.ParseFromString(held[task.id()]));
+                merged.set_name(old.name());
+                merged.set_project_path(old.project_path());
+                *merged.mutable_creator() = old.creator();
+            }
+            held[task.id()] = merged.SerializeAsString();
         }
         EXPECT_EQ(changes.total(), static_cast<int>(order.size()));
         request.set_instance(changes.instance());
