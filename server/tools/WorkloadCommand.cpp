@@ -80,10 +80,16 @@ int WorkloadCommand::Run(const WorkloadOptions& options, QTextStream& out)
     }
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    DaemonLog::Info(QStringLiteral("Submitted %1 tasks to %2 in %3 ms")
-                        .arg(options.count)
-                        .arg(QString::fromStdString(target))
-                        .arg(elapsed));
+    // The command's result goes with its output (the identifiers, when
+    // printed, stand alone there): >/dev/null silences it.
+    const QString summary = QStringLiteral("Submitted %1 tasks to %2 in %3 ms")
+                                .arg(options.count)
+                                .arg(QString::fromStdString(target))
+                                .arg(elapsed);
+    if (options.printIds)
+        DaemonLog::Info(summary);
+    else
+        out << summary << '\n';
     out.flush();
     return 0;
 }

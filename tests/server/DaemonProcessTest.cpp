@@ -195,6 +195,8 @@ TEST(DaemonProcessTest, WorkloadSubmitsToAServer)
     ASSERT_TRUE(workload.Start());
     ASSERT_TRUE(workload.WaitForExit());
     EXPECT_EQ(workload.ExitCode(), 0);
+    // The result is output, not a log line: the log level does not hide it.
+    EXPECT_TRUE(workload.Output().startsWith(QLatin1String("Submitted 4 tasks to ")));
     const std::vector<pb::Task> tasks = Client(server.Target()).Tasks();
     ASSERT_EQ(tasks.size(), 4u);
     EXPECT_EQ(tasks[0].name(), "Demo 1");

@@ -131,8 +131,18 @@ int Run(const QStringList& args)
         else if (arg == QLatin1String("--watch") && i + 1 < args.size())
             watchSeconds = args[++i].toInt();
         else if (arg == QLatin1String("--help") || arg.startsWith(u'-')) {
-            Print(QStringLiteral("usage: ravelin-probe [--station|--user] [address|endpoint] [--watch seconds] "
-                                 "[--quiet] [--timing]"));
+            Print(QStringLiteral(
+                "usage: ravelin-probe [--station|--user] [address|endpoint] [--watch seconds] [--quiet] [--timing]\n"
+                "Lists what a Docuvane service holds: a processing server's stations and tasks, or the tasks of\n"
+                "a station or of this user's background task service.\n"
+                "  address               a processing server, host[:port] (default 127.0.0.1:47100)\n"
+                "  --station ADDRESS     a processing station, host[:port] (default port 47101)\n"
+                "  --user [ENDPOINT]     this user's service (default $XDG_RUNTIME_DIR/docuvane/user-service.sock)\n"
+                "  --watch SECONDS       refresh every second for this long\n"
+                "  --quiet               summaries only, no rows\n"
+                "  --timing              after each refresh, its remote calls and milliseconds\n"
+                "  --help                show this text\n"
+                "Exit status: 0 when the service answered, 1 when it did not, 2 for an unknown option."));
             return arg == QLatin1String("--help") ? 0 : 2;
         } else
             address = arg;
