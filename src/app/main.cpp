@@ -5,6 +5,7 @@
 
 #include "KCommandLine.h"
 #include "KException.h"
+#include "KFile.h"
 #include "KMessage.h"
 #include "KSetup.h"
 #include "MonitorParser.h"
@@ -99,6 +100,8 @@ int main(int argc, char** argv)
                 ShowWithoutTerminal(argc, argv, report, syntax, title);
             return early;
         }
+        // A save or export killed in an earlier run may have left its temporary file.
+        KObj::CFile::RemoveLeftoversOfKilledWrites();
         const QString root = QStringLiteral("Software\\Veltrix\\Docuvane\\10.0");
         CRavelinApp app;
         app.HoldSetupNoticesUntilStarted(std::move(setupNotices));

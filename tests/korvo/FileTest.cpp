@@ -1,9 +1,14 @@
 #include "KException.h"
 #include "KFile.h"
+#include "SetupTestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -97,4 +102,62 @@ TEST(Path, DriveAndFolderAndMerge)
     EXPECT_EQ(MergePath(QStringLiteral("/opt/bin"), QStringLiteral("a.chm")), QStringLiteral("/opt/bin/a.chm"));
     EXPECT_EQ(MergePath(QStringLiteral("/opt/bin/"), QStringLiteral("/a.chm")), QStringLiteral("/opt/bin/a.chm"));
     EXPECT_EQ(MergePath(QString(), QStringLiteral("a.chm")), QStringLiteral("a.chm"));
+}
+
+namespace {
+
+QStringList Names(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+TEST(FileWriteText, TheNextStartRemovesWhatAKilledWriteLeftAndNothingElse)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("export.txt"));
+    const QString notes = QFileInfo(GetSetupLocation(ST_User)).absolutePath() + QStringLiteral("/pending-writes");
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(SetupTest::ExportLoopSwitch), path});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    QElapsedTimer waited;
+    waited.start();
+    while (Names(notes).isEmpty() && waited.elapsed() < 10000)
+        QThread::msleep(5);
+    ASSERT_FALSE(Names(notes).isEmpty()) << "the export never started";
+    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished(5000));
+
+    // What QSaveFile leaves when killed between naming its new file and
+    // renaming it, beside names that are not its pattern or not its file.
+    const QStringList kept = {QStringLiteral("export.txt"), QStringLiteral("export.txt.Ab12"),
+                              QStringLiteral("export.txt.ke-p99"), QStringLiteral("other.txt.Ab12Cd"),
+                              QStringLiteral("export.txt.Ab12Cd.x")};
+    for (const QString& name : kept + QStringList{QStringLiteral("export.txt.Qa1b2C")}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+    }
+    QStringList sorted = kept;
+    sorted.sort();
+
+    CFile::RemoveLeftoversOfKilledWrites(); // what the next start runs
+    EXPECT_EQ(Names(dir.path()), sorted);
+    EXPECT_EQ(Names(notes), QStringList());
+
+    // A write whose process still runs is left alone.
+    QProcess running;
+    running.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(SetupTest::ExportLoopSwitch), path});
+    ASSERT_TRUE(running.waitForStarted(5000));
+    waited.restart();
+    while (Names(notes).isEmpty() && waited.elapsed() < 10000)
+        QThread::msleep(5);
+    QFile planted(dir.filePath(QStringLiteral("export.txt.Zz9Zz9")));
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.close();
+    CFile::RemoveLeftoversOfKilledWrites();
+    EXPECT_TRUE(planted.exists());
+    EXPECT_FALSE(Names(notes).isEmpty());
+    running.kill();
+    running.waitForFinished(5000);
 }

@@ -3,6 +3,7 @@
 // (XDG_CONFIG_HOME and XDG_CONFIG_DIRS point into it), and play "another
 // process" by running their own executable as a child that writes one value.
 
+#include "KFile.h"
 #include "KSetup.h"
 
 #include <QCoreApplication>
@@ -44,6 +45,22 @@ inline int RunSaveLoop(int count)
 // Call first in main. Points the stores at a fresh folder, unless this is a
 // child writer, which inherits its parent's. Returns -1 to go on with the
 // tests, or the child's exit code.
+// A child that exports a large text to the path again and again until killed.
+inline const char* ExportLoopSwitch = "--export-loop";
+
+inline int RunExportLoop(const QString& path)
+{
+    const QString text(20 * 1024 * 1024, QLatin1Char('x'));
+    for (;;) {
+        try {
+            KObj::CFile::WriteText(path, text);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+    }
+}
+
 inline int Prepare(int argc, char** argv, std::unique_ptr<QTemporaryDir>& folder)
 {
     if (argc == 6 && qstrcmp(argv[1], WriterSwitch) == 0) {
@@ -59,6 +76,8 @@ inline int Prepare(int argc, char** argv, std::unique_ptr<QTemporaryDir>& folder
     }
     if (argc == 3 && qstrcmp(argv[1], SaveLoopSwitch) == 0)
         return RunSaveLoop(QByteArray(argv[2]).toInt());
+    if (argc == 3 && qstrcmp(argv[1], ExportLoopSwitch) == 0)
+        return RunExportLoop(QString::fromLocal8Bit(argv[2]));
     folder = std::make_unique<QTemporaryDir>();
     if (!folder->isValid())
         return 2;

@@ -14,6 +14,12 @@ public:
     static void WriteText(const CUnicodeString& path, const CUnicodeString& text);
     // One element per line, each ended by the platform's line end.
     static void WriteText(const CUnicodeString& path, const CArray<CUnicodeString>& lines);
+    // A write killed before it ended leaves its temporary file
+    // ("<name>.XXXXXX") beside the target; each write notes its target in the
+    // user's settings folder while it runs. Called at the start: removes the
+    // temporaries of the noted writes whose process is gone (only that
+    // pattern, only in the target's folder) and their notes.
+    static void RemoveLeftoversOfKilledWrites();
 };
 
 // The drive and folder part of a path, with its trailing separator
