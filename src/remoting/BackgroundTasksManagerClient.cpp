@@ -276,11 +276,11 @@ void BackgroundTasksManagerClient::OnConnected()
     // A call that fails because the service went away tells the subscribers
     // before the failure reaches the caller, so that they can tell this
     // failure from others: the watch gives a service that stopped answering
-    // up when the call's deadline has passed. The wait for the watch runs where the call ran; on the
-    // application's thread the subscribers hear it at once. In work that
-    // thread handed over (RunBlocking) they hear it there right after the
-    // work, before its caller goes on; from any other thread the notice is
-    // posted.
+    // up once the call deadline has passed without an answer. The wait for
+    // the watch runs where the call ran; on the application's thread the
+    // subscribers hear it at once. In work that thread handed over
+    // (RunBlocking) they hear it there right after the work, before its
+    // caller goes on; from any other thread the notice is posted.
     std::weak_ptr<RemotingWatch> weakWatch = watch;
     RemotingConnection::TTransportFailureHook hook;
     hook.confirm = [weakWatch] {
