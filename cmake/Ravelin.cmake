@@ -13,14 +13,21 @@ function(ravelin_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} RavelinTestMain GTest::gtest GTest::gmock ravelin_warnings)
+  # A sanitizer build lists the cases when CTest runs, under the test
+  # preset's sanitizer options, rather than at build time without them.
+  set(discovery POST_BUILD)
+  if(RAVELIN_SANITIZE)
+    set(discovery PRE_TEST)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${RAVELIN_OUTPUT_DIR}
+    # The executable's name as label: ctest -L RemotingTests runs its cases.
     # Tests never see the user's own settings: each executable gets a
     # settings home of its own below the build folder.
-    # The executable's name as label: ctest -L RemotingTests runs its cases.
     PROPERTIES LABELS ${name}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/config;XDG_CONFIG_DIRS=${CMAKE_BINARY_DIR}/test-home/${name}/etc"
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE ${discovery})
 endfunction()
 
 # ravelin_add_console_test(<name> SOURCES ...): a console test that runs the
