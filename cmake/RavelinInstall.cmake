@@ -141,11 +141,15 @@ background task manager of a station or, in the notification area, of the
 user's own computer.")
 set(CPACK_DEBIAN_INSTALLATION_PACKAGE_NAME docuvaned)
 set(CPACK_DEBIAN_INSTALLATION_PACKAGE_SECTION admin)
-set(CPACK_DEBIAN_INSTALLATION_PACKAGE_DEPENDS adduser)
+# Tesseract's library comes from dpkg-shlibdeps; its English and German
+# language data, which the station loads by name, do not.
+set(CPACK_DEBIAN_INSTALLATION_PACKAGE_DEPENDS "adduser, tesseract-ocr-eng, tesseract-ocr-deu")
 set(CPACK_DEBIAN_INSTALLATION_DESCRIPTION "daemons of a Docuvane document-processing installation
 The processing server with its hot folders and background tasks manager,
-the processing station that runs the tasks, and the per-user background
-task service, as systemd services; also a workload generator.")
+the processing station that runs the tasks (page images to PDFs, searchable
+through Tesseract's text recognition, texts to UTF-8, or a command), and the
+per-user background task service, as systemd services; also a workload
+generator.")
 set(CPACK_DEBIAN_INSTALLATION_PACKAGE_CONTROL_EXTRA ${pkg}/debian/docuvaned/postinst ${pkg}/debian/docuvaned/prerm
   ${pkg}/debian/docuvaned/postrm ${pkg}/debian/docuvaned/conffiles)
 set(CPACK_DEBIAN_INSTALLATION_PACKAGE_CONTROL_STRICT_PERMISSION ON)

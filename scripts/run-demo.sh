@@ -51,6 +51,8 @@ cat >"$demo/office.json" <<'JSON'
  "projects": [
   {"name": "Invoices", "hot_folder": "in/Invoices", "output_folder": "out/Invoices", "processor": "pdf", "task_type": 6},
   {"name": "Letters", "hot_folder": "in/Letters", "output_folder": "out/Letters", "processor": "text", "task_type": 7},
+  {"name": "Scanned Letters", "hot_folder": "in/Scanned Letters", "output_folder": "out/Scanned Letters",
+   "processor": "ocr", "languages": ["deu", "eng"], "min_confidence": 80, "task_type": 4},
   {"name": "Test Batch", "hot_folder": "in/Test Batch", "output_folder": "out/Test Batch", "processor": "pdf",
    "task_type": 6, "test_project": true},
   {"name": "Archive", "hot_folder": "in/Archive", "output_folder": "out/Archive", "processor": "pdf",
@@ -74,6 +76,8 @@ server="127.0.0.1:$(wait_for_port server)"
     mv "$file" "$demo/in/Invoices/"; sleep 1
   done
   mv text/* "$demo/in/Letters/"
+  # Scans of known text become searchable PDFs (the faded copy with warnings).
+  for scan in scans/*; do mv "$scan" "$demo/in/Scanned Letters/"; sleep 1; done
   for batch in images/scan-batch-*; do sleep 3; mv "$batch" "$demo/in/Invoices/"; done
 ) &
 pids+=($!)

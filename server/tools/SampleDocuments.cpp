@@ -203,7 +203,7 @@ QImage SampleDocuments::ScannedPage(const QString& text, int number, bool faded)
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(46); // 11 points
         painter.setFont(font);
-        painter.setPen(QColor(faded ? 140 : 25, faded ? 140 : 25, faded ? 140 : 25));
+        painter.setPen(QColor(faded ? 70 : 25, faded ? 70 : 25, faded ? 70 : 25));
         // A sheet laid slightly askew on the glass: up to 0.6 degrees either way.
         painter.translate(image.width() / 2.0, image.height() / 2.0);
         painter.rotate(((number * 7) % 11 - 5) * 0.12);
@@ -212,6 +212,10 @@ QImage SampleDocuments::ScannedPage(const QString& text, int number, bool faded)
         for (int line = 0; line < lines.size(); ++line)
             painter.drawText(240, 420 + line * 84, lines[line]);
     }
+    // A poor copy is blurred too, as a copy of a copy at low resolution.
+    if (faded)
+        image = image.scaled(image.size() / 8, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // The paper's grain everywhere, and dust: single dark pixels.
     Specks specks(static_cast<quint32>(number));
     const int grain = faded ? 40 : 12;

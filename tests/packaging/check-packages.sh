@@ -49,6 +49,8 @@ done
 for script in postinst prerm postrm; do
   dpkg-deb --ctrl-tarfile "$installation" | tar -t | grep "^./$script$" >/dev/null || fail "docuvaned has no $script"
 done
+dpkg-deb -f "$installation" Depends | grep -q 'libtesseract5' || fail "docuvaned does not depend on Tesseract"
+dpkg-deb -f "$installation" Depends | grep -q 'tesseract-ocr-deu' || fail "docuvaned does not depend on the German language data"
 
 root=$work/root
 mkdir -p "$root"
