@@ -70,14 +70,16 @@ start_daemon server server --listen 127.0.0.1:0 --port-file "$demo/server.port" 
 server="127.0.0.1:$(wait_for_port server)"
 # Sample documents (drawn by docuvaned, nothing downloaded) flow into the hot folders.
 "$bin/docuvaned" make-samples "$demo/samples" --batches 6 >/dev/null
+# Scans of known text become searchable PDFs (the faded copy with warnings);
+# their tasks are queued before the synthetic workload's.
+mv "$demo/samples/scans/"* "$demo/in/Scanned Letters/"
+sleep 1.5
 (
   cd "$demo/samples"
   for file in images/single-page.png images/tiny-stamp.png images/damaged.jpg; do
     mv "$file" "$demo/in/Invoices/"; sleep 1
   done
   mv text/* "$demo/in/Letters/"
-  # Scans of known text become searchable PDFs (the faded copy with warnings).
-  for scan in scans/*; do mv "$scan" "$demo/in/Scanned Letters/"; sleep 1; done
   for batch in images/scan-batch-*; do sleep 3; mv "$batch" "$demo/in/Invoices/"; done
 ) &
 pids+=($!)
