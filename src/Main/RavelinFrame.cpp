@@ -173,7 +173,8 @@ void CRavelinFrame::CreateFrame()
         priorityCombo.SetItemData(priorityCombo.AddString(CMessage(text).GetText()), data);
 
     CreateToolBar(taskToolBar, "TASK");
-    taskToolBar.AddButton(IDC_ZOL_PRIORITY, -2, {});
+    // First, right after the band's label, as the executors combo.
+    taskToolBar.InsertButton(0, IDC_ZOL_PRIORITY, -2);
     taskToolBar.SetButtonControl(IDC_ZOL_PRIORITY, priorityCombo);
 
     // Screen readers and test tools find the bars and combos by these names.
@@ -210,7 +211,7 @@ void CRavelinFrame::CreateFrame()
     reBar.AddBand(BAND_SERVER, serverToolBar, {}, kBandStyle, true);
     reBar.AddBand(BAND_STATION, stationToolBar, CMessage("MSG_ZOL_STATIONS_COL_MAX_EXEC_NUM").GetText() + u':',
                   kBandStyle, true);
-    reBar.AddBand(BAND_TASK, taskToolBar, {}, kBandStyle, true);
+    reBar.AddBand(BAND_TASK, taskToolBar, CMessage("MSG_ZOL_TASK_PRIORITY_COL").GetText() + u':', kBandStyle, true);
     DockReBar(reBar, DOCK_TOP, 16);
 
     const std::pair<int32, CUpdateListView*> kinds[] = {{MOK_Server, new COneColumnView},

@@ -15,6 +15,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -309,6 +311,46 @@ TEST_F(RowsTest, ATaskThatArrivesWithNothingToReportGetsItsRowAllTheSame)
 }
 
 class CommandsTest : public TaskManagerFixture {};
+
+TEST_F(CommandsTest, OneClickOnTheTopRowLetsItsLogOpenAtOnceAlsoAfterHiding)
+{
+    StartUserService();
+    Workload(QStringLiteral("single"), 1, slow);
+    D& d = Open(RM_User);
+    ASSERT_TRUE(RefreshUntil([&] { return List().GetItemCount() == 1; }));
+    QTreeView* view = List().GetListView();
+    const auto clickTopRow = [&](bool twice) {
+        const QPoint at = view->visualRect(List().GetModel().index(0, 0)).center();
+        if (twice)
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        else
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    };
+    for (const char* when : {"freshly shown", "shown again after hiding"}) {
+        SCOPED_TRACE(when);
+        d.ShowWindow(Gadra::SW_SHOW);
+        d.GetWidget()->activateWindow();
+        view->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d.GetWidget()));
+        ASSERT_EQ(view->currentIndex().row(), 0) << "the top row is current before any click";
+        d.DoUpdateUI();
+        EXPECT_FALSE(d.IsDlgItemEnabled(D::ID_ZOL_BG_SHOW_LOG));
+
+        clickTopRow(false);
+        d.DoUpdateUI();
+        EXPECT_EQ(List().GetSelectionMark(), 0);
+        EXPECT_TRUE(d.IsDlgItemEnabled(D::ID_ZOL_BG_SHOW_LOG));
+
+        bool logOpened = false;
+        const auto script = WhenModal([&](Gadra::CWnd* modal) {
+            logOpened = dynamic_cast<CTaskLogDlg*>(modal) != nullptr;
+            dynamic_cast<Gadra::CDialog&>(*modal).EndDialog(Gadra::IDC_OK);
+        });
+        clickTopRow(true);
+        EXPECT_TRUE(logOpened) << "a double click on the top row opens its log";
+        d.ShowWindow(Gadra::SW_HIDE);
+    }
+}
 
 TEST_F(CommandsTest, ThePriorityDialogOpensOnTheTopRowsPriorityAndAppliesToAllThree)
 {

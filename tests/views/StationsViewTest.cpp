@@ -12,8 +12,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 
 using namespace viewstest;
 using KObj::CArray;
@@ -178,6 +180,30 @@ TEST_F(StationsViewTest, AutoStartAndExecutorsOfTheMarkedStation)
     EXPECT_EQ(combo.GetCurSel(), -1);
     EXPECT_FALSE(combo.IsWindowEnabled());
     EXPECT_THROW(view.ToggleStartAutomatically(), KObj::CInternalError) << "no selection mark";
+}
+
+TEST_F(StationsViewTest, OneClickOnTheCurrentTopStationShowsItsExecutorsInTheCombo)
+{
+    const CGuid only = AddStation(QStringLiteral("only"), 2);
+    Edit(only, [](Quellar::IStationSettings& s) { s.SetMaxExecutors(3); });
+    SelectKind(MOK_Stations);
+    CBackgroundStationsView& view = Stations();
+    ASSERT_EQ(view.GetItemCount(), 1);
+    Frame().ShowWindow(Gadra::SW_SHOW);
+    QTreeView* list = view.GetListView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    // The top row is the list's current row before anything is clicked, as
+    // after the focus came to it; the mark went with a deselection.
+    list->selectionModel()->setCurrentIndex(list->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    view.DeselectAll();
+    ASSERT_EQ(view.GetSelectionMark(), -1);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    EXPECT_EQ(view.GetSelectedCount(), 1);
+    EXPECT_EQ(view.GetSelectionMark(), 0);
+    view.UpdateExecNumberCombo();
+    EXPECT_EQ(Frame().GetExecNumberCombo().GetCurSel(), 3);
+    EXPECT_TRUE(Frame().GetExecNumberCombo().IsWindowEnabled());
 }
 
 TEST_F(StationsViewTest, StartAndStopARealStation)

@@ -92,6 +92,18 @@ protected:
         QTreeView::keyPressEvent(event);
     }
 
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        const QModelIndex before = currentIndex();
+        QTreeView::mousePressEvent(event);
+        // A click sets the selection mark; on the row that already was the
+        // current one (the first row once the list had the focus) no current
+        // change says so.
+        const QModelIndex at = indexAt(event->position().toPoint());
+        if (owner && at.isValid() && at.row() == before.row() && currentIndex().row() == at.row())
+            owner->ViewCurrentChanged(currentIndex());
+    }
+
     void mouseDoubleClickEvent(QMouseEvent* event) override
     {
         QTreeView::mouseDoubleClickEvent(event);

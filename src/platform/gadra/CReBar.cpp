@@ -30,6 +30,9 @@ bool CReBar::AddBand(int id, CToolBar& toolBar, const CUnicodeString& caption, u
         label->setContentsMargins(4, 0, 4, 0);
         const QList<QAction*> actions = bar->actions();
         bar->insertWidget(actions.isEmpty() ? nullptr : actions.first(), label);
+        // A control the caption stands before is named by it for screen readers too.
+        if (QWidget* first = actions.isEmpty() ? nullptr : bar->widgetForAction(actions.first()))
+            label->setBuddy(first);
     }
     if ((bandStyle & RBBS_BREAK) && !bands.isEmpty())
         window->addToolBarBreak(Qt::TopToolBarArea);
