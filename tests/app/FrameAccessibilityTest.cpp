@@ -3,9 +3,12 @@
 // and menu items that stay reachable while the Actions menu is swapped.
 
 #include "AppFixture.h"
+#include "CComboBox.h"
 #include "KMessage.h"
 
 #include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -84,6 +87,62 @@ TEST_F(AppFixture, TreeListsBarsAndCombosHaveAccessibleNames)
     Frame().GetExecNumberCombo().SetCurSel(5);
     EXPECT_EQ(AccessibleName(Frame().GetExecNumberCombo().GetWidget()),
               KObj::CMessage("MSG_ZOL_STATIONS_COL_MAX_EXEC_NUM").GetText());
+}
+
+TEST_F(AppFixture, CombosShowTheirValueAndEntriesOnTheAccessibilityBusAndTakeAChoice)
+{
+    StartConsole();
+    Frame().GetPriorityCombo().SetCurSel(1);
+    Frame().GetExecNumberCombo().SetCurSel(5);
+    const struct {
+        Gadra::CComboBox& combo;
+        QString value;
+        int entries;
+        QString thirdEntry;
+    } combos[] = {
+        {Frame().GetExecNumberCombo(), QStringLiteral("5"), 65, QStringLiteral("2")},
+        {Frame().GetPriorityCombo(), KObj::CMessage("MSG_ZOL_PRIORITY_NORMAL").GetText(), 3,
+         KObj::CMessage("MSG_ZOL_PRIORITY_LOW").GetText()},
+    };
+    for (const auto& c : combos) {
+        SCOPED_TRACE(c.value.toStdString());
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c.combo.GetWidget());
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), QAccessible::ComboBox);
+        EXPECT_EQ(iface->text(QAccessible::Value), c.value);
+        ASSERT_NE(iface->textInterface(), nullptr);
+        EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()), c.value);
+        ASSERT_NE(iface->valueInterface(), nullptr);
+        EXPECT_EQ(iface->valueInterface()->currentValue().toInt(), c.combo.GetCurSel());
+        EXPECT_EQ(iface->valueInterface()->maximumValue().toInt(), c.entries - 1);
+
+        // The entries, as the list the combo opens.
+        ASSERT_EQ(iface->childCount(), 1);
+        QAccessibleInterface* list = iface->child(0);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(iface->indexOfChild(list), 0);
+        ASSERT_EQ(list->childCount(), c.entries);
+        EXPECT_EQ(list->child(2)->text(QAccessible::Name), c.thirdEntry);
+
+        // A choice through the bus is a choice of the user's.
+        c.combo.EnableWindow(true);
+        int chosen = -1;
+        auto* combo = qobject_cast<QComboBox*>(c.combo.GetWidget());
+        const QMetaObject::Connection seen =
+            QObject::connect(combo, &QComboBox::activated, combo, [&chosen](int index) { chosen = index; });
+        iface->valueInterface()->setCurrentValue(2);
+        QObject::disconnect(seen);
+        EXPECT_EQ(c.combo.GetCurSel(), 2);
+        EXPECT_EQ(chosen, 2);
+        EXPECT_EQ(iface->text(QAccessible::Value), c.thirdEntry);
+    }
+    // The task band says what its combo is, next to it.
+    QLabel* label = nullptr;
+    for (QLabel* candidate : Frame().GetMainWindow()->findChildren<QLabel*>())
+        if (candidate->buddy() == Frame().GetPriorityCombo().GetWidget())
+            label = candidate;
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), KObj::CMessage("MSG_ZOL_TASK_PRIORITY_COL").GetText() + u':');
 }
 
 TEST_F(AppFixture, MenuItemsStayOnTheAccessibilityTreeWhileTheActionsMenuIsSwapped)
