@@ -224,9 +224,12 @@ void CRavelinFrame::CreateFrame()
                                                        {MOK_Stations, QT_TRID_NOOP("MSG_ZOL_ACC_STATIONS_LIST")},
                                                        {MOK_Tasks, QT_TRID_NOOP("MSG_ZOL_ACC_TASKS_LIST")},
                                                        {MOK_HotFolders, QT_TRID_NOOP("MSG_ZOL_ACC_HOT_FOLDERS_LIST")}};
+    // Column widths are fractions of the list's own width: the views are
+    // made the size of the pane that shows them.
+    const QRect paneRect = GetPaneRect(1);
     for (const auto& [kind, view] : kinds) {
         views.insert(kind, view);
-        view->Create(this);
+        view->Create(this, nullptr, paneRect);
     }
     for (const auto& [kind, name] : listNames)
         views.value(kind)->GetWidget()->setAccessibleName(CMessage(name).GetText());

@@ -13,12 +13,15 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 
 using namespace apptest;
@@ -55,6 +58,28 @@ TEST_F(AppFixture, FrameIsBuiltWithItsBarsAndTheDefaultTreeWidth)
         EXPECT_EQ(Frame().GetPriorityCombo().GetItemData(i), i);
     EXPECT_TRUE(Frame().HasTimer(REFRESH_TIMER_ID));
     EXPECT_TRUE(Frame().GetCommandAction(ID_ZOL_REFRESH)->shortcuts().contains(QKeySequence(Qt::Key_F5)));
+}
+
+TEST_F(AppFixture, ListsWhoseColumnsAddUpToTheirWidthFitWithoutAScrollBarOnAFreshProfile)
+{
+    StartConsole();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame().GetMainWindow()));
+    const std::pair<int, KObj::int32> lists[] = {
+        {ROOT, MOK_Servers}, {SERVER, MOK_Server}, {HOT_FOLDERS, MOK_HotFolders}};
+    for (const auto& [node, kind] : lists) {
+        SCOPED_TRACE(kind);
+        Select(node);
+        QCoreApplication::processEvents();
+        auto* list = qobject_cast<QTreeView*>(Frame().GetView(kind)->GetWidget());
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->isVisible());
+        int total = 0;
+        for (int column = 0; column < list->header()->count(); ++column)
+            total += list->header()->sectionSize(column);
+        EXPECT_LE(total, list->viewport()->width());
+        EXPECT_GE(total, list->viewport()->width() - 8) << "the columns fill the list";
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    }
 }
 
 TEST_F(AppFixture, EachNodeKindHasItsActionsMenuBandsAndTitle)

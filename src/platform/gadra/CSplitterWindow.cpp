@@ -2,9 +2,12 @@
 
 #include "KException.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDataStream>
 #include <QEvent>
+#include <QLayout>
 #include <QMainWindow>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -98,6 +101,18 @@ int CSplitterWindow::GetFirstPaneWidth() const
     if (pendingWidth >= 0)
         return pendingWidth;
     return splitter->sizes().value(0);
+}
+
+QRect CSplitterWindow::GetPaneRect(int pane) const
+{
+    KORVO_CHECK(splitter && (pane == 0 || pane == 1), "CSplitterWindow");
+    // A hidden frame has not laid out its client area yet.
+    if (!splitter->isVisible())
+        if (QLayout* layout = GetMainWindow() ? GetMainWindow()->layout() : nullptr)
+            layout->activate();
+    const int total = std::max(0, splitter->width() - splitter->handleWidth());
+    const int first = std::clamp(GetFirstPaneWidth(), 0, total);
+    return QRect(0, 0, pane == 0 ? first : total - first, splitter->height());
 }
 
 int CSplitterWindow::GetActivePane() const

@@ -28,6 +28,9 @@ public:
     // 0 hides the first pane.
     void SetFirstPaneWidth(int width);
     int GetFirstPaneWidth() const;
+    // The pane's rectangle, also before the window is shown: the size a
+    // window put into it will have once the frame is laid out.
+    QRect GetPaneRect(int pane) const;
     // The pane that holds the focus: 0, 1, or -1.
     int GetActivePane() const;
     void SetActivePane(int pane);
