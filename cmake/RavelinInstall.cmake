@@ -129,8 +129,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_CONSOLE_PACKAGE_NAME ravelin)
 set(CPACK_DEBIAN_CONSOLE_PACKAGE_SECTION admin)
-# Qt's SQLite driver reads the help; the browser finds servers through Avahi.
-set(CPACK_DEBIAN_CONSOLE_PACKAGE_DEPENDS libqt6sql6-sqlite)
+# Qt's SQLite driver reads the help; Qt's translations give its own dialogs
+# and buttons the interface language; the browser finds servers through Avahi.
+set(CPACK_DEBIAN_CONSOLE_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-translations-l10n")
 set(CPACK_DEBIAN_CONSOLE_PACKAGE_RECOMMENDS "docuvaned, avahi-daemon")
 # CPack indents the lines of the long description itself.
 set(CPACK_DEBIAN_CONSOLE_DESCRIPTION "console of a Docuvane document-processing installation

@@ -11,7 +11,7 @@ packages=(
   libsqlite3-dev libssl-dev openssl
   libavahi-client-dev avahi-daemon dbus-daemon
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-image-formats-plugins
+  qt6-image-formats-plugins qt6-translations-l10n
   libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-deu poppler-utils
   fonts-dejavu-core xvfb xauth xfonts-base imagemagick
   trayer python3

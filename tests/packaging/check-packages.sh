@@ -37,6 +37,7 @@ fi
 
 # Dependencies come from dpkg-shlibdeps.
 dpkg-deb -f "$console" Depends | grep -q 'libqt6widgets6' || fail "ravelin does not depend on the Qt widgets library"
+dpkg-deb -f "$console" Depends | grep -q 'qt6-translations-l10n' || fail "ravelin does not depend on Qt's translations"
 dpkg-deb -f "$installation" Depends | grep -q 'libsqlite3' || fail "docuvaned does not depend on SQLite"
 dpkg-deb -f "$installation" Depends | grep -q 'adduser' || fail "docuvaned does not depend on adduser (its postinst uses it)"
 dpkg-deb -f "$installation" Depends | grep -q 'libsystemd0' || fail "docuvaned does not depend on libsystemd (sd_notify)"

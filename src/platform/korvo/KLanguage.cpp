@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMutex>
 #include <QTranslator>
@@ -130,9 +131,18 @@ void SetCurrentLanguageCode(int32 languageCode)
     const CArray<CUnicodeString> prefixes = GetResourcePrefixes();
     for (const CUnicodeString& prefix : prefixes)
         install(CataloguePath(prefix, knownLanguages[0].name));
-    if (info->code != LANG_English)
+    if (info->code != LANG_English) {
+        // Qt's own texts (file dialogs, Yes and No) in the same language.
+        install(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_") +
+                QLatin1String(info->name) + QStringLiteral(".qm"));
         for (const CUnicodeString& prefix : prefixes)
             install(CataloguePath(prefix, info->name));
+    }
+    // Dates and numbers as the language writes them; the user's own
+    // conventions for English and where they are of that language.
+    const QLocale system = QLocale::system();
+    QLocale::setDefault(info->code == LANG_English || system.language() == info->language ? system
+                                                                                          : QLocale(info->language));
 }
 
 int32 GetCurrentLanguageCode()

@@ -94,6 +94,23 @@ int CTime::Cmp(const CTime& a, const CTime& b)
     return a.value < b.value ? -1 : (a.value > b.value ? 1 : 0);
 }
 
+namespace {
+// The locale's short date and time, with the seconds every language's lists
+// show alike (the short forms of some languages leave them out).
+QString DateTimeWithSeconds(const QLocale& locale, const QDateTime& dt)
+{
+    const QString both = locale.dateTimeFormat(QLocale::ShortFormat);
+    if (both.contains(u's'))
+        return locale.toString(dt, both);
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    const qsizetype minutes = time.indexOf(QStringLiteral("mm"));
+    if (minutes < 0)
+        return locale.toString(dt, locale.dateTimeFormat(QLocale::LongFormat));
+    time.insert(minutes + 2, QStringLiteral(":ss"));
+    return locale.toString(dt, locale.dateFormat(QLocale::ShortFormat) + u' ' + time);
+}
+} // namespace
+
 CUnicodeString CTime::UnicodeFormat(const CUnicodeString& format) const
 {
     if (IsZero())
@@ -110,7 +127,7 @@ CUnicodeString CTime::UnicodeFormat(const CUnicodeString& format) const
         const QChar spec = format[++i];
         switch (spec.unicode()) {
         case 'c':
-            result += locale.toString(dt, QLocale::ShortFormat);
+            result += DateTimeWithSeconds(locale, dt);
             break;
         case 'x':
             result += locale.toString(dt.date(), QLocale::ShortFormat);
