@@ -54,7 +54,15 @@ CStationPropertiesDlg::CStationPropertiesDlg(const CArray<CGuid>& stationIds, Mo
                         : priority == -1                           ? -1
                                                                    : 1;
     }
-    nameText = merged.GetName();
+    // The stations list's names, so that a station is called the same in both.
+    storedName = merged.GetName();
+    CArray<CUnicodeString> names;
+    for (const CGuid& id : stationIds) {
+        const int index = updater ? updater->FindStation(id) : -1;
+        names.append(index >= 0 ? updater->stations.at(index).name : CUnicodeString());
+    }
+    shownName = stationIds.size() == 1 && names.first().isEmpty() ? storedName : names.join(QStringLiteral("; "));
+    nameText = shownName;
     maxExecutors = (same & MSF_MaxExecutors) ? merged.GetMaxExecutors() : -1;
     allowedExecutorsText = QString::number(multiSettings.mergedInfo->GetAllowedExecutors());
     autoStartState = (same & MSF_AutoStart) ? (merged.GetAutoStart() ? BST_CHECKED : BST_UNCHECKED) : BST_INDETERMINATE;
@@ -233,7 +241,7 @@ void CStationPropertiesDlg::OnOK()
     for (const TTaskGroup& group : taskGroups)
         multiSettings.SetTaskGroupState(group.mask, group.state);
     if (multiSettings.stationIds.size() == 1)
-        multiSettings.EditSettings(MSF_Name)->SetName(nameText);
+        multiSettings.EditSettings(MSF_Name)->SetName(nameText == shownName ? storedName : nameText);
     if (maxExecutors != -1)
         multiSettings.EditSettings(MSF_MaxExecutors)->SetMaxExecutors(maxExecutors);
     if (autoStartState != BST_INDETERMINATE)

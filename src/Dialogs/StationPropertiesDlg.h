@@ -67,6 +67,11 @@ private:
     MonitorStationsUpdater* stationsUpdater = nullptr;
     KObj::CGuid firstStationId;
     KObj::CUnicodeString nameText;
+    // The name the list shows (nameText as the dialog opened) and the one
+    // stored in the settings, which may be empty or the address: an
+    // unchanged field writes the stored one back.
+    KObj::CUnicodeString shownName;
+    KObj::CUnicodeString storedName;
     KObj::int32 maxExecutors = -1;
     KObj::CUnicodeString allowedExecutorsText;
     KObj::int32 priorityIndex = -1;

@@ -264,6 +264,19 @@ TEST_F(StationsViewTest, AStationsOwnNameShowsUntilAnAdministratorRenamesIt)
     }
     EXPECT_EQ(view.GetCellText(0, V::COL_NAME), QStringLiteral("Station A"));
 
+    // Its properties call it the same, and an OK without typing writes no name.
+    {
+        CStationPropertiesDlg properties({id}, &Updater());
+        ASSERT_TRUE(properties.Create(QStringLiteral("IDD_ZOL_STATION_PROPERTIES"), &Frame()));
+        EXPECT_EQ(properties.GetDlgItemText(CStationPropertiesDlg::IDC_NAME), QStringLiteral("Station A"));
+        properties.ExecuteCommand(Gadra::IDC_OK);
+        ASSERT_EQ(properties.GetResult(), Gadra::IDC_OK);
+        properties.DestroyWindow();
+    }
+    Frame().UpdateCurrentView();
+    EXPECT_EQ(Updater().GetStation(id).settings->GetName(), station.GetAddress());
+    EXPECT_EQ(view.GetCellText(0, V::COL_NAME), QStringLiteral("Station A"));
+
     Edit(id, [](Quellar::IStationSettings& s) { s.SetName(QStringLiteral("Scanner 3")); });
     Frame().UpdateCurrentView();
     EXPECT_EQ(view.GetCellText(0, V::COL_NAME), QStringLiteral("Scanner 3")) << "the administrator's name wins";
