@@ -1219,5 +1219,29 @@ Wählen Sie %1 → %2 (%3) und geben Sie die Adresse eines Verarbeitungsservers 
         <source>Stations on the network could not be looked for (the Avahi daemon does not answer: %1). This computer&apos;s names and the list of computers from the settings are shown.</source>
         <translation>Stationen im Netzwerk konnten nicht gesucht werden (der Avahi-Dienst antwortet nicht: %1). Die Namen dieses Computers und die Computerliste aus den Einstellungen werden angezeigt.</translation>
     </message>
+    <message id="MSG_ZOL_TASK_LOG_TITLE_OF_TASK">
+        <source>Task Log - %1</source>
+        <translation>Aufgabenprotokoll - %1</translation>
+    </message>
+    <message id="MSG_ZOL_NO_DNS_SD_SERVICE">
+        <source>no DNS-SD service is running on this computer</source>
+        <translation>auf diesem Computer läuft kein DNS-SD-Dienst</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_TRAY">
+        <source>Tray icon</source>
+        <translation>Infobereichssymbol</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_TRAY_SHOW">
+        <source>&amp;Show</source>
+        <translation>&amp;Anzeigen</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_TRAY_HIDE">
+        <source>&amp;Hide</source>
+        <translation>&amp;Ausblenden</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_TRAY_QUIT">
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
 </context>
 </TS>

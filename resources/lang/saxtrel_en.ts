@@ -1219,5 +1219,29 @@ Choose %1 → %2 (%3) and enter the address of a processing server, for example 
         <source>Stations on the network could not be looked for (the Avahi daemon does not answer: %1). This computer&apos;s names and the list of computers from the settings are shown.</source>
         <translation>Stations on the network could not be looked for (the Avahi daemon does not answer: %1). This computer&apos;s names and the list of computers from the settings are shown.</translation>
     </message>
+    <message id="MSG_ZOL_TASK_LOG_TITLE_OF_TASK">
+        <source>Task Log - %1</source>
+        <translation>Task Log - %1</translation>
+    </message>
+    <message id="MSG_ZOL_NO_DNS_SD_SERVICE">
+        <source>no DNS-SD service is running on this computer</source>
+        <translation>no DNS-SD service is running on this computer</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_TRAY">
+        <source>Tray icon</source>
+        <translation>Tray icon</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_TRAY_SHOW">
+        <source>&amp;Show</source>
+        <translation>&amp;Show</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_TRAY_HIDE">
+        <source>&amp;Hide</source>
+        <translation>&amp;Hide</translation>
+    </message>
+    <message id="MSG_ZOL_MENU_TRAY_QUIT">
+        <source>&amp;Quit</source>
+        <translation>&amp;Quit</translation>
+    </message>
 </context>
 </TS>

@@ -1,5 +1,7 @@
 #include "NetworkStations.h"
 
+#include "KMessage.h"
+
 #include <avahi-client/client.h>
 #include <avahi-client/lookup.h>
 #include <avahi-common/error.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 
 using KObj::CArray;
+using KObj::CMessage;
 using KObj::CUnicodeString;
 
 namespace {
@@ -22,6 +25,15 @@ struct TBrowse {
     bool allForNow = false;
     bool failed = false;
 };
+
+// Why the network could not be asked, in the interface language where it
+// is the common case: nothing serves DNS-SD on this computer.
+CUnicodeString Reason(int avahiError)
+{
+    if (avahiError == AVAHI_ERR_NO_DAEMON)
+        return CMessage("MSG_ZOL_NO_DNS_SD_SERVICE").GetText();
+    return QString::fromUtf8(avahi_strerror(avahiError));
+}
 
 QString TxtValue(AvahiStringList* txt, const char* key)
 {
@@ -103,7 +115,7 @@ bool NetworkStations::Browse(int timeoutMs, CArray<TNetworkStation>& found, CUni
     // Fails at once when no Avahi daemon runs (no waiting for one to appear).
     browse.client = avahi_client_new(avahi_simple_poll_get(poll), AvahiClientFlags(0), nullptr, nullptr, &rc);
     if (!browse.client) {
-        error = QString::fromUtf8(avahi_strerror(rc));
+        error = Reason(rc);
         avahi_simple_poll_free(poll);
         return false;
     }
@@ -111,7 +123,7 @@ bool NetworkStations::Browse(int timeoutMs, CArray<TNetworkStation>& found, CUni
         browse.client, AVAHI_IF_UNSPEC, AVAHI_PROTO_INET, serviceType, nullptr, AvahiLookupFlags(0), &Browsed, &browse);
     bool ok = browser != nullptr;
     if (!ok)
-        error = QString::fromUtf8(avahi_strerror(avahi_client_errno(browse.client)));
+        error = Reason(avahi_client_errno(browse.client));
     QElapsedTimer timer;
     timer.start();
     while (ok && !browse.failed && !(browse.allForNow && browse.pendingResolvers == 0)) {
@@ -122,7 +134,7 @@ bool NetworkStations::Browse(int timeoutMs, CArray<TNetworkStation>& found, CUni
             break;
     }
     if (browse.failed) {
-        error = QString::fromUtf8(avahi_strerror(avahi_client_errno(browse.client)));
+        error = Reason(avahi_client_errno(browse.client));
         ok = false;
     }
     if (browser)

@@ -5,6 +5,7 @@
 
 #include "NetworkStations.h"
 #include "DaemonProcess.h"
+#include "KMessage.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -135,7 +136,7 @@ TEST(NetworkStationsTest, AnAnnouncedStationIsFoundAndWithoutAvahiTheBrowseSaysW
         KObj::CArray<TNetworkStation> found;
         KObj::CUnicodeString error;
         EXPECT_FALSE(NetworkStations::Browse(60000, found, error)) << "no Avahi daemon: a failure, not a wait";
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(error, KObj::CMessage("MSG_ZOL_NO_DNS_SD_SERVICE").GetText()) << "the reason, in the user's words";
         EXPECT_TRUE(found.isEmpty());
     };
     auto avahi = std::make_unique<PrivateAvahi>();
