@@ -103,6 +103,8 @@ const Gadra::CMessageMap* CBackgroundTaskDialog::GetMessageMap() const
                                               .Update(ID_ZOL_BG_REMOVE_TASKS, &D::OnUpdateAnySelected)
                                               .Command(ID_ZOL_BG_SHOW_LOG, &D::OpenLog)
                                               .Update(ID_ZOL_BG_SHOW_LOG, &D::OnUpdateShowLog)
+                                              .Command(ID_ZOL_BG_SHOW_HIDE, &D::OnShowHide)
+                                              .Update(ID_ZOL_BG_SHOW_HIDE, &D::OnUpdateShowHide)
                                               .Command(ID_ZOL_QUIT, &D::OnQuit)
                                               .Update(ID_ZOL_QUIT, &D::OnUpdateAlways)
                                               .Command(ID_ZOL_BG_PRIORITY_HIGH, &D::OnPriorityHigh)
@@ -223,6 +225,12 @@ bool CBackgroundTaskDialog::OnInitDialog()
     SetIcon(windowIcon, Gadra::ICON_SMALL);
     SetIcon(windowIcon, Gadra::ICON_BIG);
     trayIcon.Create(*this, TRAY_ICON_ID, idleIcon, windowTitle);
+    // Hosts that ask for a menu on a right click get the window's own commands.
+    if (mode == RM_User) {
+        const std::shared_ptr<Gadra::CMenu> trayMenu = Gadra::CMenu::Load(QStringLiteral("IDR_ZOL_TRAY_MENU"));
+        const Gadra::CMenu* items = trayMenu->GetSubMenu(0);
+        trayIcon.SetContextMenu(items ? *items : *trayMenu);
+    }
 
     taskList.AttachToDlgItem(this, IDC_ZOL_TASK_LIST);
     taskList.ModifyListStyle(0, Gadra::LVS_SHOWSELALWAYS);
@@ -677,6 +685,26 @@ bool CBackgroundTaskDialog::AnySelectedActive() const
         if (IsActiveStatus(RowRecord(row).status))
             return true;
     return false;
+}
+
+void CBackgroundTaskDialog::OnShowHide()
+{
+    if (OwnsEnabledPopup())
+        return;
+    if (IsWindowVisible() && !IsIconic()) {
+        ShowWindow(Gadra::SW_HIDE);
+        return;
+    }
+    ShowWindow(IsIconic() ? Gadra::SW_RESTORE : Gadra::SW_SHOW);
+    SetForegroundWindow();
+}
+
+void CBackgroundTaskDialog::OnUpdateShowHide(Gadra::CCmdUI& ui)
+{
+    const bool shown = IsWindowVisible() && !IsIconic();
+    ui.Enable(!OwnsEnabledPopup());
+    ui.SetText(
+        CMessage(shown ? QT_TRID_NOOP("MSG_ZOL_MENU_TRAY_HIDE") : QT_TRID_NOOP("MSG_ZOL_MENU_TRAY_SHOW")).GetText());
 }
 
 void CBackgroundTaskDialog::OnQuit()

@@ -53,6 +53,7 @@ public:
         ID_ZOL_BG_IGNORED = 40008,
         ID_ZOL_CUSTOMIZE_COLUMNS = 40040,
         ID_ZOL_RESET_SORT = 40041,
+        ID_ZOL_BG_SHOW_HIDE = 40046,
         ID_ZOL_COPY = 57634,
         ID_ZOL_SELECT_ALL_ROWS = 57642,
     };
@@ -122,6 +123,8 @@ public:
     // A menu request at a screen point; fromTaskList when the list sent it.
     void ShowContextMenu(int x, int y, bool fromTaskList);
     void OnTaskListDoubleClick();
+    // The tray menu's Show/Hide.
+    void OnShowHide();
 
     // What the window shows and keeps.
     TRunMode GetMode() const { return mode; }
@@ -191,6 +194,7 @@ private:
     void OnUpdateAnySelected(Gadra::CCmdUI& ui);
     void OnUpdateSetPriority(Gadra::CCmdUI& ui);
     void OnUpdateShowLog(Gadra::CCmdUI& ui);
+    void OnUpdateShowHide(Gadra::CCmdUI& ui);
 
     KObj::CPtr<Quellar::IBackgroundTasksManagerClient> manager;
     TRunMode mode;

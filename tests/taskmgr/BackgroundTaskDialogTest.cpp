@@ -7,6 +7,7 @@
 #include "testing/CModalScript.h"
 
 #include "CComboBox.h"
+#include "KLanguage.h"
 #include "KMessage.h"
 #include "SetPriorityDialog.h"
 #include "TaskLogDlg.h"
@@ -182,6 +183,49 @@ TEST_F(UserModeTrayTest, TrayClicksToggleTheWindowButNotOverItsOwnDialogs)
     d.OnCancel();
     EXPECT_FALSE(d.IsWindowVisible());
     EXPECT_THROW(d.OnTrayNotify(D::TRAY_ICON_ID + 1, Gadra::TN_LBUTTONDBLCLK), KObj::CInternalError);
+}
+
+TEST_F(UserModeTrayTest, ARightClickOnTheIconOffersShowHideAndQuitInTheInterfaceLanguage)
+{
+    StartUserService();
+    for (const KObj::int32 language : {KObj::LANG_English, KObj::LANG_German}) {
+        SCOPED_TRACE(language);
+        KObj::SetCurrentLanguageCode(language);
+        D& d = Open(RM_User);
+        QMenu* menu = d.GetTrayIcon().GetContextMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(d.GetTrayIcon().GetSystemTrayIcon()->contextMenu(), menu);
+        QList<QAction*> items;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                items.append(action);
+        ASSERT_EQ(items.size(), 2);
+        const auto open = [&] { QMetaObject::invokeMethod(menu, "aboutToShow"); };
+
+        open();
+        EXPECT_EQ(items[0]->text(), CMessage("MSG_ZOL_MENU_TRAY_SHOW").GetText());
+        EXPECT_EQ(items[1]->text(), CMessage("MSG_ZOL_MENU_TRAY_QUIT").GetText());
+        if (language == KObj::LANG_German) {
+            EXPECT_EQ(items[1]->text(), QStringLiteral("&Beenden"));
+        }
+        items[0]->trigger();
+        EXPECT_TRUE(d.IsWindowVisible());
+        open();
+        EXPECT_EQ(items[0]->text(), CMessage("MSG_ZOL_MENU_TRAY_HIDE").GetText());
+        items[0]->trigger();
+        EXPECT_FALSE(d.IsWindowVisible());
+
+        // Quit is the window's own: asked, and on Yes every task goes and the window hides.
+        prompts.Answer(Gadra::IDNO);
+        items[1]->trigger();
+        EXPECT_EQ(prompts.Last().text, CMessage("MSG_ZOL_CONFIRM_QUIT").GetText());
+        dialog.reset();
+    }
+    KObj::SetCurrentLanguageCode(KObj::LANG_English);
+
+    StartStation();
+    D& p = Open(RM_Proc, station->GetAddress());
+    EXPECT_EQ(p.GetTrayIcon().GetContextMenu(), nullptr) << "no tray in proc mode";
 }
 
 TEST_F(UserModeTrayTest, WithoutATrayHostTheWindowStaysReachable)

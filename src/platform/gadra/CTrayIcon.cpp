@@ -1,5 +1,6 @@
 #include "CTrayIcon.h"
 
+#include "CMenu.h"
 #include "CWnd.h"
 #include "GadraGuard.h"
 #include "KBlocking.h"
@@ -56,8 +57,23 @@ bool CTrayIcon::Create(CWnd& ownerWnd, int trayId, const CIcon& trayIcon, const 
     return true;
 }
 
+void CTrayIcon::SetContextMenu(const CMenu& menu)
+{
+    KORVO_CHECK(created && tray && owner, "CTrayIcon");
+    delete contextMenu.data();
+    auto* popup = new CCommandMenu(owner->GetWidget());
+    menu.Populate(*popup, *owner);
+    CWnd* target = owner;
+    QObject::connect(popup, &QMenu::aboutToShow, popup, [popup, target] {
+        GadraGuard(target, WM_INITMENUPOPUP, [popup, target] { UpdateMenuCommands(*popup, *target); });
+    });
+    tray->setContextMenu(popup);
+    contextMenu = popup;
+}
+
 void CTrayIcon::Destroy()
 {
+    delete contextMenu.data();
     if (tray) {
         tray->hide();
         delete tray.data();

@@ -7,11 +7,13 @@
 #include "CIcon.h"
 #include "GadraDefs.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
 
 namespace Gadra {
 
+class CMenu;
 class CWnd;
 
 // Balloon icons.
@@ -36,6 +38,12 @@ public:
     bool Create(CWnd& owner, int id, const CIcon& icon, const CUnicodeString& tip);
     void Destroy();
     bool IsCreated() const { return created; }
+
+    // The menu the tray host shows on a right click (a desktop may offer no
+    // other way to reach the owner); its commands take the owner's route and
+    // their update handlers run when it opens.
+    void SetContextMenu(const CMenu& menu);
+    QMenu* GetContextMenu() const { return contextMenu.data(); }
 
     void SetIcon(const CIcon& icon);
     void SetTip(const CUnicodeString& tip);
@@ -62,6 +70,7 @@ private:
     void Notify(unsigned event);
 
     QPointer<QSystemTrayIcon> tray;
+    QPointer<QMenu> contextMenu;
     CWnd* owner = nullptr;
     int id = 0;
     bool created = false;
