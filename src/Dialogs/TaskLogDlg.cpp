@@ -119,8 +119,15 @@ const Gadra::CMessageMap* CTaskLogDlg::GetMessageMap() const
     return &map;
 }
 
+void CTaskLogDlg::ShowFilterCount()
+{
+    SetDlgItemText(IDC_ZOL_FILTER_COUNT, logList.GetFilterCountText());
+}
+
 bool CTaskLogDlg::OnInitDialog()
 {
+    // Several log windows may be open at once: each names its task.
+    SetWindowText(CMessage("MSG_ZOL_TASK_LOG_TITLE_OF_TASK", record.name).GetText());
     if (!icon.IsNull())
         SetIcon(icon, Gadra::ICON_SMALL);
     AddAccelerators(QStringLiteral("IDR_ZOL_TASK_LOG"));
@@ -136,8 +143,10 @@ bool CTaskLogDlg::OnInitDialog()
         filterBox->setAccessibleName(CMessage("MSG_ZOL_ACC_LIST_FILTER").GetText());
         filterBox->setClearButtonEnabled(true);
         Gadra::ClearOnEscape(*filterBox);
-        QObject::connect(filterBox, &QLineEdit::textChanged, filterBox,
-                         [this](const QString& text) { logList.SetFilter(text); });
+        QObject::connect(filterBox, &QLineEdit::textChanged, filterBox, [this](const QString& text) {
+            logList.SetFilter(text);
+            ShowFilterCount();
+        });
     }
     logList.SetExtendedStyle(Gadra::LVS_EX_FULLROWSELECT | Gadra::LVS_EX_SUBITEMIMAGES | Gadra::LVS_EX_LABELTIP);
     logList.AddColumn(COL_NUMBER, QStringLiteral("#"), CA_Left, 0.1);
@@ -264,6 +273,7 @@ void CTaskLogDlg::LoadNewEntries()
                                     KindImage(entry->GetKind()));
     }
     logList.ApplyFilter();
+    ShowFilterCount();
     if (atBottom && logList.GetItemCount() > 0)
         logList.EnsureVisible(logList.GetItemCount() - 1);
 }

@@ -23,6 +23,7 @@ public:
     enum : int {
         IDC_ZOL_SEARCH_TEXT = 1019,
         IDC_ZOL_LOG_FILTER = 1102,
+        IDC_ZOL_FILTER_COUNT = 1103,
         IDC_ZOL_LOG_LIST = 1021,
         IDC_ZOL_SEARCH_LABEL = 1043,
         IDC_ZOL_SEARCH_DOWN = 1045,
@@ -98,6 +99,8 @@ public:
     static int KindImage(KObj::int32 kind);
 
 private:
+    // The filter's "N of M shown" beside the kind switches.
+    void ShowFilterCount();
     struct TKindSwitch {
         int control;
         KObj::CCacheSetup<bool>* setting;

@@ -508,11 +508,7 @@ void CRavelinFrame::ApplyListFilter()
     if (view)
         view->ApplyFilter();
     // UpdateStatusText follows from here, changed or not.
-    const bool filtered = view && !view->GetFilter().isEmpty();
-    listStatusText = filtered ? CMessage("MSG_ZOL_FILTER_COUNT", QString::number(view->GetShownCount()),
-                                         QString::number(view->GetItemCount()))
-                                    .GetText()
-                              : CUnicodeString();
+    listStatusText = view ? view->GetFilterCountText() : CUnicodeString();
     UpdateStatusText();
 }
 

@@ -629,6 +629,14 @@ int CReportView::GetShownCount() const
     return GetItemCount() - hiddenCount;
 }
 
+CUnicodeString CReportView::GetFilterCountText() const
+{
+    if (filter.isEmpty())
+        return {};
+    return CMessage("MSG_ZOL_FILTER_COUNT", QString::number(GetShownCount()), QString::number(GetItemCount()))
+        .GetText();
+}
+
 CUnicodeString CReportView::CsvField(const CUnicodeString& text)
 {
     if (!text.contains(u'"') && !text.contains(u',') && !text.contains(u'\r') && !text.contains(u'\n'))

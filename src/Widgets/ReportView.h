@@ -114,6 +114,8 @@ public:
     bool IsRowShown(int row) const;
     // The rows the filter lets through (every row without a filter).
     int GetShownCount() const;
+    // "N of M shown" while a filter is in use, else empty.
+    KObj::CUnicodeString GetFilterCountText() const;
 
     virtual TCompareFunction GetCompareFunction(int column);
     static int CompareItems(int row1, int row2, const TSortParams& params);

@@ -405,16 +405,29 @@ TEST_F(TaskLogDlgTest, TheListShowsWholeTimesKeepsItsFirstColumnAndEnterFindsNex
     // The filter box narrows the entries; Esc in it clears it and leaves the window open.
     auto* filterBox = qobject_cast<QLineEdit*>(d.GetDlgItem(D::IDC_ZOL_LOG_FILTER));
     ASSERT_NE(filterBox, nullptr);
+    // While it is in use the window says how many of how many it shows.
+    const auto countShown = [&] { return d.GetDlgItemText(D::IDC_ZOL_FILTER_COUNT); };
+    EXPECT_TRUE(countShown().isEmpty());
+    const QString all = QString::number(list.GetItemCount());
     filterBox->setText(QStringLiteral("NO ENTRY SAYS THIS"));
     EXPECT_EQ(list.GetShownCount(), 0);
+    EXPECT_EQ(countShown(), KObj::CMessage("MSG_ZOL_FILTER_COUNT", QStringLiteral("0"), all).GetText());
     filterBox->setText(list.GetItemText(0, list.GetColumnIndex(D::COL_TEXT)).toUpper());
     EXPECT_GE(list.GetShownCount(), 1);
     EXPECT_LT(list.GetShownCount(), list.GetItemCount());
+    EXPECT_EQ(countShown(),
+              KObj::CMessage("MSG_ZOL_FILTER_COUNT", QString::number(list.GetShownCount()), all).GetText());
+    EXPECT_TRUE(d.GetDlgItem(D::IDC_ZOL_FILTER_COUNT)->isVisible());
     filterBox->setFocus();
     QTest::keyClick(filterBox, Qt::Key_Escape);
     EXPECT_TRUE(filterBox->text().isEmpty());
     EXPECT_EQ(list.GetShownCount(), list.GetItemCount());
+    EXPECT_TRUE(countShown().isEmpty());
     EXPECT_TRUE(d.IsWindow());
+
+    // Its title names the task, so that several open windows can be told apart.
+    EXPECT_EQ(d.GetWindowText(), KObj::CMessage("MSG_ZOL_TASK_LOG_TITLE_OF_TASK", record->name).GetText());
+    EXPECT_TRUE(d.GetWindowText().contains(QStringLiteral("look 1")));
 }
 
 TEST_F(TaskLogDlgTest, ADetachedRecordShowsItsCacheWithoutPagingOrSwitches)
