@@ -23,10 +23,12 @@
 #include "StationPropertiesDlg.h"
 #include "TaskLogDlg.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QHelpContentWidget>
 #include <QHelpIndexWidget>
 #include <QLineEdit>
@@ -293,8 +295,49 @@ TEST_F(HelpTest, HelpWindowOpensAtTheTopicWithContentsIndexAndHistory)
     // The German file: the same topics, in German.
     help.SetHelpFile(KObj::GetEXEDir() + QStringLiteral("DocuvaneDistributed1031.chm"));
     ASSERT_TRUE(help.ShowTopic(nullptr, QStringLiteral("Views/Stations")));
-    EXPECT_TRUE(help.GetWindow()->GetBrowser()->toPlainText().contains(QStringLiteral("Zulässige Ausführungseinheiten")));
+    EXPECT_TRUE(
+        help.GetWindow()->GetBrowser()->toPlainText().contains(QStringLiteral("Zulässige Ausführungseinheiten")));
     EXPECT_FALSE(help.GetWindow()->GetBrowser()->toPlainText().contains(QLatin1String("Allowed executors")));
+}
+
+TEST_F(HelpTest, TheHelpWindowIsAWindowItsEntriesShowWholeAndOneClickOpensOne)
+{
+    Gadra::CHtmlHelp help;
+    help.SetHelpFile(KObj::GetEXEDir() + QStringLiteral("DocuvaneDistributed1033.chm"));
+    ASSERT_TRUE(help.ShowTopic(nullptr, QStringLiteral("Views/Stations")));
+    Gadra::CHelpWindow* window = help.GetWindow();
+    ASSERT_NE(window, nullptr);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(window);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Window) << "announced as a window";
+
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->IsContentsReady(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QHelpContentWidget* contents = window->GetContents();
+    QAbstractItemModel* model = contents->model();
+    const QModelIndex root = model->index(0, 0);
+    ASSERT_GE(model->rowCount(root), 5);
+    QCoreApplication::processEvents();
+    // No entry is cut: the column is as wide as the widest entry needs.
+    EXPECT_EQ(contents->textElideMode(), Qt::ElideNone);
+    for (int row = 0; row < model->rowCount(root); ++row) {
+        const QString text = model->index(row, 0, root).data().toString();
+        EXPECT_GE(contents->header()->sectionSize(0),
+                  2 * contents->indentation() + contents->fontMetrics().horizontalAdvance(text))
+            << text.toStdString();
+    }
+
+    // One click on another entry opens its page.
+    const QUrl before = window->GetCurrentPage();
+    QModelIndex entry;
+    for (int row = 0; row < model->rowCount(root) && !entry.isValid(); ++row)
+        if (model->index(row, 0, root) != contents->indexOf(before))
+            entry = model->index(row, 0, root);
+    ASSERT_TRUE(entry.isValid());
+    contents->scrollTo(entry);
+    QTest::mouseClick(contents->viewport(), Qt::LeftButton, {}, contents->visualRect(entry).center());
+    EXPECT_NE(window->GetCurrentPage(), before);
+    EXPECT_EQ(contents->indexOf(window->GetCurrentPage()), entry);
 }
 
 TEST_F(HelpTest, HelpAskedForInAModalDialogOpensOverIt)

@@ -3,9 +3,12 @@
 #include "CWinApp.h"
 #include "KMessage.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
@@ -50,10 +53,20 @@ private:
 
 const char* const VirtualFolder = "docuvane";
 
+// A plain widget is a "filler" to assistive tools; this one is a window of
+// its own and is announced as one.
+QAccessibleInterface* HelpWindowFactory(const QString&, QObject* object)
+{
+    auto* window = dynamic_cast<CHelpWindow*>(object);
+    return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+}
+
 } // namespace
 
 CHelpWindow::CHelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
+    static const bool accessible = (QAccessible::installFactory(&HelpWindowFactory), true);
+    Q_UNUSED(accessible);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(KObj::CMessage("MSG_GADRA_HELP_TITLE", GadraGetAppTitle()));
     engine = new QHelpEngine(collectionFolder.filePath(QStringLiteral("help.qhc")), this);
@@ -108,6 +121,15 @@ CHelpWindow::CHelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
         SelectInContents(page);
     });
     connect(engine->contentWidget(), &QHelpContentWidget::linkActivated, this, &CHelpWindow::ShowPage);
+    // One click on an entry opens its page, as in a browser's side bar.
+    connect(engine->contentWidget(), &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (const QHelpContentItem* item = engine->contentModel()->contentItemAt(index))
+            ShowPage(item->url());
+    });
+    // Entries are shown whole; a long one makes the side bar scroll sideways.
+    engine->contentWidget()->setTextElideMode(Qt::ElideNone);
+    engine->contentWidget()->header()->setStretchLastSection(false);
+    engine->contentWidget()->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(engine->indexWidget(), &QHelpIndexWidget::documentActivated, this,
             [this](const QHelpLink& link, const QString&) { ShowPage(link.url); });
     connect(engine->indexWidget(), &QHelpIndexWidget::documentsActivated, this,
