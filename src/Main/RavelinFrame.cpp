@@ -320,8 +320,15 @@ void CRavelinFrame::OnTreeSelectionChanged()
 
 void CRavelinFrame::UpdateStatusText()
 {
-    if (connectHint)
-        connectHint->setVisible(app->GetServerCount() == 0);
+    if (connectHint) {
+        const bool noServer = app->GetServerCount() == 0;
+        connectHint->setVisible(noServer);
+        // Inside the list's viewport the hint is no child that screen
+        // readers reach: the list describes itself with it.
+        auto* label = qobject_cast<QLabel*>(connectHint);
+        if (CUpdateListView* servers = GetView(MOK_Servers); servers && label)
+            servers->GetWidget()->setAccessibleDescription(noServer ? label->text() : QString());
+    }
     KObj::CArray<CUnicodeString> parts;
     statusServerName.clear();
     if (app->GetServerCount() > 0) {

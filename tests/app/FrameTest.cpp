@@ -10,6 +10,7 @@
 #include "Quellar.h"
 #include "RavelinCommands.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
@@ -249,6 +250,10 @@ TEST_F(AppFixture, FirstStartWithoutServerShowsHowToConnectAndTheTitleOnce)
     EXPECT_TRUE(Frame().GetConnectHint()->isVisible());
     const QString hint = qobject_cast<QLabel*>(Frame().GetConnectHint())->text();
     EXPECT_TRUE(hint.contains(KObj::CMessage("MSG_ZOL_MENU_CONSOLE").GetText().remove(u'&'))) << hint.toStdString();
+    // Inside the list's viewport the hint is no child a screen reader reaches: the list tells it.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(Frame().GetView(MOK_Servers)->GetWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->text(QAccessible::Description), hint);
     EXPECT_EQ(Frame().GetStatusBar().GetShownText(0), KObj::CMessage("MSG_ZOL_READY").GetText());
     // The window system appends Qt's display name to every title; the frame's title names the program already.
     EXPECT_NE(QGuiApplication::applicationDisplayName(), Gadra::GadraGetAppTitle());
@@ -259,6 +264,9 @@ TEST_F(AppFixture, FirstStartWithoutServerShowsHowToConnectAndTheTitleOnce)
     Frame().GetMainWindow()->show();
     QCoreApplication::processEvents();
     EXPECT_FALSE(Frame().GetConnectHint()->isVisible());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(Frame().GetView(MOK_Servers)->GetWidget())
+                    ->text(QAccessible::Description)
+                    .isEmpty());
 }
 
 TEST_F(AppFixture, FilterBoxNarrowsTheListShownSaysHowManyAndEscClearsIt)
