@@ -254,7 +254,7 @@ grpc::Status ProcessingServerCore::GetServerSettings(pb::ServerSettings* reply)
     for (pb::HotFolder& folder : *reply->mutable_hot_folders()) {
         const auto problem = hotFolderProblems.find(folder.project_name());
         if (problem != hotFolderProblems.end())
-            folder.set_problem(problem->second.text.toStdString());
+            folder.set_problem(problem->second.cause.toStdString());
     }
     return grpc::Status::OK;
 }

@@ -173,7 +173,8 @@ private:
     TaskTable table;
     std::vector<Disposal> disposals; // finished hot-folder tasks whose originals move
     struct HotFolderProblem {
-        QString text;
+        QString text;        // for the server state: which hot folder, and why
+        QString cause;       // for the hot folder itself
         qint64 loggedAt = 0; // steady ms
     };
     std::map<std::string, HotFolderProblem> hotFolderProblems; // by project name

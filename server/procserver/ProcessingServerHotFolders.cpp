@@ -144,7 +144,7 @@ void ProcessingServerCore::NoteHotFolderProblem(const ProjectConfig& project, co
     if (known != hotFolderProblems.end() && known->second.text == text && now - known->second.loggedAt < RepeatMillis)
         return;
     DaemonLog::Warning(text + QStringLiteral("; its entries wait until the work area can be used"));
-    hotFolderProblems[key] = {text, now};
+    hotFolderProblems[key] = {text, problem, now};
 }
 
 void ProcessingServerCore::ScanProject(const ProjectConfig& project)

@@ -26,9 +26,9 @@ CHotFoldersView::~CHotFoldersView() = default;
 void CHotFoldersView::Create(Gadra::CWnd* newFrame, QWidget* viewParent, const QRect& viewRect)
 {
     CUpdateListView::Create(newFrame, viewParent, viewRect);
-    AddColumn(COL_PROJECT, CMessage("MSG_ZOL_HOT_FOLDER_COL_PROJ"), CA_Left, 1.0);
+    AddColumn(COL_PROJECT, CMessage("MSG_ZOL_HOT_FOLDER_COL_PROJ"), CA_Left, 0.3);
     // Empty while the hot folder works; the server's words when it cannot.
-    AddColumn(COL_PROBLEM, CMessage("MSG_ZOL_HOT_FOLDER_COL_PROBLEM"), CA_Left, 2.0);
+    AddColumn(COL_PROBLEM, CMessage("MSG_ZOL_HOT_FOLDER_COL_PROBLEM"), CA_Left, 0.7);
     // The last column follows the list's width.
     if (QTreeView* list = GetListView())
         list->header()->setStretchLastSection(true);
