@@ -3,7 +3,6 @@
 #include "KHeap.h"
 
 #include <QCoreApplication>
-#include <QSet>
 #include <QThread>
 
 #include <google/protobuf/arena.h>
@@ -112,15 +111,6 @@ KObj::CGuid BackgroundTasksManagerClient::CheckedId(const std::string& bytes)
     return KObj::CGuid::FromBytes(bytes.data(), 16);
 }
 
-KObj::CPtr<BackgroundTask> BackgroundTasksManagerClient::KnownTask(const KObj::CGuid& id) const
-{
-    const KObj::int32 index = knownTasks.value(id, -1);
-    if (index < 0)
-        return nullptr;
-    // Every listed task is one of this client's own.
-    return std::static_pointer_cast<BackgroundTask>(listedTasks.at(index));
-}
-
 bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply)
 {
     const pb::TaskChanges& changes = *reply->changes;
@@ -133,11 +123,19 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
 
     // Every id is checked before anything changes, so that a bad reply
     // leaves the list held as it was.
-    std::vector<std::pair<KObj::CGuid, KObj::CPtr<BackgroundTask>>> resolved;
+    struct TResolved {
+        KObj::CGuid id;
+        KObj::CPtr<BackgroundTask> task; // null: not listed yet
+        KObj::int32 place;               // in listedTasks, or -1
+    };
+    std::vector<TResolved> resolved;
     resolved.reserve(static_cast<size_t>(messages.size()));
     for (const pb::Task& message : messages) {
         const KObj::CGuid id = CheckedId(message.id());
-        resolved.emplace_back(id, KnownTask(id));
+        const KObj::int32 place = knownTasks.value(id, -1);
+        // Every listed task is one of this client's own.
+        resolved.push_back(
+            {id, place < 0 ? nullptr : std::static_pointer_cast<BackgroundTask>(listedTasks.at(place)), place});
     }
     std::vector<KObj::CGuid> goneIds;
     if (!whole) {
@@ -158,7 +156,7 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
         KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> order;
         order.reserve(messages.size());
         for (int i = 0; i < messages.size(); ++i) {
-            auto& [id, task] = resolved[static_cast<size_t>(i)];
+            auto& [id, task, place] = resolved[static_cast<size_t>(i)];
             if (listed.contains(id))
                 continue; // listed twice: keep the first
             if (!task)
@@ -174,13 +172,19 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
         listedTasks.swap(order);
     } else {
         lastChanges.changed.reserve(messages.size());
-        QSet<KObj::CGuid> adopted;
-        adopted.reserve(messages.size());
+        // Listed twice (a new task as much as a known one): the first stays.
+        // A known task is marked by its place in the list, a new one is
+        // known once taken: no set of every id of a large reply is built.
+        std::vector<bool> adopted(static_cast<size_t>(listedTasks.size()));
         for (int i = 0; i < messages.size(); ++i) {
-            auto& [id, task] = resolved[static_cast<size_t>(i)];
-            if (adopted.contains(id))
-                continue; // listed twice (a new task as much as a known one): keep the first
-            adopted.insert(id);
+            auto& [id, task, place] = resolved[static_cast<size_t>(i)];
+            if (task) {
+                if (adopted[static_cast<size_t>(place)])
+                    continue;
+                adopted[static_cast<size_t>(place)] = true;
+            } else if (knownTasks.contains(id)) {
+                continue;
+            }
             if (!task) {
                 task = std::make_shared<BackgroundTask>(id, SharedLink());
                 knownTasks.insert(id, KObj::int32(listedTasks.size()));

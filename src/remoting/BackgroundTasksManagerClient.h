@@ -42,8 +42,6 @@ private:
     // the total the service named (the next call then asks for all).
     bool Apply(const std::shared_ptr<ListReply>& reply);
     KObj::CGuid CheckedId(const std::string& bytes);
-    // The listed task with this id, or null.
-    KObj::CPtr<BackgroundTask> KnownTask(const KObj::CGuid& id) const;
     void ForgetList();
 
     std::shared_ptr<RemotingNotifier> notifier;
