@@ -27,15 +27,20 @@ while [ $# -gt 0 ]; do
 done
 
 patterns=('*.cpp' '*.h')
+# A failing git stops the script here rather than leaving nothing to check.
 if [ -n "$changed" ]; then
   # Committed since the merge base, staged, unstaged and untracked alike.
   base=$(git merge-base "$changed" HEAD)
-  mapfile -t files < <({ git diff --name-only --diff-filter=d "$base" -- "${patterns[@]}"
-                         git ls-files --others --exclude-standard -- "${patterns[@]}"; } | sort -u)
+  list=$(git diff --name-only --diff-filter=d "$base" -- "${patterns[@]}")
+  list+=$'\n'$(git ls-files --others --exclude-standard -- "${patterns[@]}")
 else
-  mapfile -t files < <(git ls-files -- "${patterns[@]}")
+  list=$(git ls-files -- "${patterns[@]}")
 fi
-[ ${#files[@]} -gt 0 ] || exit 0
+mapfile -t files < <(sed '/^$/d' <<<"$list" | sort -u)
+if [ ${#files[@]} -eq 0 ]; then
+  echo "check-format: no files to check"
+  exit 0
+fi
 
 if [ $fix -eq 1 ]; then
   printf '%s\0' "${files[@]}" | xargs -0 -n 50 "$clang_format" -i
