@@ -3,6 +3,7 @@
 // and UTF-8 texts; and the server's CPU and memory while 20 clients poll a
 // list of 10,000 tasks every 3 seconds. Loopback only; each case stops by itself.
 
+#include "BenchServers.h"
 #include "DaemonHost.h"
 #include "DaemonLog.h"
 #include "SampleDocuments.h"
@@ -85,18 +86,8 @@ void HotFolderThroughput(benchmark::State& state)
         Project(root, images ? QStringLiteral("Scans") : QStringLiteral("Texts"), images ? PK_Pdf : PK_Text);
     StationProjects::Set({project});
     std::vector<std::unique_ptr<DaemonHost>> stations;
-    DaemonOptions options;
-    options.role = DR_Server;
-    options.listen = QStringLiteral("127.0.0.1:0");
-    options.server.name = QStringLiteral("Bench");
+    DaemonOptions options = HotFolderServerOptions(project);
     options.server.dataFolder = root + QStringLiteral("/data");
-    options.server.scanIntervalMillis = 20;
-    options.server.settleMillis = 0;
-    options.server.projects << project;
-    pb::HotFolder hotFolder;
-    hotFolder.set_project_name(project.name.toStdString());
-    hotFolder.set_enabled(true);
-    options.server.hotFolders << hotFolder;
     for (int i = 0; i < 2; ++i) {
         DaemonOptions stationOptions;
         stationOptions.role = DR_Station;

@@ -10,6 +10,7 @@
 // scripts/bench.sh installs it; without it its cases are skipped.
 // Run by hand; several minutes.
 
+#include "BenchServers.h"
 #include "DaemonHost.h"
 #include "DaemonLog.h"
 #include "SampleDocuments.h"
@@ -100,17 +101,7 @@ void Station(benchmark::State& state)
         QString error;
         if (!station.Start(error))
             qFatal("%s", qPrintable(error));
-        DaemonOptions options;
-        options.role = DR_Server;
-        options.listen = QStringLiteral("127.0.0.1:0");
-        options.server.name = QStringLiteral("Bench");
-        options.server.scanIntervalMillis = 20;
-        options.server.settleMillis = 0;
-        options.server.projects << project;
-        pb::HotFolder hotFolder;
-        hotFolder.set_project_name(project.name.toStdString());
-        hotFolder.set_enabled(true);
-        options.server.hotFolders << hotFolder;
+        DaemonOptions options = HotFolderServerOptions(project);
         options.server.AddStation(station.Endpoint());
         DaemonHost server(options);
         if (!server.Start(error))
