@@ -102,8 +102,14 @@ install(FILES ${pkg}/config/server.json ${pkg}/config/station.json DESTINATION /
 install(DIRECTORY ${pkg}/config/examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/docuvaned/examples
   COMPONENT installation)
 # The user's task manager starts with the session where its service is
-# installed (TryExec: and where the console is).
-install(FILES ${pkg}/desktop/${app_id}.TaskManager.desktop DESTINATION /etc/xdg/autostart COMPONENT installation)
+# installed (TryExec: and where the console is); started so, it shows no
+# error box when the service cannot be reached.
+set(menu_entry ${pkg}/desktop/${app_id}.TaskManager.desktop)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${menu_entry})
+file(READ ${menu_entry} autostart_entry)
+string(REPLACE "\nExec=ravelin " "\nExec=env RAVELIN_AUTOSTART=1 ravelin " autostart_entry "${autostart_entry}")
+file(WRITE ${gen}/autostart/${app_id}.TaskManager.desktop "${autostart_entry}")
+install(FILES ${gen}/autostart/${app_id}.TaskManager.desktop DESTINATION /etc/xdg/autostart COMPONENT installation)
 install(FILES ${gen}/docuvaned.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8 COMPONENT installation)
 install(FILES ${gen}/docuvaned.conf.5.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man5 COMPONENT installation)
 install(FILES ${pkg}/debian/copyright ${gen}/changelog.Debian.gz

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
 
 using namespace KObj;
 using Gadra::CCmdUI;
@@ -164,8 +165,14 @@ bool CBackgroundTaskDialog::ConnectManager()
     } catch (const CInternalError&) {
         throw;
     } catch (const CException& e) {
-        Gadra::MessageBox(nullptr, CMessage("ERR_ZOL_CANT_CONNECT").GetText() + e.GetText(), windowTitle,
-                          Gadra::MB_ICONERROR);
+        const CUnicodeString text = CMessage("ERR_ZOL_CANT_CONNECT").GetText() + e.GetText();
+        // Started with the session (the autostart entry sets RAVELIN_AUTOSTART):
+        // a login shows no box; the reason goes to the session's log.
+        if (mode == RM_User && qEnvironmentVariableIsSet("RAVELIN_AUTOSTART")) {
+            std::fprintf(stderr, "ravelin: %s\n", text.toLocal8Bit().constData());
+            return false;
+        }
+        Gadra::MessageBox(nullptr, text, windowTitle, Gadra::MB_ICONERROR);
         return false;
     }
     return true;

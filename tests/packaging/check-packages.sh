@@ -69,8 +69,9 @@ for file in usr/share/applications/com.veltrix.Ravelin.desktop \
   out=$(desktop-file-validate "$root/$file" 2>&1) || fail "desktop-file-validate $file"
   [ -z "$out" ] || fail "desktop-file-validate $file: $out"
 done
-grep -qx 'Exec=ravelin /stationType:user' "$root/etc/xdg/autostart/com.veltrix.Ravelin.TaskManager.desktop" ||
-  fail "the autostart entry does not start the user's task manager"
+grep -qx 'Exec=env RAVELIN_AUTOSTART=1 ravelin /stationType:user' \
+  "$root/etc/xdg/autostart/com.veltrix.Ravelin.TaskManager.desktop" ||
+  fail "the autostart entry does not start the user's task manager as started with the session"
 # The login starts the task manager only where its service is installed.
 dpkg-deb -c "$installation" | grep 'etc/xdg/autostart/com.veltrix.Ravelin.TaskManager.desktop' >/dev/null ||
   fail "the autostart entry is not in docuvaned, which installs the user service"

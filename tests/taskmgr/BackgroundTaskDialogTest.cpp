@@ -15,8 +15,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -571,6 +573,30 @@ TEST_F(ProcModeTest, TheCaptionNamesTheStationAndTheLocalHostByItsText)
     EXPECT_EQ(prompts.Last().flags, Gadra::MB_ICONERROR);
     EXPECT_EQ(prompts.Last().owner, nullptr);
     EXPECT_FALSE(unreachable.IsWindow());
+}
+
+// The user's service missing: started by hand the box says so; started with
+// the session (the autostart entry) nothing shows, the program just ends.
+TEST_F(ProcModeTest, AMissingUserServiceShowsTheBoxOnlyWhenStartedByHand)
+{
+    QTemporaryDir runtime;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    {
+        D byHand(RM_User, {});
+        EXPECT_FALSE(byHand.Prepare());
+        ASSERT_EQ(prompts.GetCount(), 1);
+        EXPECT_TRUE(prompts.Last().text.startsWith(CMessage("ERR_ZOL_CANT_CONNECT").GetText()));
+    }
+    qputenv("RAVELIN_AUTOSTART", "1");
+    {
+        D atLogin(RM_User, {});
+        EXPECT_FALSE(atLogin.Prepare());
+        EXPECT_FALSE(atLogin.IsWindow());
+    }
+    qunsetenv("RAVELIN_AUTOSTART");
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    EXPECT_EQ(prompts.GetCount(), 1);
 }
 
 TEST_F(ProcModeTest, AStationsTasksWithTheButtonsOfTheModeAndNoRowMenu)
