@@ -14,7 +14,9 @@
 #include "RavelinCommands.h"
 #include "StartupSteps.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QTimer>
 
 using namespace Gadra;
@@ -130,6 +132,7 @@ void CRavelinApp::OnLongWait(bool waiting)
 bool CRavelinApp::OnIdle(int idleCount)
 {
     // A lost connection waited for the dialogs over the frame; they are gone.
+    CloseMenusForTheLostBox();
     if (connectionLostPending && !connectionLostScheduled && !IsServerInUse()) {
         connectionLostScheduled = true;
         QTimer::singleShot(0, QCoreApplication::instance(),
@@ -158,7 +161,12 @@ void CRavelinApp::WindowProcExceptionHandler(const KObj::CException& exception, 
     SuspendRefresh();
     try {
         CUnicodeString errorText;
-        if (servers.isEmpty() || servers[0].CheckConnection(errorText, &exception)) {
+        const bool answers = servers.isEmpty() || servers[0].CheckConnection(errorText, &exception);
+        if (!answers) {
+            connectionLostPending = true;
+            CloseMenusForTheLostBox();
+        }
+        if (answers) {
             CWinApp::WindowProcExceptionHandler(exception, wnd, message, wParam, lParam);
         } else if (IsServerInUse()) {
             // The dialogs over the frame (or the work the GUI thread waits
@@ -197,12 +205,24 @@ void CRavelinApp::NoticeLostServer(const KObj::CException& failure)
             return;
         lostConnectionText = errorText;
         connectionLostPending = true;
+        CloseMenusForTheLostBox();
         if (!IsServerInUse())
             FinishDeferredConnectionLost();
     } catch (const KObj::CInternalError&) {
         throw;
     } catch (const KObj::CException&) {
     }
+}
+
+void CRavelinApp::CloseMenusForTheLostBox()
+{
+    // A box over an open menu closes the menu, as on Windows: a menu holds
+    // nothing of the server, and the user would otherwise keep the box away
+    // for as long as menus are opened.
+    if (!connectionLostPending)
+        return;
+    while (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+        menu->close();
 }
 
 bool CRavelinApp::IsServerInUse() const
@@ -230,6 +250,7 @@ void CRavelinApp::ConnectionLost(const CUnicodeString& errorText)
 void CRavelinApp::FinishDeferredConnectionLost()
 {
     connectionLostScheduled = false;
+    CloseMenusForTheLostBox();
     if (!connectionLostPending || IsServerInUse())
         return;
     SuspendRefresh();

@@ -97,6 +97,8 @@ private:
     // wait must not tear down what the work goes on with).
     bool IsServerInUse() const;
     void FinishDeferredConnectionLost();
+    // With a lost connection pending, closes the open menus that keep its box away.
+    void CloseMenusForTheLostBox();
     // After the idle pass failed to reach the server: the connection-lost
     // procedure when the server no longer answers.
     void NoticeLostServer(const KObj::CException& failure);

@@ -209,6 +209,30 @@ TEST_F(AppFixture, ALostConnectionWaitsUntilTheDialogsOverTheFrameHaveClosed)
     EXPECT_TRUE(app->IsRefreshEnabled());
 }
 
+// A box over an open menu closes the menu, as on Windows: the user who
+// opens menus does not keep the connection-lost box away.
+TEST_F(AppFixture, ALostConnectionClosesAnOpenMenuForItsBox)
+{
+    StartConsole();
+    Tree().SelectServerNode(0);
+    Activate(Frame().GetMainWindow());
+    QMenu* menu = Frame().GetMainWindow()->menuBar()->actions().value(0)->menu();
+    ASSERT_NE(menu, nullptr);
+    menu->popup(QPoint(0, 0));
+    ASSERT_TRUE(menu->isVisible());
+    server->Kill();
+    // The frame's refresh tick, as the timer runs it while the menu is open.
+    Gadra::GadraGuard(&Frame(), Gadra::WM_TIMER, [this] { Frame().OnTimer(REFRESH_TIMER_ID); });
+    app->RunIdle();
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(menu->isVisible());
+    ASSERT_EQ(prompts.GetCount(), 1);
+    EXPECT_TRUE(prompts.Last().text.startsWith(
+        KObj::CMessage("MSG_ZOL_CONNECTION_LOST", QStringLiteral("Demo Office")).GetText()));
+    EXPECT_EQ(app->GetServerCount(), 0);
+}
+
 TEST_F(AppFixture, AFailureWhileTheServerAnswersGetsTheStandardReport)
 {
     StartConsole();
