@@ -42,6 +42,8 @@
 
 #include <functional>
 #include <memory>
+#include <pthread.h>
+#include <sched.h>
 
 using namespace apptest;
 using KObj::CUnicodeString;
@@ -338,6 +340,58 @@ TEST_F(HelpTest, TheHelpWindowIsAWindowItsEntriesShowWholeAndOneClickOpensOne)
     QTest::mouseClick(contents->viewport(), Qt::LeftButton, {}, contents->visualRect(entry).center());
     EXPECT_NE(window->GetCurrentPage(), before);
     EXPECT_EQ(contents->indexOf(window->GetCurrentPage()), entry);
+}
+
+// A window closed right after it opened, before Qt Help's contents and index
+// threads have had a turn: one processor, and this thread ahead of them on it,
+// so they start only once the window is being torn down.
+TEST_F(HelpTest, HelpWindowClosedRightAfterOpeningLetsItsReadersFinish)
+{
+    // Run in a process of its own whose allocator overwrites freed memory at
+    // once (no per-thread cache of freed blocks): an object read after it was
+    // freed crashes that process every time, not only now and then.
+    const QByteArray poisoned = "glibc.malloc.tcache_count=0:glibc.malloc.perturb=170";
+    if (qgetenv("GLIBC_TUNABLES") != poisoned) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("GLIBC_TUNABLES"), QString::fromLatin1(poisoned));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        const testing::TestInfo* const test = testing::UnitTest::GetInstance()->current_test_info();
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=%1.%2")
+                         .arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const std::string output = child.readAll().toStdString();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+        EXPECT_EQ(child.exitCode(), 0) << output;
+        return;
+    }
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    int policy = 0;
+    sched_param priority{};
+    ASSERT_EQ(pthread_getschedparam(pthread_self(), &policy, &priority), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    sched_param first{};
+    first.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &first) != 0) {
+        sched_setaffinity(0, sizeof before, &before);
+        GTEST_SKIP() << "no right to change the scheduling";
+    }
+    for (int i = 0; i < 20; ++i) {
+        Gadra::CHelpWindow window;
+        CUnicodeString error;
+        if (!window.Open(KObj::GetEXEDir() + QStringLiteral("DocuvaneDistributed1033.qch"), error)) {
+            ADD_FAILURE() << error.toStdString();
+            break;
+        }
+    }
+    pthread_setschedparam(pthread_self(), policy, &priority);
+    sched_setaffinity(0, sizeof before, &before);
 }
 
 TEST_F(HelpTest, HelpAskedForInAModalDialogOpensOverIt)

@@ -17,6 +17,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QThread>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -148,7 +149,14 @@ CHelpWindow::CHelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(engine->indexModel(), &QHelpIndexModel::indexCreated, this, [this] { indexReady = true; });
 }
 
-CHelpWindow::~CHelpWindow() = default;
+CHelpWindow::~CHelpWindow()
+{
+    // The engine frees its collection before it stops the threads reading
+    // the contents and the index, which look at that collection when they
+    // start: a window closed right after Open must let them finish first.
+    while (engine->contentModel()->isCreatingContents() || engine->indexModel()->isCreatingIndex())
+        QThread::msleep(1);
+}
 
 bool CHelpWindow::Open(const CUnicodeString& helpFile, CUnicodeString& error)
 {
