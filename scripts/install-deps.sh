@@ -15,6 +15,7 @@ packages=(
   libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-deu poppler-utils
   fonts-dejavu-core xvfb xauth xfonts-base imagemagick
   trayer python3
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
   clang-14 libclang-rt-14-dev clang-format-14
   iproute2 nftables vde2
   qt6-documentation-tools

@@ -7,6 +7,7 @@
 
 #include "CFrameWindow.h"
 #include "CMenu.h"
+#include "XvfbSession.h"
 #include "testing/CPopupMenuRecorder.h"
 
 #include <QApplication>
@@ -183,6 +184,52 @@ TEST_F(MenuTest, AShownPopupRunsTheChosenCommandOnceAfterItHasClosed)
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     }
     qApp->removeEventFilter(&frame.paints);
+    frame.DestroyWindow();
+}
+
+// A screen reader walks from the application to its windows: an open popup
+// must be one of them, with its items, though the window system lists it
+// apart from the program's windows.
+TEST_F(MenuTest, AnOpenPopupAndItsItemsAreOnTheAccessibilityBus)
+{
+    xvfbtest::RunInXvfbWithAccessibilityBus("MenuTest", "PopupOnTheAccessibilityBus");
+}
+
+TEST_F(MenuTest, PopupOnTheAccessibilityBus)
+{
+    if (!xvfbtest::InSession("PopupOnTheAccessibilityBus"))
+        GTEST_SKIP() << "runs inside the session of AnOpenPopupAndItsItemsAreOnTheAccessibilityBus";
+    CMenuFrame frame;
+    ASSERT_TRUE(frame.Create(7, QStringLiteral("Menus")));
+    frame.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.GetWidget()));
+    QString open;
+    QString closed;
+    QTimer::singleShot(300, [&] {
+        xvfbtest::ReadAccessibilityBus([&](const QString& tree) {
+            open = tree;
+            while (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+    });
+    QTimer::singleShot(20000, [] {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    EXPECT_EQ(TrackPopupMenu(QStringLiteral("TEST_ACTIONS_B"), TPM_RETURNCMD, 10, 20, frame), 0);
+    bool read = false;
+    xvfbtest::ReadAccessibilityBus([&](const QString& tree) {
+        closed = tree;
+        read = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read; }, 20000));
+    // Beside the frame, one level below the application.
+    EXPECT_TRUE(open.contains(QStringLiteral("\n  popup menu|\n    menu item|Radio one\n"
+                                             "    menu item|Radio two\n    menu item|More\n")))
+        << open.toStdString();
+    EXPECT_TRUE(open.contains(QStringLiteral("\n  frame|Menus"))) << open.toStdString();
+    EXPECT_TRUE(closed.contains(QStringLiteral("\n  frame|Menus"))) << closed.toStdString();
+    EXPECT_FALSE(closed.contains(QStringLiteral("Radio one"))) << closed.toStdString();
     frame.DestroyWindow();
 }
 

@@ -22,4 +22,15 @@ bool InSession(const char* test);
 // call it as the test's last statement.
 void RunInXvfb(const char* suite, const char* test, const QString& before = {}, const QStringList& needed = {});
 
+// As RunInXvfb, inside a D-Bus session of its own with the accessibility bus
+// running and Qt's bridge to it on, as a screen reader finds the program.
+// Skips where dbus-run-session, the bus or pyatspi is missing.
+void RunInXvfbWithAccessibilityBus(const char* suite, const char* test);
+
+// Inside such a session: reads this program's tree from the accessibility
+// bus as a client does ("role|name" a line, two spaces of indent a level)
+// without blocking the event loop, which answers the reads; done receives
+// the lines, or the reader's error.
+void ReadAccessibilityBus(const std::function<void(const QString& tree)>& done);
+
 } // namespace xvfbtest

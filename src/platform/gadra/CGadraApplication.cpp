@@ -1,11 +1,13 @@
 #include "CGadraApplication.h"
 
+#include "CMenu.h"
 #include "GadraGuard.h"
 
 namespace Gadra {
 
 CGadraApplication::CGadraApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    ShowPopupMenusToAccessibility();
 }
 
 bool CGadraApplication::notify(QObject* receiver, QEvent* event)

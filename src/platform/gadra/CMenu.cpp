@@ -7,12 +7,15 @@
 #include "KException.h"
 
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QJsonArray>
 #include <QMenu>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace Gadra {
 
@@ -54,7 +57,53 @@ void RepaintUnder(const QRect& covered)
     }
 }
 
+// The visible pop-up menus, in a stable order while they stay open.
+QList<QMenu*> OpenPopupMenus()
+{
+    QList<QMenu*> popups;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows)
+        if (auto* menu = qobject_cast<QMenu*>(window); menu && menu->isVisible())
+            popups.append(menu);
+    std::sort(popups.begin(), popups.end());
+    return popups;
+}
+
+// The application with its open pop-up menus after its windows.
+class CApplicationWithPopups : public QAccessibleApplication {
+public:
+    int childCount() const override { return QAccessibleApplication::childCount() + int(OpenPopupMenus().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const int windows = QAccessibleApplication::childCount();
+        if (index < windows)
+            return QAccessibleApplication::child(index);
+        const QList<QMenu*> popups = OpenPopupMenus();
+        index -= windows;
+        return index < popups.size() ? QAccessible::queryAccessibleInterface(popups.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const int window = QAccessibleApplication::indexOfChild(child);
+        if (window >= 0 || !child)
+            return window;
+        const qsizetype popup = OpenPopupMenus().indexOf(qobject_cast<QMenu*>(child->object()));
+        return popup < 0 ? -1 : QAccessibleApplication::childCount() + int(popup);
+    }
+};
+
+QAccessibleInterface* ApplicationFactory(const QString&, QObject* object)
+{
+    return object && object == qApp ? new CApplicationWithPopups : nullptr;
+}
+
 } // namespace
+
+void ShowPopupMenusToAccessibility()
+{
+    static const bool installed = (QAccessible::installFactory(&ApplicationFactory), true);
+    Q_UNUSED(installed);
+}
 
 CCommandMenu::CCommandMenu(QWidget* parent) : QMenu(parent)
 {

@@ -98,6 +98,12 @@ public:
     ~CCommandMenu() override;
 };
 
+// Makes the open pop-up menus children of the application on the
+// accessibility bus, beside its windows (Qt's application lists no popup,
+// so a screen reader walking the tree would not find one). Call it before
+// the bridge first asks for the application, i.e. right after creating it.
+void ShowPopupMenusToAccessibility();
+
 // Drops the accessible interfaces of the menu's actions (and of its popups'
 // actions) that belong to this menu or to no live menu any more, so that the
 // next menu showing an action builds a valid one.
