@@ -4,7 +4,9 @@
 #include "KFactory.h"
 #include "KLanguage.h"
 #include "SetupTestSupport.h"
+#include "XvfbSession.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -141,6 +143,45 @@ TEST(RavelinExecutable, BadCommandLineIsReportedWithTheSyntax)
             << result.err.toStdString();
         EXPECT_TRUE(result.out.isEmpty());
     }
+}
+
+// Started from a launcher (no terminal), the program shows the bad command
+// line in a box of its own, made after the text-only start-up: a screen
+// reader must find it and hear it come up.
+TEST(RavelinExecutable, WithoutATerminalTheBadCommandLineBoxIsOnTheAccessibilityBus)
+{
+    xvfbtest::RunInXvfbWithAccessibilityBus("RavelinExecutable", "BadCommandLineBoxOnTheBus");
+}
+
+TEST(RavelinExecutable, BadCommandLineBoxOnTheBus)
+{
+    if (!xvfbtest::InSession("BadCommandLineBoxOnTheBus"))
+        GTEST_SKIP() << "runs inside the session of WithoutATerminalTheBadCommandLineBoxIsOnTheAccessibilityBus";
+    QProcess ravelin; // stderr is a pipe here, not a terminal
+    ravelin.start(GetEXEDir() + QStringLiteral("ravelin"), {QStringLiteral("--bogus")});
+    ASSERT_TRUE(ravelin.waitForStarted());
+    const QString message = CError(QStringLiteral("ERR_ZOL_INVALID_COMMAND_LINE")).GetText();
+    QString tree;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 15000 && !tree.contains(QStringLiteral("push button|OK"))) {
+        bool read = false;
+        xvfbtest::ReadAccessibilityBus(
+            [&](const QString& lines) {
+                tree = lines;
+                read = true;
+            },
+            ravelin.processId());
+        while (!read)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+    EXPECT_TRUE(tree.startsWith(QStringLiteral("application|ravelin\n  alert|"))) << tree.toStdString();
+    EXPECT_TRUE(tree.contains(QStringLiteral("    label|") + message.section(QLatin1Char('\n'), 0, 0)))
+        << tree.toStdString();
+    EXPECT_TRUE(tree.contains(QStringLiteral("push button|OK"))) << tree.toStdString();
+    EXPECT_EQ(ravelin.state(), QProcess::Running) << "the box closed by itself";
+    ravelin.kill();
+    ravelin.waitForFinished();
 }
 
 TEST(RavelinExecutable, HelpAndVersionAnswerOnStdoutAndExitZero)

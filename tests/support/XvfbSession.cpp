@@ -85,7 +85,7 @@ void RunInXvfbWithAccessibilityBus(const char* suite, const char* test)
                   .arg(QLatin1String(busLauncher)));
 }
 
-void ReadAccessibilityBus(const std::function<void(const QString& tree)>& done)
+void ReadAccessibilityBus(const std::function<void(const QString& tree)>& done, qint64 pid)
 {
     auto* reader = new QProcess;
     reader->setProcessChannelMode(QProcess::MergedChannels);
@@ -100,7 +100,7 @@ void ReadAccessibilityBus(const std::function<void(const QString& tree)>& done)
         }
     });
     reader->start(QLatin1String(python), {QStringLiteral("-c"), QLatin1String(treeReader),
-                                          QString::number(QCoreApplication::applicationPid())});
+                                          QString::number(pid ? pid : QCoreApplication::applicationPid())});
 }
 
 } // namespace xvfbtest

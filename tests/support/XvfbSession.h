@@ -27,10 +27,10 @@ void RunInXvfb(const char* suite, const char* test, const QString& before = {}, 
 // Skips where dbus-run-session, the bus or pyatspi is missing.
 void RunInXvfbWithAccessibilityBus(const char* suite, const char* test);
 
-// Inside such a session: reads this program's tree from the accessibility
-// bus as a client does ("role|name" a line, two spaces of indent a level)
-// without blocking the event loop, which answers the reads; done receives
-// the lines, or the reader's error.
-void ReadAccessibilityBus(const std::function<void(const QString& tree)>& done);
+// Inside such a session: reads the tree of this program (or of the process
+// pid) from the accessibility bus as a client does ("role|name" a line, two
+// spaces of indent a level) without blocking the event loop, which answers
+// the reads; done receives the lines, or the reader's error.
+void ReadAccessibilityBus(const std::function<void(const QString& tree)>& done, qint64 pid = 0);
 
 } // namespace xvfbtest
