@@ -767,10 +767,6 @@ Die Optionen des Toolkits (-style NAME, -platform NAME, ...) werden an jeder Ste
         <source>Project</source>
         <translation>Projekt</translation>
     </message>
-    <message id="MSG_ZOL_HOT_FOLDER_COL_PROBLEM">
-        <source>Problem</source>
-        <translation>Problem</translation>
-    </message>
     <message id="MSG_ZOL_SERVER_LIST_COL_NAME">
         <source>Name</source>
         <translation>Name</translation>

@@ -715,10 +715,6 @@
         <source>Project</source>
         <translation>Project</translation>
     </message>
-    <message id="MSG_ZOL_HOT_FOLDER_COL_PROBLEM">
-        <source>Problem</source>
-        <translation>Problem</translation>
-    </message>
     <message id="MSG_ZOL_SERVER_LIST_COL_NAME">
         <source>Name</source>
         <translation>Name</translation>

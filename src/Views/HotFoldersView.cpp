@@ -26,10 +26,8 @@ CHotFoldersView::~CHotFoldersView() = default;
 void CHotFoldersView::Create(Gadra::CWnd* newFrame, QWidget* viewParent, const QRect& viewRect)
 {
     CUpdateListView::Create(newFrame, viewParent, viewRect);
-    AddColumn(COL_PROJECT, CMessage("MSG_ZOL_HOT_FOLDER_COL_PROJ"), CA_Left, 0.3);
-    // Empty while the hot folder works; the server's words when it cannot.
-    AddColumn(COL_PROBLEM, CMessage("MSG_ZOL_HOT_FOLDER_COL_PROBLEM"), CA_Left, 0.7);
-    // The last column follows the list's width.
+    AddColumn(COL_PROJECT, CMessage("MSG_ZOL_HOT_FOLDER_COL_PROJ"), CA_Left, 1.0);
+    // The one column follows the list's width.
     if (QTreeView* list = GetListView())
         list->header()->setStretchLastSection(true);
     images.LoadBitmap(QStringLiteral("IDB_ZOL_CHECK_MARK"), 16);
@@ -38,21 +36,26 @@ void CHotFoldersView::Create(Gadra::CWnd* newFrame, QWidget* viewParent, const Q
     for (const QIcon& icon : unchecked.GetIcons())
         images.Add(icon);
     SetImageList(images.GetIcons());
+    // Why the server takes no entries from a folder, on its row: the tool
+    // tip, and the description a screen reader reads after the name.
+    GetModel().SetRowNote([this](int row) { return problems.value(GetItemParam(row)); });
 }
 
 void CHotFoldersView::Update(MonitorSettingsUpdater* newSettingsUpdater, MonitorTasksUpdater*, MonitorStationsUpdater*)
 {
     settingsUpdater = newSettingsUpdater;
     DeleteAllItems();
+    problems.clear();
     if (!settingsUpdater)
         return;
     settingsUpdater->Refresh();
     const int count = settingsUpdater->GetHotFolderCount();
+    problems.reserve(count);
     for (int i = 0; i < count; ++i) {
+        problems.append(settingsUpdater->GetHotFolderProblem(i));
         const int row = InsertItem(GetItemCount(), {}, -1, i);
         SetCellTextAndImage(row, COL_PROJECT, settingsUpdater->GetHotFolderText(i),
                             settingsUpdater->IsHotFolderEnabled(i) ? IMAGE_ENABLED : IMAGE_DISABLED);
-        SetCellText(row, COL_PROBLEM, settingsUpdater->GetHotFolderProblem(i));
     }
 }
 

@@ -7,7 +7,7 @@
 
 class CHotFoldersView : public CUpdateListView {
 public:
-    enum : KObj::int32 { COL_PROJECT = 0, COL_PROBLEM = 1 };
+    enum : KObj::int32 { COL_PROJECT = 0 };
     enum : int { IMAGE_ENABLED = 0, IMAGE_DISABLED = 1 };
 
     CHotFoldersView();
@@ -34,5 +34,8 @@ private:
 
     MonitorSettingsUpdater* settingsUpdater = nullptr;
     KObj::CArray<KObj::CUnicodeString> selectedTexts;
+    // Each hot folder's problem as the last update read it, by item data;
+    // empty while the folder works.
+    KObj::CArray<KObj::CUnicodeString> problems;
     Gadra::CImageList images;
 };

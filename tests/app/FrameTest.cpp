@@ -65,8 +65,8 @@ TEST_F(AppFixture, ListsWhoseColumnsAddUpToTheirWidthFitWithoutAScrollBarOnAFres
 {
     StartConsole();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame().GetMainWindow()));
-    // The servers list and a server's folders; the hot folders' columns add up to more than the list.
-    const std::pair<int, KObj::int32> lists[] = {{ROOT, MOK_Servers}, {SERVER, MOK_Server}};
+    const std::pair<int, KObj::int32> lists[] = {
+        {ROOT, MOK_Servers}, {SERVER, MOK_Server}, {HOT_FOLDERS, MOK_HotFolders}};
     for (const auto& [node, kind] : lists) {
         SCOPED_TRACE(kind);
         Select(node);

@@ -11,11 +11,17 @@
 
 #include <grpcpp/create_channel.h>
 
+#include <QAccessible>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMainWindow>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTreeView>
+
+#include <map>
 
 using namespace viewstest;
 using KObj::CArray;
@@ -108,11 +114,43 @@ TEST_F(FolderServerViewsTest, AHotFolderThatTakesNoEntriesShowsWhy)
     }));
     SelectKind(MOK_HotFolders);
     CHotFoldersView& view = HotFolders();
+    ASSERT_EQ(view.GetColumns().size(), 1) << "the project column alone";
     ASSERT_EQ(ColumnTexts(view, CHotFoldersView::COL_PROJECT), (CArray<QString>{"Scans", "Letters"}));
-    const CArray<QString> problems = ColumnTexts(view, CHotFoldersView::COL_PROBLEM);
-    EXPECT_TRUE(problems.value(0).contains(QLatin1String(".docuvane-work is a file, not a folder")))
-        << problems.value(0).toStdString();
-    EXPECT_EQ(problems.value(1), QString());
+    EXPECT_EQ(Images(view), (CArray<int>{CHotFoldersView::IMAGE_ENABLED, CHotFoldersView::IMAGE_ENABLED}))
+        << "the mark still tells only whether a folder is switched on";
+    auto* list = qobject_cast<QTreeView*>(view.GetWidget());
+    ASSERT_NE(list, nullptr);
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(access, nullptr);
+    ASSERT_NE(access->tableInterface(), nullptr);
+    // What the row's tool tip and a screen reader say, by project; a sort
+    // moves the rows, the note stays with its folder.
+    Frame().GetMainWindow()->show();
+    const auto notes = [&] {
+        QCoreApplication::processEvents();
+        std::map<QString, std::pair<QString, QString>> byProject;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex cell = list->model()->index(row, 0);
+            QAccessibleInterface* accessCell = access->tableInterface()->cellAt(row, 0);
+            EXPECT_TRUE(accessCell && accessCell->text(QAccessible::Name) == cell.data().toString());
+            byProject[cell.data().toString()] = {cell.data(Qt::ToolTipRole).toString(),
+                                                 accessCell ? accessCell->text(QAccessible::Description) : QString()};
+        }
+        return byProject;
+    };
+    for (const bool sorted : {false, true}) {
+        SCOPED_TRACE(sorted);
+        if (sorted)
+            view.Sort(0, false, true);
+        const auto byProject = notes();
+        ASSERT_EQ(byProject.size(), 2u);
+        const auto& [toolTip, description] = byProject.at(QStringLiteral("Scans"));
+        EXPECT_TRUE(toolTip.contains(QLatin1String(".docuvane-work is a file, not a folder"))) << toolTip.toStdString();
+        EXPECT_EQ(description, toolTip);
+        EXPECT_EQ(byProject.at(QStringLiteral("Letters")), std::make_pair(QString(), QString()))
+            << "a working folder has no note";
+    }
+    EXPECT_EQ(ColumnTexts(view, CHotFoldersView::COL_PROJECT), (CArray<QString>{"Letters", "Scans"}));
 }
 
 TEST_F(FolderServerViewsTest, FoldersWithTheSameTextAreSelectedAgainTogether)

@@ -262,10 +262,9 @@ void CListModel::CPreparedRows::AddRow(int32 itemData)
 void CListModel::CPreparedRows::SetCell(int column, const CUnicodeString& text, int image)
 {
     if (rows.empty() || column < 0 || column >= columnCount)
-        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("cell %1 of %2 prepared rows of %3 columns")
-                                           .arg(column)
-                                           .arg(rows.size())
-                                           .arg(columnCount));
+        KORVO_INTERNAL_ERROR(
+            unitName,
+            QStringLiteral("cell %1 of %2 prepared rows of %3 columns").arg(column).arg(rows.size()).arg(columnCount));
     Row& r = rows.back();
     const CListTexts::Id id = texts.Acquire(text);
     texts.Release(r.textIds[column]);
@@ -299,9 +298,9 @@ int CListModel::AppendRows(CPreparedRows newRows)
     if (newRows.empty())
         return first;
     if (newRows.columnCount != GetColumnCount())
-        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("rows of %1 columns for a list of %2")
-                                           .arg(newRows.columnCount)
-                                           .arg(GetColumnCount()));
+        KORVO_INTERNAL_ERROR(
+            unitName,
+            QStringLiteral("rows of %1 columns for a list of %2").arg(newRows.columnCount).arg(GetColumnCount()));
     const size_t count = newRows.size();
     const int viewFirst = GetShownCount();
     beginInsertRows({}, viewFirst, viewFirst + static_cast<int>(count) - 1);
@@ -768,6 +767,14 @@ QVariant CListModel::data(const QModelIndex& i, int role) const
         return {};
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(AlignmentOf(columns[i.column()].format));
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        if (rowNote) {
+            const CUnicodeString note = rowNote(FromViewRow(i.row()));
+            if (!note.isEmpty())
+                return note;
+        }
+        return {};
     default:
         return {};
     }

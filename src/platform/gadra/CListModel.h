@@ -159,6 +159,13 @@ public:
     // layoutChanged, so views keep their selection and current row.
     void SortRows(const std::function<int(int, int)>& compare);
 
+    // A row's note: its tool tip and what a screen reader gives as its
+    // description, in every column; empty for none. Asked for by row whenever
+    // the view wants it, so rows carry nothing for it; the owner keeps the
+    // texts and rewrites the rows when they change.
+    using CRowNote = std::function<CUnicodeString(int row)>;
+    void SetRowNote(CRowNote note) { rowNote = std::move(note); }
+
     // Images for the cells, indexed by a cell's image.
     void SetImages(const CArray<QIcon>& images);
     const CArray<QIcon>& GetImages() const { return images; }
@@ -232,6 +239,7 @@ private:
     CListTexts texts;
     CArray<QIcon> images;
     bool subItemImages = false;
+    CRowNote rowNote;
     int selectedCount = 0;
     int selectionMark = -1;
     mutable QHash<int32, int> rowByItemData;
