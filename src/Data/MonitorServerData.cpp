@@ -99,6 +99,17 @@ void MonitorServerData::CreateUpdaters()
     stationsUpdater = NewUpdater<MonitorStationsUpdater>(serverClient);
 }
 
+namespace {
+
+// The box names what ended the call that failed, as the status bar does; the
+// probe's own failure only when no call's transport failure led to the check.
+CUnicodeString LostText(const CException& probeFailure, const KorvoNet::CKorvoNetException* callFailure)
+{
+    return callFailure ? callFailure->GetText() : probeFailure.GetText();
+}
+
+} // namespace
+
 bool MonitorServerData::CheckConnection(CUnicodeString& errorText, const CException* failure) const
 {
     if (address.isEmpty())
@@ -128,11 +139,11 @@ bool MonitorServerData::CheckConnection(CUnicodeString& errorText, const CExcept
             throw;
         } catch (const KorvoNet::CKorvoNetException& e) {
             if (e.GetCause() != KorvoNet::CKorvoNetException::NC_Refused || KorvoNet::SteadyNowMs() >= comeBackByMs) {
-                errorText = e.GetText();
+                errorText = LostText(e, netFailure);
                 return false;
             }
         } catch (const CException& e) {
-            errorText = e.GetText();
+            errorText = LostText(e, netFailure);
             return false;
         }
         // Not before the next try of a fresh connection would make sense.

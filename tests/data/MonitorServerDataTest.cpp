@@ -203,6 +203,33 @@ TEST_F(MonitorServerDataTest, OnlyTheCallThatSawTheServerSilentSkipsTheProbe)
     ExpectEmpty(record);
 }
 
+// The box and the status bar name what ended the failed call: a call ended by
+// the keepalive or its deadline is not explained by what a later probe met.
+TEST_F(MonitorServerDataTest, AFailedCheckNamesTheCauseThatEndedTheCall)
+{
+    DaemonProcess server(DaemonProcess::DR_Server);
+    ASSERT_TRUE(server.Start()) << server.GetError().toStdString();
+    MonitorServerData record;
+    ASSERT_TRUE(record.Connect(server.GetAddress()));
+    server.Kill(); // the probe meets a refused connection
+    using Net = KorvoNet::CKorvoNetException;
+    const Net failures[] = {
+        Net(QStringLiteral("The tasks manager: the connection stopped answering its keepalive pings."),
+            Net::NC_Keepalive),
+        Net(QStringLiteral("The tasks manager: no answer within 10 seconds."), Net::NC_Deadline)};
+    for (const Net& failure : failures) {
+        SCOPED_TRACE(failure.GetText().toStdString());
+        QString error;
+        EXPECT_FALSE(record.CheckConnection(error, &failure));
+        EXPECT_EQ(error.toStdString(), failure.GetText().toStdString());
+    }
+    // Without a call's failure the probe's own cause.
+    QString error;
+    EXPECT_FALSE(record.CheckConnection(error));
+    EXPECT_TRUE(error.contains(QLatin1String("connection refused"))) << error.toStdString();
+    record.Disconnect();
+}
+
 // A server killed and started again on the same port between two calls: the
 // reads and the check reach the process that is there now.
 TEST_F(MonitorServerDataTest, ARestartedServerAnswersTheCheckAndTheReads)

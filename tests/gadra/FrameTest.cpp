@@ -176,6 +176,27 @@ TEST_F(FrameTest, StatusBarShowsTheDefaultTextWhenEmpty)
     EXPECT_EQ(statusBar.GetShownText(0), QStringLiteral("Ready"));
 }
 
+// A failure text longer than the screen is wide (a lost server's) is cut in
+// the bar: the frame keeps its size and place.
+TEST_F(FrameTest, ALongStatusTextLeavesTheFrameAsItWas)
+{
+    CStatusBar statusBar;
+    ASSERT_TRUE(statusBar.Create(frame));
+    frame.DockStatusBar(statusBar, DOCK_BOTTOM, 16);
+    statusBar.AddTextPane();
+    statusBar.SetPaneText(0, QStringLiteral("Connected"));
+    ShowAndActivate();
+    const QRect before = frame.GetWidget()->geometry();
+    const QString text =
+        QStringLiteral("Refresh failed: ") + QString(QStringLiteral("no answer <b>x</b> ")).repeated(400);
+    statusBar.SetPaneText(0, text);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(frame.GetWidget()->geometry(), before);
+    EXPECT_LT(frame.GetWidget()->minimumSizeHint().width(), before.width());
+    EXPECT_EQ(statusBar.GetShownText(0), text) << "the whole text, for screen readers";
+}
+
 TEST_F(FrameTest, TabGoesToTheFramesPreTranslateMessage)
 {
     ShowAndActivate();

@@ -5,9 +5,34 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QPainter>
 #include <QStatusBar>
+#include <QStyle>
 
 namespace Gadra {
+
+namespace {
+
+// A pane's text is cut with an ellipsis where the bar is too narrow: a label's
+// minimum width is its whole text, and a long error text would otherwise widen
+// the frame (up to the screen) to fit it.
+class CPaneLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
+        style()->drawItemText(&painter, room, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                              isEnabled(), shown, foregroundRole());
+    }
+};
+
+} // namespace
 
 bool CStatusBar::Create(CFrameWindow& frame, uint32)
 {
@@ -27,7 +52,8 @@ int CStatusBar::AddTextPane(const CUnicodeString& text)
 {
     QStatusBar* bar = GetStatusBar();
     KORVO_CHECK(bar, "CStatusBar");
-    auto* label = new QLabel(bar);
+    auto* label = new CPaneLabel(bar);
+    label->setTextFormat(Qt::PlainText);
     label->setContentsMargins(4, 0, 4, 0);
     bar->addWidget(label, panes.isEmpty() ? 1 : 0);
     panes.append(label);
