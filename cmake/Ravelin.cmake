@@ -22,10 +22,12 @@ function(ravelin_add_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${RAVELIN_OUTPUT_DIR}
     # The executable's name as label: ctest -L RemotingTests runs its cases.
-    # Tests never see the user's own settings: each executable gets a
-    # settings home of its own below the build folder.
+    # One variable only: the discovery splits a list value into further
+    # property names, so a second variable here would be lost. The settings
+    # stores come from the test main instead (a folder of each run's own,
+    # tests/support/TestMain.h), so tests never see the user's settings.
     PROPERTIES LABELS ${name}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/config;XDG_CONFIG_DIRS=${CMAKE_BINARY_DIR}/test-home/${name}/etc"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE ${discovery})
 endfunction()

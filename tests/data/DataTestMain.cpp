@@ -7,6 +7,7 @@
 #include "TestMain.h"
 
 const TTestMainSetup TestMainSetup = {
+    .privateSettings = true,
     .resourceModules = {QStringLiteral("Saxtrel")},
     .remotingModule = true,
 };

@@ -368,6 +368,7 @@ TEST(MessageCatalogue, EveryIdentifierInTheSourcesHasAGermanText)
 }
 
 const TTestMainSetup TestMainSetup = {
+    .privateSettings = true,
     .resourceModules = {QStringLiteral("Saxtrel")},
     .resourcesRequired = true,
 };

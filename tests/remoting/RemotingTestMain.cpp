@@ -3,4 +3,6 @@
 
 #include "TestMain.h"
 
-const TTestMainSetup TestMainSetup = {};
+const TTestMainSetup TestMainSetup = {
+    .privateSettings = true,
+};

@@ -8,6 +8,7 @@
 
 const TTestMainSetup TestMainSetup = {
     .prepare = [] { std::signal(SIGPIPE, SIG_IGN); },
+    .privateSettings = true,
     .start =
         [] {
             Daemon::DaemonLog::SetLevel(qEnvironmentVariableIsSet("DOCUVANED_TEST_LOG") ? Daemon::LL_Debug

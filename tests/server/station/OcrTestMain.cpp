@@ -15,6 +15,7 @@ const TTestMainSetup TestMainSetup = {
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
                 qputenv("QT_QPA_PLATFORM", "offscreen");
         },
+    .privateSettings = true,
     .application = [](int& argc, char** argv) -> std::unique_ptr<QCoreApplication> {
         return std::make_unique<QGuiApplication>(argc, argv);
     },
