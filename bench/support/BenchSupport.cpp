@@ -117,7 +117,8 @@ bool WaitForCounts(MonitorTasksUpdater& updater, int finished, int running, QStr
 bool FilledServer::Start(int count, benchmark::State& state, TTaskMix mix)
 {
     QString error;
-    const bool filled = mix == TM_Realistic ? FillRealistic(count, error) : daemon.Start() && FillWithTasks(daemon, count, error);
+    const bool filled =
+        mix == TM_Realistic ? FillRealistic(count, error) : daemon.Start() && FillWithTasks(daemon, count, error);
     if (filled)
         return true;
     state.SkipWithError((daemon.GetError() + station.GetError() + error).toStdString().c_str());
@@ -145,12 +146,13 @@ bool FilledServer::FillRealistic(int count, QString& error)
     const QStringList quick{QStringLiteral("--pages"), QStringLiteral("3"), QStringLiteral("--page-millis"),
                             QStringLiteral("0")};
     auto submit = [&](int n, const QStringList& arguments) {
-        return n <= 0 || RunWorkload(server + QStringList{QStringLiteral("--count"), QString::number(n)} + arguments, error);
+        return n <= 0 ||
+               RunWorkload(server + QStringList{QStringLiteral("--count"), QString::number(n)} + arguments, error);
     };
     MonitorTasksUpdater updater(ConnectTasksClient());
-    if (!submit(failed, quick + QStringList{QStringLiteral("--name"), QStringLiteral("Failed"),
-                                            QStringLiteral("--error-rate"), QStringLiteral("34"),
-                                            QStringLiteral("--outcome"), QStringLiteral("fail")}) ||
+    if (!submit(failed,
+                quick + QStringList{QStringLiteral("--name"), QStringLiteral("Failed"), QStringLiteral("--error-rate"),
+                                    QStringLiteral("34"), QStringLiteral("--outcome"), QStringLiteral("fail")}) ||
         !submit(warned, quick + QStringList{QStringLiteral("--name"), QStringLiteral("Checked"),
                                             QStringLiteral("--warning-rate"), QStringLiteral("34"),
                                             QStringLiteral("--outcome"), QStringLiteral("warnings"),

@@ -27,8 +27,8 @@
 
 #include <QDialog>
 #include <QDir>
-#include <QLineEdit>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTextStream>
 #include <QThread>

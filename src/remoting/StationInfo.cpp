@@ -9,8 +9,8 @@ namespace Remoting {
 StationInfo::StationInfo(const docuvane::remoting::v1::StationInfo& message)
     : id(KObj::CGuid::FromBytes(message.id().data(), message.id().size())), status(message.status()),
       statusDetails(QString::fromStdString(message.status_details())),
-      reportedName(QString::fromStdString(message.reported_name()).trimmed()), allowedExecutors(message.allowed_executors()),
-      settings(std::make_shared<StationSettings>(message.settings()))
+      reportedName(QString::fromStdString(message.reported_name()).trimmed()),
+      allowedExecutors(message.allowed_executors()), settings(std::make_shared<StationSettings>(message.settings()))
 {
 }
 

@@ -485,8 +485,8 @@ TEST_F(TaskDataTest, TimeTextsAreThoseOfTheTimeWhateverWasShownBefore)
     const KObj::int64 second = 10000000;
     // Minutes and days apart show in every locale's short format.
     const KObj::int64 base = 133000000000000000;
-    const KObj::int64 times[] = {base,           base + second / 2, base + second - 1, base + 61 * second,
-                                 base - 1,       base + 86400 * second, base + 61 * second + 1};
+    const KObj::int64 times[] = {base,     base + second / 2,     base + second - 1,     base + 61 * second,
+                                 base - 1, base + 86400 * second, base + 61 * second + 1};
     const QLocale before;
     for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German)}) {
         QLocale::setDefault(locale);

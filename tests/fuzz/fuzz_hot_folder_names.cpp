@@ -2,8 +2,8 @@
 // returned or finished entry gets beside the ones there already. A free name
 // stays in its folder and names nothing that exists.
 
-#include "FuzzInput.h"
 #include "ClaimLayout.h"
+#include "FuzzInput.h"
 
 #include <QDir>
 #include <QFile>

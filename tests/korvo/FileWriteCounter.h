@@ -19,8 +19,7 @@ public:
     {
         fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (fd >= 0)
-            watch = inotify_add_watch(fd, QFileInfo(path).absolutePath().toUtf8().constData(),
-                                      IN_CREATE | IN_MOVED_TO);
+            watch = inotify_add_watch(fd, QFileInfo(path).absolutePath().toUtf8().constData(), IN_CREATE | IN_MOVED_TO);
     }
     ~FileWriteCounter()
     {

@@ -218,7 +218,7 @@ TEST_F(RemotingValue, TextsManyTasksShareStayEachTasksOwn)
         const char* domain;
         const char* station;
     } cases[] = {
-        {"anna", "OFFICE", "scan-01"}, {"anna", "", "scan-01"}, {"bob", "OFFICE", ""},
+        {"anna", "OFFICE", "scan-01"}, {"anna", "", "scan-01"},       {"bob", "OFFICE", ""},
         {"OFFICE", "anna", "scan-02"}, {"anna", "OFFICE", "scan-02"},
     };
     char id = '\x31';

@@ -328,7 +328,11 @@ TEST(ListModel, HiddenRowsStayOutOfTheViewThroughEveryKindOfChange)
                  model.AppendRows(CListModel::PrepareRows({{{{"end1"}}, 3}, {{{"end2"}}, 4}}, model.GetColumnCount()));
              },
              18},
-            {"delete the prepared rows", [&] { model.DeleteRows({rowOf("end1"), rowOf("end2")}); }, 16},
+            {"delete the prepared rows",
+             [&] {
+                 model.DeleteRows({rowOf("end1"), rowOf("end2")});
+             },
+             16},
             {"delete a hidden row", [&] { model.DeleteRow(rowOf("r01")); }, 16},
             {"delete a shown row", [&] { model.DeleteRow(rowOf("r03")); }, 15},
             {"delete a run of hidden rows",
@@ -467,11 +471,11 @@ TEST(ListModel, PreparedRowsJoinAsGiven)
         model.SetSelectionMark(before.isEmpty() ? -1 : 1);
         // One row with images in two cells, one with a single image and a
         // missing cell, one with more cells than there are columns.
-        CListModel::CPreparedRows prepared = CListModel::PrepareRows(
-            {{{{"p0", 1}, {"q0", -1}, {"r0", 2}}, 7},
-             {{{"p1", -1}, {"q1", 3}}, 8},
-             {{{"p2", -1}, {"q2", -1}, {"r2", -1}, {"extra", 4}}, 9}},
-            model.GetColumnCount());
+        CListModel::CPreparedRows prepared =
+            CListModel::PrepareRows({{{{"p0", 1}, {"q0", -1}, {"r0", 2}}, 7},
+                                     {{{"p1", -1}, {"q1", 3}}, 8},
+                                     {{{"p2", -1}, {"q2", -1}, {"r2", -1}, {"extra", 4}}, 9}},
+                                    model.GetColumnCount());
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         EXPECT_EQ(model.AppendRows(std::move(prepared)), before.size());
         ASSERT_EQ(inserted.count(), 1);

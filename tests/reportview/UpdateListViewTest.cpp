@@ -213,8 +213,7 @@ TEST_F(UpdateListViewTest, CustomizeFromTheColumnsMenuThenCancelLeavesRowsAndCol
 TEST_F(UpdateListViewTest, CustomizeWithOkReloadsTheRows)
 {
     auto view = MakeView(3, true);
-    Gadra::CModalScript ok(
-        [](QWidget* modal) { Gadra::CWnd::FromWidget(modal)->ExecuteCommand(Gadra::IDC_OK); });
+    Gadra::CModalScript ok([](QWidget* modal) { Gadra::CWnd::FromWidget(modal)->ExecuteCommand(Gadra::IDC_OK); });
     EXPECT_TRUE(view->ExecuteCommand(ID_ZOL_CUSTOMIZE_COLUMNS));
     EXPECT_TRUE(ok.HasRun()) << "the customize dialog came up";
     EXPECT_EQ(view->reloads, 2);

@@ -58,10 +58,7 @@ protected:
         Gadra::CTrayIcon::SetTrayAvailableForTesting(-1); // the platform decides here
     }
     // Processes events until done holds; false after the time.
-    static bool Wait(const std::function<bool()>& done, int ms = 10000)
-    {
-        return WaitFor(done, ms);
-    }
+    static bool Wait(const std::function<bool()>& done, int ms = 10000) { return WaitFor(done, ms); }
 };
 
 TEST_F(TrayHostTest, TheIconAppearsAndChangesInATrayHost)

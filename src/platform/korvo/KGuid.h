@@ -21,9 +21,15 @@ struct KORVO_EXPORT CGuid {
     CUnicodeString ToHex() const; // 32 lower-case hex digits, for logs
     QByteArray ToByteArray() const;
 
-    friend bool operator==(const CGuid& a, const CGuid& b) { return std::memcmp(a.bytes.data(), b.bytes.data(), 16) == 0; }
+    friend bool operator==(const CGuid& a, const CGuid& b)
+    {
+        return std::memcmp(a.bytes.data(), b.bytes.data(), 16) == 0;
+    }
     friend bool operator!=(const CGuid& a, const CGuid& b) { return !(a == b); }
-    friend bool operator<(const CGuid& a, const CGuid& b) { return std::memcmp(a.bytes.data(), b.bytes.data(), 16) < 0; }
+    friend bool operator<(const CGuid& a, const CGuid& b)
+    {
+        return std::memcmp(a.bytes.data(), b.bytes.data(), 16) < 0;
+    }
 };
 
 KORVO_EXPORT uint32 HashMemoryBlock(const void* data, std::size_t size);

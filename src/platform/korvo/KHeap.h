@@ -7,8 +7,8 @@
 // then a console with tens of thousands of tasks holds megabytes it does not
 // use.
 
-#include "KorvoExport.h"
 #include "KTypes.h"
+#include "KorvoExport.h"
 
 namespace KObj {
 

@@ -12,10 +12,7 @@ namespace KObj {
 class KORVO_EXPORT CMessage {
 public:
     explicit CMessage(const char* id);
-    template <class... P> CMessage(const char* id, const P&... params) : CMessage(id)
-    {
-        (AddParam(params), ...);
-    }
+    template <class... P> CMessage(const char* id, const P&... params) : CMessage(id) { (AddParam(params), ...); }
 
     CMessage& AddParam(const CUnicodeString& param);
     CMessage& AddParam(int param);

@@ -6,8 +6,8 @@
 #include "ServerTestSupport.h"
 
 #include "CancelToken.h"
-#include "DocumentJob.h"
 #include "ClaimLayout.h"
+#include "DocumentJob.h"
 
 #include <QDir>
 #include <QFile>

@@ -66,8 +66,8 @@ TEST_P(ReturningTaskTest, ItsIdNamesTheLatestRun)
     const SyntheticJob::Sink forward{[](int, int, int) {}, [](pb::LogKind, const QString&) {}};
     const auto noAbort = [] { return false; };
 
-    const pb::TaskStatus first = tasks.RunExternal(
-        task, work, forward, noAbort, [&test](CancelToken&, const SyntheticJob::Sink& sink) {
+    const pb::TaskStatus first =
+        tasks.RunExternal(task, work, forward, noAbort, [&test](CancelToken&, const SyntheticJob::Sink& sink) {
             sink.progress(100, 2, 0);
             sink.log(pb::LOG_KIND_WARNING, QStringLiteral("first run done"));
             return test.first;
@@ -121,15 +121,14 @@ TEST_P(ReturningTaskTest, ItsIdNamesTheLatestRun)
     EXPECT_EQ(log.back(), "second run done");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, ReturningTaskTest,
-    ::testing::Values(
-        // The earlier stream broke when the server went down: the work was
-        // cancelled, the run sent after the server's restart succeeds.
-        ReturnCase{"CancelledThenSucceeded", pb::TASK_STATUS_CANCELED, pb::TASK_STATUS_SUCCEEDED},
-        // The earlier run's result never reached its server; this run fails.
-        ReturnCase{"SucceededThenFailed", pb::TASK_STATUS_SUCCEEDED, pb::TASK_STATUS_FAILED},
-        ReturnCase{"FailedThenCancelled", pb::TASK_STATUS_FAILED, pb::TASK_STATUS_CANCELED}),
-    [](const ::testing::TestParamInfo<ReturnCase>& test) { return std::string(test.param.what); });
+INSTANTIATE_TEST_SUITE_P(Runs, ReturningTaskTest,
+                         ::testing::Values(
+                             // The earlier stream broke when the server went down: the work was
+                             // cancelled, the run sent after the server's restart succeeds.
+                             ReturnCase{"CancelledThenSucceeded", pb::TASK_STATUS_CANCELED, pb::TASK_STATUS_SUCCEEDED},
+                             // The earlier run's result never reached its server; this run fails.
+                             ReturnCase{"SucceededThenFailed", pb::TASK_STATUS_SUCCEEDED, pb::TASK_STATUS_FAILED},
+                             ReturnCase{"FailedThenCancelled", pb::TASK_STATUS_FAILED, pb::TASK_STATUS_CANCELED}),
+                         [](const ::testing::TestParamInfo<ReturnCase>& test) { return std::string(test.param.what); });
 
 } // namespace
