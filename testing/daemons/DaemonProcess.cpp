@@ -10,8 +10,12 @@
 
 #include <grpcpp/create_channel.h>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace pb = docuvane::remoting::v1;
 
@@ -31,10 +35,12 @@ DaemonProcess::DaemonProcess(TRole daemonRole, QStringList args) : role(daemonRo
 DaemonProcess::~DaemonProcess()
 {
     Kill();
+    ReleasePort();
 }
 
 bool DaemonProcess::Start()
 {
+    ReleasePort();
     QStringList args;
     switch (role) {
     case DR_Server:
@@ -147,6 +153,36 @@ void DaemonProcess::Kill()
         return;
     ::kill(static_cast<pid_t>(process->processId()), SIGKILL);
     process->waitForFinished(5000);
+}
+
+void DaemonProcess::KillKeepingThePort()
+{
+    Kill();
+    if (role == DR_UserService || port == 0)
+        return;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    // Reuse, as the daemon's own listener does: its accepted connections may
+    // still be in TIME_WAIT on the port.
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(static_cast<uint16_t>(port));
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0 || ::listen(fd, 16) != 0) {
+        ::close(fd);
+        return;
+    }
+    portHolder = fd;
+}
+
+void DaemonProcess::ReleasePort()
+{
+    if (portHolder >= 0)
+        ::close(portHolder);
+    portHolder = -1;
 }
 
 bool DaemonProcess::IsRunning() const

@@ -43,6 +43,10 @@ public:
     void Stop();
     void Terminate();
     void Kill();
+    // SIGKILL, then the port held by a listener that never answers, until the
+    // next Start: a daemon that stays away, whose port no other test's daemon
+    // can take in the meantime (a daemon there would answer for it).
+    void KillKeepingThePort();
     bool IsRunning() const;
     // The daemon's process id (0 when not running), for signals such as SIGSTOP.
     qint64 GetPid() const { return process ? process->processId() : 0; }
@@ -56,6 +60,7 @@ public:
 
 private:
     bool WaitUntilAnswering(int timeoutMs);
+    void ReleasePort();
 
     TRole role;
     QStringList extraArgs;
@@ -66,6 +71,7 @@ private:
     std::string probeCertificateName;
     QString address;
     int port = 0;
+    int portHolder = -1;
     QString error;
 };
 

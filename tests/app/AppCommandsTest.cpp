@@ -220,7 +220,7 @@ TEST_F(AppFixture, ALostConnectionClosesAnOpenMenuForItsBox)
     ASSERT_NE(menu, nullptr);
     menu->popup(QPoint(0, 0));
     ASSERT_TRUE(menu->isVisible());
-    server->Kill();
+    server->KillKeepingThePort();
     // The frame's refresh tick, as the timer runs it while the menu is open.
     Gadra::GadraGuard(&Frame(), Gadra::WM_TIMER, [this] { Frame().OnTimer(REFRESH_TIMER_ID); });
     app->RunIdle();
