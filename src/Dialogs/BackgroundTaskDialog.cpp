@@ -336,15 +336,7 @@ void CBackgroundTaskDialog::UpdateTasks()
             if (changes & TCH_Balloon)
                 work.balloons.push_back({record.sequence, record.GetBalloonText()});
         });
-        for (const CGuid& id : std::as_const(records.changedIds))
-            if (const TaskData* record = records.tasks.Get(id); record && (record->changes & TCH_Changed))
-                work.changed.push_back(TTaskChangingCells::Of(*record, columnTags));
-        // Rows in the service's list order, as it reports them.
-        const CArray<CGuid>& added = records.addedIds;
-        work.newRows = Gadra::CListModel::CPreparedRows(layout.columnCount);
-        work.newRows.reserve(size_t(added.size()));
-        for (qsizetype i = added.size() - 1; i >= 0; --i)
-            AddTaskRow(work.newRows, records.GetTask(added.at(i)), layout);
+        TaskRowChanges(records, columnTags, layout, work.changed, work.newRows);
     });
 
     const uint32 status = records.GetStatusChanges();
@@ -762,13 +754,7 @@ void CBackgroundTaskDialog::AddEveryRecordRow()
 {
     // Newest first, as a refresh adds the tasks of one list.
     const TTaskRowLayout layout = TTaskRowLayout::Of(taskList, columnTags);
-    Gadra::CListModel::CPreparedRows rows(layout.columnCount);
-    rows.reserve(size_t(records.tasks.size()));
-    for (qsizetype sequence = records.taskIds.size() - 1; sequence >= 0; --sequence) {
-        const TaskData* record = FindRecord(records.taskIds.at(sequence));
-        if (record && record->sequence == sequence)
-            AddTaskRow(rows, *record, layout);
-    }
+    Gadra::CListModel::CPreparedRows rows = EveryTaskRow(records, layout);
     taskList.AppendItems(std::move(rows));
 }
 

@@ -198,15 +198,7 @@ CBackgroundTasksView::TRefreshRows CBackgroundTasksView::RefreshAndMakeRows(bool
             made.newRows = EveryTaskRow(updater, layout);
             return;
         }
-        made.changed.reserve(size_t(updater.changedIds.size()));
-        for (const CGuid& id : std::as_const(updater.changedIds))
-            if (const TaskData* record = updater.tasks.Get(id); record && (record->changes & TCH_Changed))
-                made.changed.push_back(TTaskChangingCells::Of(*record, columnTags));
-        const CArray<CGuid>& added = updater.addedIds;
-        made.newRows = Gadra::CListModel::CPreparedRows(layout.columnCount);
-        made.newRows.reserve(size_t(added.size()));
-        for (qsizetype i = added.size() - 1; i >= 0; --i)
-            AddTaskRow(made.newRows, updater.GetTask(added.at(i)), layout);
+        TaskRowChanges(updater, columnTags, layout, made.changed, made.newRows);
     });
     return made;
 }
@@ -226,22 +218,6 @@ void CBackgroundTasksView::Reload()
     if (!tasksUpdater)
         return;
     ShowEveryTaskRow(RefreshAndMakeRows(true).newRows);
-}
-
-Gadra::CListModel::CPreparedRows CBackgroundTasksView::EveryTaskRow(const MonitorTasksUpdater& updater,
-                                                                    const TTaskRowLayout& layout)
-{
-    // In arrival order, newest first, as refreshes add them: a hash map's
-    // own order would shuffle the rows on every reload.
-    const CArray<CGuid>& ids = updater.taskIds;
-    Gadra::CListModel::CPreparedRows newRows(layout.columnCount);
-    newRows.reserve(size_t(updater.tasks.size()));
-    for (qsizetype i = ids.size() - 1; i >= 0; --i) {
-        const TaskData* record = updater.tasks.Get(ids.at(i));
-        if (record && record->sequence == i)
-            AddTaskRow(newRows, *record, layout);
-    }
-    return newRows;
 }
 
 void CBackgroundTasksView::ShowEveryTaskRow(Gadra::CListModel::CPreparedRows newRows)

@@ -90,10 +90,6 @@ private:
     };
 
     KObj::CArray<KObj::int32> CollectSelectedSequences() const;
-    // A row for every record, in arrival order, newest first; reads the
-    // records alone (made on any thread).
-    static Gadra::CListModel::CPreparedRows EveryTaskRow(const MonitorTasksUpdater& updater,
-                                                         const TTaskRowLayout& layout);
     // The refresh and, in the same work, what it leaves for the rows.
     TRefreshRows RefreshAndMakeRows(bool reset);
     void SortAgain();

@@ -1,5 +1,7 @@
 #include "TaskRowCells.h"
 
+#include "TaskList.h"
+
 #include "ReportView.h"
 
 using namespace KObj;
@@ -77,4 +79,32 @@ void AddTaskRow(Gadra::CListModel::CPreparedRows& rows, const TaskData& record, 
     for (size_t cell = 0; cell < TC_Count; ++cell)
         if (const int column = layout.columnOf[cell]; column >= 0)
             rows.SetCell(column, CellText(record, TTaskCell(cell)), cell == TC_Name ? record.imageIndex : -1);
+}
+
+Gadra::CListModel::CPreparedRows EveryTaskRow(const TaskList& records, const TTaskRowLayout& layout)
+{
+    const KObj::CArray<KObj::CGuid>& ids = records.taskIds;
+    Gadra::CListModel::CPreparedRows rows(layout.columnCount);
+    rows.reserve(size_t(records.tasks.size()));
+    for (qsizetype sequence = ids.size() - 1; sequence >= 0; --sequence) {
+        const TaskData* record = records.tasks.Get(ids.at(sequence));
+        if (record && record->sequence == sequence)
+            AddTaskRow(rows, *record, layout);
+    }
+    return rows;
+}
+
+void TaskRowChanges(const TaskList& records, const TTaskColumnTags& tags, const TTaskRowLayout& layout,
+                    std::vector<TTaskChangingCells>& changed, Gadra::CListModel::CPreparedRows& newRows)
+{
+    changed.reserve(size_t(records.changedIds.size()));
+    for (const KObj::CGuid& id : std::as_const(records.changedIds))
+        if (const TaskData* record = records.tasks.Get(id); record && (record->changes & TCH_Changed))
+            changed.push_back(TTaskChangingCells::Of(*record, tags));
+    const KObj::CArray<KObj::CGuid>& added = records.addedIds;
+    newRows = Gadra::CListModel::CPreparedRows(layout.columnCount);
+    newRows.reserve(size_t(added.size()));
+    for (qsizetype i = added.size() - 1; i >= 0; --i)
+        if (const TaskData* record = records.tasks.Get(added.at(i)))
+            AddTaskRow(newRows, *record, layout);
 }

@@ -8,8 +8,10 @@
 #include "TaskData.h"
 
 #include <array>
+#include <vector>
 
 class CReportView;
+class TaskList;
 
 // The texts of a task's row.
 enum TTaskCell : int {
@@ -53,3 +55,13 @@ struct TTaskChangingCells {
 
 // Appends the record's row, with the record's sequence number as item data.
 void AddTaskRow(Gadra::CListModel::CPreparedRows& rows, const TaskData& record, const TTaskRowLayout& layout);
+
+// Every record's row in arrival order, newest first, as refreshes add them (a
+// hash map's own order would shuffle the rows on every reload).
+Gadra::CListModel::CPreparedRows EveryTaskRow(const TaskList& records, const TTaskRowLayout& layout);
+
+// What the records' last refresh changes in a list: the cells of the changed
+// records, in the order of changedIds, and the rows of the added ones, in
+// the service's list order.
+void TaskRowChanges(const TaskList& records, const TTaskColumnTags& tags, const TTaskRowLayout& layout,
+                    std::vector<TTaskChangingCells>& changed, Gadra::CListModel::CPreparedRows& newRows);
