@@ -10,7 +10,7 @@
 // precedes the connection-lost procedure has its answer. The hung server
 // once more with the console's own application and frame: its refresh tick,
 // and how long until the connection-lost procedure has removed the server and
-// told the user.
+// told the user, also while the user opens a menu every 0.3 s.
 
 #include "AppSettings.h"
 #include "BenchGuiMain.h"
@@ -33,6 +33,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -220,8 +224,12 @@ void BM_HungServerStall(benchmark::State& state)
 }
 BENCHMARK(BM_HungServerStall)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// range(0) 1: the user opens a menu every 0.3 s through the hang, as one
+// who wonders why nothing happens would; the procedure must not wait for
+// the menus.
 void BM_HungServerFrameStall(benchmark::State& state)
 {
+    const bool menus = state.range(0) != 0;
     benchsupport::FilledServer server;
     if (!server.Start(1000, state))
         return;
@@ -238,18 +246,44 @@ void BM_HungServerFrameStall(benchmark::State& state)
             state.SkipWithError("no connection");
             break;
         }
+        // The frame may make its menus anew on the way.
+        QPointer<QMenu> menu = frame.GetMainWindow()->menuBar()->actions().value(0)->menu();
+        if (!menu) {
+            state.SkipWithError("the frame has no menu");
+            break;
+        }
+        int menusOpened = 0;
+        QTimer opener;
+        opener.setInterval(300);
+        QObject::connect(&opener, &QTimer::timeout, [&] {
+            if (!menu)
+                menu = frame.GetMainWindow()->menuBar()->actions().value(0)->menu();
+            if (!menu)
+                return;
+            // Closed and opened again, as when the user moves along the bar.
+            menu->hide();
+            menu->popup(QPoint(0, 0));
+            ++menusOpened;
+        });
         StopAndWaitUntilStopped(server.daemon.GetPid());
         double lostAfter = -1;
         StallProbe probe;
         const double longest = probe.Run({[&] {
             QElapsedTimer tick;
             tick.start();
+            if (menus)
+                opener.start();
             // The frame's refresh tick as its timer runs it: the failure goes
             // to the application's handler, which runs the connection-lost
-            // procedure.
+            // procedure, at once or once nothing over the frame holds it.
             Gadra::GadraGuard(&frame, Gadra::WM_TIMER, [&] { frame.OnTimer(REFRESH_TIMER_ID); });
+            while (tick.elapsed() < 60000 && !(app.GetServerCount() == 0 && prompts.GetCount() == 1)) {
+                app.RunIdle();
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
             if (app.GetServerCount() == 0 && prompts.GetCount() == 1)
                 lostAfter = double(tick.nsecsElapsed()) / 1e6;
+            opener.stop();
         }});
         ::kill(pid_t(server.daemon.GetPid()), SIGCONT);
         if (lostAfter < 0)
@@ -258,11 +292,20 @@ void BM_HungServerFrameStall(benchmark::State& state)
         state.counters["longestGap_ms"] = longest;
         state.counters["lostAfter_ms"] = lostAfter;
         state.counters["deadline_ms"] = CallDeadlineMs();
+        state.counters["menusOpened"] = menusOpened;
+        if (menu)
+            menu->hide();
         app.OnAppExit();
         AppSettings::RememberedServer().Set({});
     }
 }
-BENCHMARK(BM_HungServerFrameStall)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HungServerFrameStall)
+    ->ArgName("menus")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
