@@ -94,7 +94,7 @@ bool WaitForCounts(MonitorTasksUpdater& updater, int finished, int running, QStr
             const bool done = IsTaskFinished(record.status);
             finishedNow += done ? 1 : 0;
             runningNow += record.status == TS_Running ? 1 : 0;
-            if (done && (record.removalTick != 0 || record.stationName.isEmpty()))
+            if (done && (record.removalTick != 0 || record.StationName().isEmpty()))
                 kept = false;
         }
         if (finishedNow >= finished && runningNow >= running) {

@@ -104,18 +104,60 @@ TaskData::TaskData(const CPtr<IBackgroundTask>& task_, int32 sequence_) : task(t
     IBackgroundTask& t = Task();
     id = t.GetId();
     name = t.GetName();
-    projectPath = Shared(t.GetProjectPath());
-    batchName = Shared(t.GetBatchName());
+    const CUnicodeString projectPath = t.GetProjectPath();
+    const CUnicodeString batchName = t.GetBatchName();
     CPtr<IAccountInfo> account = t.GetCreator();
     if (!account)
         KORVO_INTERNAL_ERROR(Unit, QStringLiteral("task without creator"));
     const CUnicodeString domain = account->GetDomain();
-    creator = Shared(domain.isEmpty() ? account->GetUserName() : domain + QLatin1Char('\\') + account->GetUserName());
+    SetTexts(domain.isEmpty() ? account->GetUserName() : domain + QLatin1Char('\\') + account->GetUserName(),
+             projectPath, batchName, CUnicodeString());
 }
 
-// A console holds tens of thousands of records: one more word each is
-// noticed (a record and its shared count fill a 256-byte heap block).
-static_assert(sizeof(void*) != 8 || sizeof(TaskData) <= 232);
+// A console holds hundreds of thousands of records: one more word each is
+// noticed.
+static_assert(sizeof(void*) != 8 || sizeof(TaskData) <= 144);
+
+const TaskSharedTexts& TaskData::Texts() const
+{
+    static const TaskSharedTexts none;
+    return texts ? *texts : none;
+}
+
+void TaskData::SetTexts(const CUnicodeString& creator, const CUnicodeString& projectPath,
+                        const CUnicodeString& batchName, const CUnicodeString& stationName)
+{
+    if (creator.isEmpty() && projectPath.isEmpty() && batchName.isEmpty() && stationName.isEmpty()) {
+        texts.reset();
+        return;
+    }
+    struct TKey {
+        CUnicodeString creator, projectPath, batchName, stationName;
+        bool operator==(const TKey&) const = default;
+    };
+    struct THash {
+        size_t operator()(const TKey& k) const
+        {
+            return qHashMulti(0, k.creator, k.projectPath, k.batchName, k.stationName);
+        }
+    };
+    // Bounded, per thread; a block outlives the pool in the records that hold it.
+    thread_local std::unordered_map<TKey, QExplicitlySharedDataPointer<const TaskSharedTexts>, THash> pool;
+    TKey key{creator, projectPath, batchName, stationName};
+    if (const auto it = pool.find(key); it != pool.end()) {
+        texts = it->second;
+        return;
+    }
+    if (pool.size() >= 4096)
+        pool.clear();
+    auto* block = new TaskSharedTexts;
+    block->creator = Shared(creator);
+    block->projectPath = Shared(projectPath);
+    block->batchName = Shared(batchName);
+    block->stationName = Shared(stationName);
+    texts = QExplicitlySharedDataPointer<const TaskSharedTexts>(block);
+    pool.emplace(std::move(key), texts);
+}
 
 IBackgroundTask& TaskData::Task() const
 {
@@ -159,15 +201,15 @@ uint32 TaskData::Update(uint32 options)
             if (!state)
                 KORVO_INTERNAL_ERROR(Unit, QStringLiteral("task without state"));
             leftCount = state->GetLeftCount();
-            if (CUnicodeString station = state->GetStationName(); station != stationName)
-                stationName = Shared(station);
+            const CUnicodeString station = state->GetStationName();
+            const CUnicodeString batch = BatchName().isEmpty() ? t.GetBatchName() : BatchName();
+            if (station != StationName() || batch != BatchName())
+                SetTexts(Creator(), ProjectPath(), batch, station);
             startTime = state->GetStartTime();
             finishTime = state->GetFinishTime();
             hasErrors = state->HasErrors();
             hasWarnings = state->HasWarnings();
             hasInfo = state->HasInfo();
-            if (batchName.isEmpty())
-                batchName = Shared(t.GetBatchName());
 
             newStatus = state->GetStatus();
             if (newStatus != status) {

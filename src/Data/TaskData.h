@@ -9,6 +9,8 @@
 #include "MonitorSettings.h"
 #include "Quellar.h"
 
+#include <QSharedData>
+
 #include <cstdint>
 #include <memory>
 
@@ -65,6 +67,17 @@ private:
     std::unique_ptr<Entries> entries;
 };
 
+// The texts of a record that whole batches of tasks carry alike. Records
+// with the same four share one block: a console keeps hundreds of thousands
+// of records and only a handful of combinations.
+class TaskSharedTexts : public QSharedData {
+public:
+    KObj::CUnicodeString creator;
+    KObj::CUnicodeString projectPath;
+    KObj::CUnicodeString batchName;
+    KObj::CUnicodeString stationName;
+};
+
 class TaskData {
 public:
     // Entries per log page and per remote read.
@@ -101,15 +114,16 @@ public:
 
     static KObj::int32 ImageIndexFor(KObj::int32 status, bool hasErrors, bool hasWarnings);
 
+    const KObj::CUnicodeString& Creator() const { return Texts().creator; }
+    const KObj::CUnicodeString& ProjectPath() const { return Texts().projectPath; }
+    const KObj::CUnicodeString& BatchName() const { return Texts().batchName; }
+    const KObj::CUnicodeString& StationName() const { return Texts().stationName; }
+
     // Largest members first, so that the record packs without holes: a
     // console keeps tens of thousands of them.
     KObj::CPtr<Quellar::IBackgroundTask> task;
     KObj::CGuid id;
     KObj::CUnicodeString name;
-    KObj::CUnicodeString creator;
-    KObj::CUnicodeString projectPath;
-    KObj::CUnicodeString batchName;
-    KObj::CUnicodeString stationName;
     KObj::CTime startTime = KObj::ZeroTime;
     KObj::CTime finishTime = KObj::ZeroTime;
     // The task's state revision when it was last read (0: read it again).
@@ -135,4 +149,10 @@ public:
 
 private:
     Quellar::IBackgroundTask& Task() const;
+    const TaskSharedTexts& Texts() const;
+    void SetTexts(const KObj::CUnicodeString& creator, const KObj::CUnicodeString& projectPath,
+                  const KObj::CUnicodeString& batchName, const KObj::CUnicodeString& stationName);
+
+    // Null while all four are empty.
+    QExplicitlySharedDataPointer<const TaskSharedTexts> texts;
 };

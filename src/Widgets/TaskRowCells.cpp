@@ -29,13 +29,13 @@ CUnicodeString CellText(const TaskData& record, TTaskCell cell)
     case TC_Priority:
         return record.GetPriorityText();
     case TC_Station:
-        return record.stationName;
+        return record.StationName();
     case TC_Creator:
-        return record.creator;
+        return record.Creator();
     case TC_ProjectPath:
-        return record.projectPath;
+        return record.ProjectPath();
     case TC_BatchName:
-        return record.batchName;
+        return record.BatchName();
     case TC_Count:
         break;
     }

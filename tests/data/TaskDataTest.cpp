@@ -33,16 +33,16 @@ TEST_F(TaskDataTest, ConstructionReadsIdentityAndCreator)
     EXPECT_EQ(record.id, task->id);
     EXPECT_EQ(record.sequence, 7);
     EXPECT_EQ(record.name, task->name);
-    EXPECT_EQ(record.projectPath, task->projectPath);
-    EXPECT_EQ(record.batchName, QStringLiteral("B-17"));
-    EXPECT_EQ(record.creator, QStringLiteral("ACME\\anna"));
+    EXPECT_EQ(record.ProjectPath(), task->projectPath);
+    EXPECT_EQ(record.BatchName(), QStringLiteral("B-17"));
+    EXPECT_EQ(record.Creator(), QStringLiteral("ACME\\anna"));
     EXPECT_EQ(record.status, TS_Suspended);
     EXPECT_EQ(record.priority, TP_Normal);
     EXPECT_EQ(record.imageIndex, -1);
     EXPECT_EQ(record.detachCountdown, 5);
 
     task->domain.clear();
-    EXPECT_EQ(Make().creator, QStringLiteral("anna"));
+    EXPECT_EQ(Make().Creator(), QStringLiteral("anna"));
 }
 
 TEST_F(TaskDataTest, ChangeBitsFollowStatusPriorityDoneAndProgressOnly)
@@ -60,7 +60,7 @@ TEST_F(TaskDataTest, ChangeBitsFollowStatusPriorityDoneAndProgressOnly)
     task->state.errors = true;
     EXPECT_EQ(record.Update(0), 0u);
     EXPECT_EQ(record.leftCount, 9);
-    EXPECT_EQ(record.stationName, QStringLiteral("st-1"));
+    EXPECT_EQ(record.StationName(), QStringLiteral("st-1"));
     EXPECT_TRUE(record.hasErrors);
 
     struct Step {
@@ -92,9 +92,36 @@ TEST_F(TaskDataTest, BatchNameIsReadUntilKnown)
     EXPECT_EQ(task->batchNameReads, atConstruction + 1);
     task->batchName = QStringLiteral("B-2");
     EXPECT_EQ(record.Update(0), 0u) << "a batch name is no change of its own";
-    EXPECT_EQ(record.batchName, QStringLiteral("B-2"));
+    EXPECT_EQ(record.BatchName(), QStringLiteral("B-2"));
     record.Update(0);
     EXPECT_EQ(task->batchNameReads, atConstruction + 2);
+}
+
+TEST_F(TaskDataTest, RecordsOfOneBatchKeepTheirOwnStationAndBatch)
+{
+    // Records whose texts start alike share them until one of them changes.
+    auto other = std::make_shared<FakeTask>();
+    TaskData first = Make();
+    TaskData second(other, 8);
+    task->state.stationName = QStringLiteral("st-1");
+    other->state.stationName = QStringLiteral("st-2");
+    other->batchName = QStringLiteral("B-9");
+    first.Update(0);
+    second.Update(0);
+    for (const TaskData* record : {&first, &second}) {
+        EXPECT_EQ(record->Creator(), QStringLiteral("ACME\\anna"));
+        EXPECT_EQ(record->ProjectPath(), task->projectPath);
+    }
+    EXPECT_EQ(first.StationName(), QStringLiteral("st-1"));
+    EXPECT_EQ(second.StationName(), QStringLiteral("st-2"));
+    EXPECT_TRUE(first.BatchName().isEmpty());
+    EXPECT_EQ(second.BatchName(), QStringLiteral("B-9"));
+
+    task->state.stationName.clear();
+    first.Update(0);
+    EXPECT_TRUE(first.StationName().isEmpty());
+    EXPECT_EQ(first.Creator(), QStringLiteral("ACME\\anna")) << "a station that goes keeps the rest";
+    EXPECT_EQ(second.StationName(), QStringLiteral("st-2"));
 }
 
 TEST_F(TaskDataTest, ImageIndexByStatusAndLog)

@@ -64,7 +64,7 @@ TEST_F(TasksUpdaterTest, ArrivalNumbersAndOneRoundTripPerRefresh)
     EXPECT_EQ(updater->GetTask(c).sequence, 0);
     EXPECT_EQ(updater->GetTask(a).sequence, 2);
     EXPECT_EQ(updater->GetTask(a).name, QStringLiteral("A"));
-    EXPECT_EQ(updater->GetTask(a).creator, QStringLiteral("tester"));
+    EXPECT_EQ(updater->GetTask(a).Creator(), QStringLiteral("tester"));
     EXPECT_EQ(updater->GetTask(a).status, TS_Pending);
 
     for (int i = 0; i < 50; ++i)
@@ -170,7 +170,7 @@ TEST_F(TasksUpdaterTest, ATaskRunsOnAStationToTheEnd)
     const CGuid a = SubmitTask(server.GetAddress(), QStringLiteral("Scan"), 5, 40);
     ASSERT_TRUE(WaitForStatus(a, TS_Succeeded, 20000));
     TaskData& record = updater->GetTask(a);
-    EXPECT_FALSE(record.stationName.isEmpty());
+    EXPECT_FALSE(record.StationName().isEmpty());
     EXPECT_FALSE(record.GetStartTimeText().isEmpty());
     EXPECT_FALSE(record.GetFinishTimeText().isEmpty());
     EXPECT_EQ(record.imageIndex, record.hasErrors ? 4 : record.hasWarnings ? 3 : 2);

@@ -105,7 +105,7 @@ TEST_F(TasksViewTest, ARefreshWithoutChangesTouchesNoRowAndDoesNotSortAgain)
     EXPECT_EQ(recorder.inserted, 1);
     EXPECT_EQ(recorder.layouts, 1) << "sorted again after the arrival";
     EXPECT_EQ(Names(), (CArray<QString>{"0", "a", "b"}));
-    EXPECT_EQ(view.GetCellText(0, V::COL_CREATOR), Record(c).creator);
+    EXPECT_EQ(view.GetCellText(0, V::COL_CREATOR), Record(c).Creator());
     EXPECT_EQ(view.GetCellText(0, V::COL_PROJECT_PATH), QStringLiteral("/projects/test"));
     EXPECT_EQ(view.GetCellText(0, V::COL_STATUS), KObj::CMessage("MSG_ZOL_STATUS_PENDING").GetText());
     EXPECT_EQ(view.GetCellImage(0, V::COL_NAME), 0);
