@@ -1,11 +1,12 @@
 // The task record against hand-made remote tasks: change bits, images,
 // balloons, the removal delay across the tick wrap, detaching and the log
-// cache.
+// cache; the record map that keeps them.
 
 #include "TaskData.h"
 #include "DataFakes.h"
 #include "DataTestSupport.h"
 #include "KMessage.h"
+#include "TaskRecordMap.h"
 
 #include <QLocale>
 
@@ -566,3 +567,43 @@ TEST_F(TaskDataTest, CellTexts)
 }
 
 } // namespace
+
+// The record map keeps records in blocks: a record shared by a window
+// outlives its removal and the map itself, and no later record takes its
+// place; records stay where they are however many follow.
+TEST(TaskRecordMapTest, ASharedRecordOutlivesItsRemovalAndTheMap)
+{
+    auto map = std::make_unique<TaskRecordMap>();
+    auto task = std::make_shared<FakeTask>();
+    task->name = QStringLiteral("shown");
+    TaskData& first = map->insert(task->id, TaskData(task, 0));
+    first.logCache.append({std::make_shared<FakeLogEntry>(41)});
+    std::shared_ptr<TaskData> shown = map->Share(task->id);
+    std::shared_ptr<TaskData> again = map->Share(task->id);
+    ASSERT_EQ(shown.get(), &first);
+    EXPECT_EQ(map->Share(CGuid::Generate()), nullptr);
+
+    ASSERT_TRUE(map->remove(task->id));
+    EXPECT_FALSE(map->contains(task->id));
+    again.reset();
+    std::vector<CPtr<FakeTask>> others;
+    std::vector<const TaskData*> places;
+    for (int i = 0; i < 600; ++i) {
+        others.push_back(std::make_shared<FakeTask>());
+        places.push_back(&map->insert(others.back()->id, TaskData(others.back(), i + 1)));
+    }
+    EXPECT_EQ(shown->name, QStringLiteral("shown")) << "no new record took the shared one's place";
+    EXPECT_EQ(shown->id, task->id);
+    for (int i = 0; i < 600; ++i)
+        ASSERT_EQ(map->Get(others[size_t(i)]->id), places[size_t(i)]) << i;
+
+    // Taken in again under the same id while still shown: a record of its own.
+    map->insert(task->id, TaskData(task, 700));
+    EXPECT_NE(map->Get(task->id), shown.get());
+    EXPECT_EQ(shown->sequence, 0);
+
+    map.reset();
+    EXPECT_EQ(shown->name, QStringLiteral("shown"));
+    ASSERT_EQ(shown->logCache.size(), 1);
+    EXPECT_EQ(shown->logCache.at(0)->GetText(), QStringLiteral("41"));
+}
