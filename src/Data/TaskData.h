@@ -148,6 +148,15 @@ public:
     bool hasInfo = false;
 
 private:
+    friend class TaskList;
+    // The owning list's bookkeeping.
+    enum TListMarks : std::uint8_t {
+        TM_Running = 0x1, // counted as running
+        TM_Failed = 0x2,  // counted as failed
+        TM_Visited = 0x4, // updated by the refresh under way
+    };
+    std::uint8_t listMarks = 0;
+
     Quellar::IBackgroundTask& Task() const;
     const TaskSharedTexts& Texts() const;
     void SetTexts(const KObj::CUnicodeString& creator, const KObj::CUnicodeString& projectPath,

@@ -97,7 +97,7 @@ void TaskList::RefreshRecords(IBackgroundTasksManagerClient& client, const CArra
     if (following && options == trackedOptions) {
         UpdateChanged(listChanges.changed, selected, expired);
         // The records not looked at run or failed as they did last time.
-        statusChanges = (running.isEmpty() ? 0 : uint32(TCH_Running)) | (failed.isEmpty() ? 0 : uint32(TCH_Failed));
+        statusChanges = (runningCount == 0 ? 0 : uint32(TCH_Running)) | (failedCount == 0 ? 0 : uint32(TCH_Failed));
     } else {
         UpdateAll(selected, expired);
     }
@@ -110,8 +110,8 @@ void TaskList::RefreshRecords(IBackgroundTasksManagerClient& client, const CArra
         droppedSequences.append(tasks.Get(id)->sequence);
     for (qsizetype i = expired.size() - 1; i >= 0; --i) {
         const CGuid& id = expired.at(i);
-        tasks.remove(id);
         Forget(id);
+        tasks.remove(id);
     }
     hiddenIds.append(expired);
     for (const CGuid& id : std::as_const(expired))
@@ -124,24 +124,23 @@ void TaskList::RefreshRecords(IBackgroundTasksManagerClient& client, const CArra
 void TaskList::UpdateAll(const QSet<CGuid>& selected, CArray<CGuid>& expired)
 {
     ForgetTracking();
-    for (TaskData& record : tasks)
+    for (TaskData& record : tasks) {
+        record.listMarks = 0;
         UpdateRecord(record, selected, expired);
+    }
 }
 
 void TaskList::UpdateChanged(const CArray<CPtr<IBackgroundTask>>& changedTasks, const QSet<CGuid>& selected,
                              CArray<CGuid>& expired)
 {
-    // Updating a record changes the sets it came from: the candidates are
-    // taken first.
-    CArray<CGuid> candidates;
-    candidates.reserve(changedTasks.size() + recentlyChanged.size() + countingDown.size() + dueKept.size() +
-                       unlisted.size());
+    // Updating a record builds the lists it came from again: the candidates
+    // are taken first.
+    const CArray<CGuid> cleared = std::exchange(recentlyChanged, {});
+    CArray<CGuid> candidates = std::exchange(updateAgain, {});
+    candidates.reserve(candidates.size() + changedTasks.size());
     for (const CPtr<IBackgroundTask>& task : changedTasks)
         if (task)
             candidates.append(task->GetId());
-    for (const QSet<CGuid>* set : {&countingDown, &dueKept, &unlisted})
-        for (const CGuid& id : *set)
-            candidates.append(id);
     const uint64 now = TickNow();
     while (!removals.empty() && removals.begin()->first <= now) {
         const TRemoval removal = removals.begin()->second;
@@ -153,27 +152,22 @@ void TaskList::UpdateChanged(const CArray<CPtr<IBackgroundTask>>& changedTasks, 
         candidates.append(removal.id);
     }
 
-    QSet<CGuid> done;
-    done.reserve(candidates.size());
     for (const CGuid& id : std::as_const(candidates)) {
         TaskData* record = tasks.Get(id);
-        if (!record || done.contains(id))
+        if (!record || (record->listMarks & TaskData::TM_Visited))
             continue;
-        done.insert(id);
+        record->listMarks |= TaskData::TM_Visited;
         UpdateRecord(*record, selected, expired);
     }
 
     // The other records changed last time only: their update would read
     // nothing and give the bits that do not mark an event.
-    const QSet<CGuid> cleared = std::exchange(recentlyChanged, {});
-    for (const CGuid& id : cleared) {
-        if (done.contains(id)) {
-            if (const TaskData* record = tasks.Get(id); record && (record->changes & (TCH_Changed | TCH_Balloon)))
-                recentlyChanged.insert(id);
-        } else if (TaskData* record = tasks.Get(id)) {
+    for (const CGuid& id : cleared)
+        if (TaskData* record = tasks.Get(id); record && !(record->listMarks & TaskData::TM_Visited))
             record->changes &= ~uint32(TCH_Changed | TCH_Balloon);
-        }
-    }
+    for (const CGuid& id : std::as_const(candidates))
+        if (TaskData* record = tasks.Get(id))
+            record->listMarks &= ~TaskData::TM_Visited;
 }
 
 void TaskList::UpdateRecord(TaskData& record, const QSet<CGuid>& selected, CArray<CGuid>& expired)
@@ -193,52 +187,49 @@ void TaskList::UpdateRecord(TaskData& record, const QSet<CGuid>& selected, CArra
     Track(record);
 }
 
-void TaskList::Track(const TaskData& record)
+void TaskList::Track(TaskData& record)
 {
     // An update that found nothing new gives the same change bits again and
     // changes no member, except for what is noted here.
-    const CGuid& id = record.id;
-    auto note = [&id](QSet<CGuid>& set, bool member) {
-        if (member)
-            set.insert(id);
-        else if (!set.isEmpty())
-            set.remove(id);
+    auto count = [&record](int32& counter, uint8_t mark, bool member) {
+        if (member == bool(record.listMarks & mark))
+            return;
+        record.listMarks ^= mark;
+        counter += member ? 1 : -1;
     };
-    note(running, record.changes & TCH_Running);
-    note(failed, record.changes & TCH_Failed);
+    count(runningCount, TaskData::TM_Running, record.changes & TCH_Running);
+    count(failedCount, TaskData::TM_Failed, record.changes & TCH_Failed);
     // A manager that never names its changes gets every record updated on
     // every refresh: noting what the next one could skip would be wasted.
     if (!tracking)
         return;
-    note(recentlyChanged, record.changes & (TCH_Changed | TCH_Balloon));
-    note(countingDown, IsTaskFinished(record.status) && !record.detached);
-    note(dueKept, record.changes & TCH_RemoveDue);
+    const CGuid& id = record.id;
+    if (record.changes & (TCH_Changed | TCH_Balloon))
+        recentlyChanged.append(id);
     // A task the client no longer lists fetches its state on every update.
-    note(unlisted, !record.detached && record.task && record.task->GetStateRevision() == 0);
+    if ((IsTaskFinished(record.status) && !record.detached) || (record.changes & TCH_RemoveDue) ||
+        (!record.detached && record.task && record.task->GetStateRevision() == 0))
+        updateAgain.append(id);
     if (record.removalTick != 0 && !(record.changes & TCH_RemoveDue))
         ScheduleRemoval(record);
 }
 
 void TaskList::ForgetTracking()
 {
-    recentlyChanged.clear();
-    countingDown.clear();
-    dueKept.clear();
-    unlisted.clear();
-    running.clear();
-    failed.clear();
+    recentlyChanged = {};
+    updateAgain = {};
+    runningCount = 0;
+    failedCount = 0;
     removals.clear();
     scheduled.clear();
 }
 
 void TaskList::Forget(const CGuid& id)
 {
-    recentlyChanged.remove(id);
-    countingDown.remove(id);
-    dueKept.remove(id);
-    unlisted.remove(id);
-    running.remove(id);
-    failed.remove(id);
+    if (const TaskData* record = tasks.Get(id)) {
+        runningCount -= record->listMarks & TaskData::TM_Running ? 1 : 0;
+        failedCount -= record->listMarks & TaskData::TM_Failed ? 1 : 0;
+    }
     scheduled.remove(id);
 }
 

@@ -67,8 +67,8 @@ public:
     KObj::uint32 GetStatusChanges() const { return statusChanges; }
     // The records that the last update of each found running, and failed:
     // counted as the refresh goes, so that a reader need not walk them all.
-    KObj::int32 GetRunningCount() const { return KObj::int32(running.size()); }
-    KObj::int32 GetFailedCount() const { return KObj::int32(failed.size()); }
+    KObj::int32 GetRunningCount() const { return runningCount; }
+    KObj::int32 GetFailedCount() const { return failedCount; }
 
     TaskRecordMap tasks;
     // Tasks dropped from the list while the manager still reports them.
@@ -100,7 +100,7 @@ private:
                        const QSet<KObj::CGuid>& selected, KObj::CArray<KObj::CGuid>& expired);
     void UpdateRecord(TaskData& record, const QSet<KObj::CGuid>& selected, KObj::CArray<KObj::CGuid>& expired);
     // Notes what makes the record's next update differ from this one.
-    void Track(const TaskData& record);
+    void Track(TaskData& record);
     void ForgetTracking();
     void Forget(const KObj::CGuid& id);
     // A tick count that never wraps, for the removal queue.
@@ -122,12 +122,19 @@ private:
     bool tracking = false; // the manager names its changes
     bool tracked = false;
     KObj::uint32 trackedOptions = 0;
-    QSet<KObj::CGuid> recentlyChanged; // changed or ballooned: the next update clears it
-    QSet<KObj::CGuid> countingDown;    // finished, not detached
-    QSet<KObj::CGuid> dueKept;         // due, kept for the selection
-    QSet<KObj::CGuid> unlisted;        // attached, not in the client's list
-    QSet<KObj::CGuid> running;         // last update: TCH_Running
-    QSet<KObj::CGuid> failed;          // last update: TCH_Failed
+    // Lists rather than sets: every refresh takes each of them whole and
+    // builds it again from the records it updates, so an entry is looked at
+    // once and never looked up. An entry of a record dropped since finds no
+    // record; one of a record taken in again under its id costs an update
+    // that finds nothing new.
+    KObj::CArray<KObj::CGuid> recentlyChanged; // changed or ballooned: the next update clears it
+    // Finished but attached, due but kept for the selection, or attached but
+    // not in the client's list: the next update can give something new.
+    KObj::CArray<KObj::CGuid> updateAgain;
+    // The records whose last update marked TCH_Running, and TCH_Failed (the
+    // records' TM_Running and TM_Failed marks).
+    KObj::int32 runningCount = 0;
+    KObj::int32 failedCount = 0;
     // Removal delays by the tick they run out at; an entry whose record's
     // removalTick has changed since is stale and skipped.
     struct TRemoval {

@@ -100,6 +100,25 @@ TEST_P(TasksUpdaterRulesTest, RunningAndFailedCountsFollowTheRecords)
     EXPECT_FALSE(updater.tasks.contains(a->id));
     EXPECT_EQ(updater.GetRunningCount(), 0);
     EXPECT_EQ(updater.GetFailedCount(), 1);
+
+    // A refresh that fails half way leaves the next one to count again.
+    auto d = manager->Add(QStringLiteral("D"));
+    d->state.status = TS_Running;
+    d->failGetState = true;
+    EXPECT_ANY_THROW(updater.Refresh({}));
+    d->failGetState = false;
+    updater.Refresh({});
+    updater.Refresh({});
+    EXPECT_EQ(updater.GetRunningCount(), 1);
+    EXPECT_EQ(updater.GetFailedCount(), 1);
+
+    // A failed record the user removes takes its count with it.
+    updater.StartTaskRemoval(b->id);
+    clock.tick += TaskData::RemovalDelayMs + 1;
+    updater.Refresh({});
+    EXPECT_FALSE(updater.tasks.contains(b->id));
+    EXPECT_EQ(updater.GetFailedCount(), 0);
+    EXPECT_EQ(updater.GetRunningCount(), 1);
 }
 
 TEST_P(TasksUpdaterRulesTest, OptionsComeFromTheSettingsOnEveryRefresh)
