@@ -624,3 +624,68 @@ TEST(ListModel, TextsGoWithTheirLastCell)
     model.DeleteAllRows();
     EXPECT_EQ(model.GetDistinctTextCount(), 0u);
 }
+
+// Rows made in parts, joined and sorted side by side end as the model's own
+// sort and texts give them: the same order under a comparison that is no
+// strict order, each text once, every use counted.
+TEST(ListModel, PreparedRowsJoinedAndSortedSideBySideMatchTheModel)
+{
+    constexpr int count = 20000;
+    const auto text = [](int i) { return QString::number(i * 7919 % 1000); };
+    std::vector<CListModel::CPreparedRows> parts;
+    for (int part = 0; part < 3; ++part)
+        parts.emplace_back(2);
+    std::vector<Gadra::CListRowData> data;
+    for (int i = 0; i < count; ++i) {
+        CListModel::CPreparedRows& rows = parts[size_t(i * 3 / count)];
+        rows.AddRow(i);
+        rows.SetCell(0, text(i));
+        rows.SetCell(1, i % 2 ? QStringLiteral("odd") : QString());
+        data.push_back({{{text(i)}, {i % 2 ? QStringLiteral("odd") : QString()}}, i});
+    }
+    CListModel::CPreparedRows joined = std::move(parts[0]);
+    joined.Append(std::move(parts[1]));
+    joined.Append(std::move(parts[2]));
+    EXPECT_TRUE(parts[1].empty());
+    ASSERT_EQ(joined.size(), size_t(count));
+    for (int i : {0, count / 3, count / 2, count - 1}) {
+        EXPECT_EQ(joined.GetText(i, 0), text(i));
+        EXPECT_EQ(joined.GetItemData(i), i);
+    }
+    EXPECT_THROW(joined.Append(CListModel::CPreparedRows(3)), KObj::CInternalError);
+
+    // Every row whose item data is a multiple of 5 claims to come first,
+    // even against another such row.
+    const auto compareBy = [](auto textOf, auto itemDataOf) {
+        return [textOf, itemDataOf](int a, int b) {
+            if (itemDataOf(a) % 5 == 0)
+                return -1;
+            return QString::compare(textOf(a), textOf(b));
+        };
+    };
+    CListModel model;
+    model.InsertColumn(0, "a", Gadra::HDF_LEFT);
+    model.InsertColumn(1, "b", Gadra::HDF_LEFT);
+    model.AppendRows(std::move(data));
+    model.SortRows(
+        compareBy([&](int row) { return model.GetText(row, 0); }, [&](int row) { return model.GetItemData(row); }));
+    joined.Sort(
+        compareBy([&](int row) { return joined.GetText(row, 0); }, [&](int row) { return joined.GetItemData(row); }));
+
+    CListModel fromParts;
+    fromParts.InsertColumn(0, "a", Gadra::HDF_LEFT);
+    fromParts.InsertColumn(1, "b", Gadra::HDF_LEFT);
+    fromParts.AppendRows(std::move(joined));
+    ASSERT_EQ(fromParts.GetRowCount(), count);
+    for (int row = 0; row < count; ++row) {
+        ASSERT_EQ(fromParts.GetItemData(row), model.GetItemData(row)) << row;
+        ASSERT_EQ(fromParts.GetText(row, 0), model.GetText(row, 0)) << row;
+        ASSERT_EQ(fromParts.GetText(row, 1), model.GetText(row, 1)) << row;
+    }
+    EXPECT_EQ(fromParts.GetDistinctTextCount(), 1001u);
+    fromParts.DeleteRows(CArray<int>{0, 5, 17, 23, 99, 512, 1024, 4000, 7777, 15000});
+    fromParts.DeleteColumn(1);
+    EXPECT_EQ(fromParts.GetDistinctTextCount(), 1000u) << "\"odd\" went with its column";
+    fromParts.DeleteAllRows();
+    EXPECT_EQ(fromParts.GetDistinctTextCount(), 0u);
+}

@@ -2,6 +2,7 @@
 
 #include "KException.h"
 #include "KHeap.h"
+#include "KSideBySide.h"
 
 #include <algorithm>
 #include <iterator>
@@ -23,29 +24,61 @@ Qt::Alignment AlignmentOf(int format)
         return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
+// One round of a bottom-up merge sort over [begin, end) of the order: each
+// pair of adjacent runs of width entries from from merged into to. begin is
+// a multiple of twice the width.
+void MergeRuns(const int* from, int* to, int begin, int end, int width, const std::function<int(int, int)>& compare)
+{
+    for (int left = begin; left < end; left += 2 * width) {
+        const int middle = std::min(left + width, end);
+        const int right = std::min(left + 2 * width, end);
+        int a = left;
+        int b = middle;
+        int out = left;
+        while (a < middle && b < right)
+            to[out++] = compare(from[b], from[a]) < 0 ? from[b++] : from[a++];
+        while (a < middle)
+            to[out++] = from[a++];
+        while (b < right)
+            to[out++] = from[b++];
+    }
+}
+
 // A bottom-up merge sort of the row indexes. Owners' comparisons need not be
 // a strict order (numbers and texts mixed in one column are not), and the
 // standard algorithms may run off their range with such a comparison; this
 // one stays within it whatever the answers, and keeps equal rows in order.
-std::vector<int> StableOrder(int count, const std::function<int(int, int)>& compare)
+// Side by side, the first rounds run in parts of a power of two in size,
+// within which those rounds stay anyway: the order is the same either way.
+std::vector<int> StableOrder(int count, const std::function<int(int, int)>& compare, bool sideBySide)
 {
     std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
     std::vector<int> buffer(count);
-    for (int width = 1; width < count; width *= 2) {
-        for (int left = 0; left < count; left += 2 * width) {
-            const int middle = std::min(left + width, count);
-            const int right = std::min(left + 2 * width, count);
-            int a = left;
-            int b = middle;
-            int out = left;
-            while (a < middle && b < right)
-                buffer[out++] = compare(order[b], order[a]) < 0 ? order[b++] : order[a++];
-            while (a < middle)
-                buffer[out++] = order[a++];
-            while (b < right)
-                buffer[out++] = order[b++];
+    int parts = sideBySide ? KObj::SideBySideParts(size_t(count), 4096) : 1;
+    while (parts & (parts - 1))
+        --parts;
+    int partWidth = 1;
+    while (partWidth * parts < count)
+        partWidth *= 2;
+    // Every part runs the same rounds, so each ends in the same one of the two.
+    int rounds = 0;
+    for (int width = 1; width < std::min(partWidth, count); width *= 2)
+        ++rounds;
+    KObj::RunSideBySide(parts, [&](int part) {
+        const int begin = std::min(part * partWidth, count);
+        const int end = std::min(begin + partWidth, count);
+        int* from = order.data();
+        int* to = buffer.data();
+        for (int round = 0, width = 1; round < rounds; ++round, width *= 2) {
+            MergeRuns(from, to, begin, end, width, compare);
+            std::swap(from, to);
         }
+    });
+    if (rounds % 2)
+        order.swap(buffer);
+    for (int width = partWidth; width < count; width *= 2) {
+        MergeRuns(order.data(), buffer.data(), 0, count, width, compare);
         order.swap(buffer);
     }
     return order;
@@ -103,21 +136,54 @@ template <class T> void RemoveFromBlock(std::unique_ptr<T[]>& block, int count, 
 
 } // namespace
 
-CListModel::Row CListModel::NewRow(int columnCount)
+void CListModel::ReleaseTexts(size_t row)
 {
-    // Every row of a large list pays for each byte here.
-    static_assert(sizeof(Row) <= 32);
-    Row r;
-    // Value-initialised: every id is the empty text's.
-    static_assert(CListTexts::EmptyId == 0);
-    r.textIds = std::make_unique<CListTexts::Id[]>(static_cast<size_t>(columnCount));
-    return r;
+    const CListTexts::Id* ids = RowTexts(row);
+    for (size_t column = 0; column < columns.size(); ++column)
+        texts.Release(ids[column]);
 }
 
-void CListModel::ReleaseTexts(const Row& r)
+void CListModel::JoinRows(std::vector<Row>& rows, std::vector<CListTexts::Id>& cellTexts, CListTexts& texts,
+                          CPreparedRows&& more)
 {
-    for (int column = 0; column < GetColumnCount(); ++column)
-        texts.Release(r.textIds[column]);
+    // Every row of a large list pays for each byte of its row.
+    static_assert(sizeof(Row) <= 24);
+    // Rows that only show empty texts use nothing of the table, so the
+    // other table can be taken over whole: the first fill of a list costs
+    // nothing here.
+    const std::vector<CListTexts::Id> ids = texts.Merge(std::move(more.texts));
+    if (!ids.empty())
+        for (CListTexts::Id& id : more.cellTexts)
+            id = ids[id];
+    if (rows.empty()) {
+        rows = std::move(more.rows);
+        cellTexts = std::move(more.cellTexts);
+    } else {
+        rows.reserve(rows.size() + more.rows.size());
+        std::move(more.rows.begin(), more.rows.end(), std::back_inserter(rows));
+        cellTexts.insert(cellTexts.end(), more.cellTexts.begin(), more.cellTexts.end());
+    }
+    std::vector<Row>().swap(more.rows);
+    std::vector<CListTexts::Id>().swap(more.cellTexts);
+}
+
+std::vector<int> CListModel::PutInOrder(std::vector<Row>& rows, std::vector<CListTexts::Id>& cellTexts,
+                                        size_t columnCount, const std::vector<int>& order)
+{
+    std::vector<int> newPosition(rows.size());
+    std::vector<Row> sorted;
+    sorted.reserve(rows.size());
+    std::vector<CListTexts::Id> sortedTexts(cellTexts.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        const size_t from = size_t(order[i]);
+        newPosition[from] = static_cast<int>(i);
+        sorted.push_back(std::move(rows[from]));
+        std::copy_n(cellTexts.begin() + std::ptrdiff_t(from * columnCount), columnCount,
+                    sortedTexts.begin() + std::ptrdiff_t(i * columnCount));
+    }
+    rows = std::move(sorted);
+    cellTexts = std::move(sortedTexts);
+    return newPosition;
 }
 
 void CListModel::Row::SetImageAt(int column, int newImage, int columnCount)
@@ -142,9 +208,16 @@ void CListModel::InsertColumn(int position, const CUnicodeString& title, int for
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column position %1").arg(position));
     beginInsertColumns({}, position, position);
     const int count = GetColumnCount();
+    std::vector<CListTexts::Id> wider(rows.size() * size_t(count + 1), CListTexts::EmptyId);
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const CListTexts::Id* from = RowTexts(row);
+        CListTexts::Id* to = wider.data() + row * size_t(count + 1);
+        std::copy_n(from, position, to);
+        std::copy(from + position, from + count, to + position + 1);
+    }
+    cellTexts = std::move(wider);
     columns.insert(columns.begin() + position, Column{title, format});
     for (Row& r : rows) {
-        InsertIntoBlock(r.textIds, count, position, CListTexts::EmptyId);
         if (r.columnImages)
             InsertIntoBlock(r.columnImages, count, position, -1);
         else if (r.imageColumn >= position)
@@ -159,10 +232,17 @@ void CListModel::DeleteColumn(int position)
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("column position %1").arg(position));
     beginRemoveColumns({}, position, position);
     const int count = GetColumnCount();
+    std::vector<CListTexts::Id> narrower(rows.size() * size_t(count - 1));
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const CListTexts::Id* from = RowTexts(row);
+        texts.Release(from[position]);
+        CListTexts::Id* to = narrower.data() + row * size_t(count - 1);
+        std::copy_n(from, position, to);
+        std::copy(from + position + 1, from + count, to + position);
+    }
+    cellTexts = std::move(narrower);
     columns.erase(columns.begin() + position);
     for (Row& r : rows) {
-        texts.Release(r.textIds[position]);
-        RemoveFromBlock(r.textIds, count, position);
         if (r.columnImages) {
             RemoveFromBlock(r.columnImages, count, position);
         } else if (r.imageColumn == position) {
@@ -217,9 +297,11 @@ int CListModel::InsertRow(int position, const CUnicodeString& text, int image, i
     position = std::clamp(position, 0, GetRowCount());
     const int viewPosition = ViewInsertPosition(position);
     beginInsertRows({}, viewPosition, viewPosition);
-    Row r = NewRow(GetColumnCount());
+    Row r;
+    const auto rowTexts = cellTexts.insert(cellTexts.begin() + std::ptrdiff_t(size_t(position) * columns.size()),
+                                           columns.size(), CListTexts::EmptyId);
     if (GetColumnCount() > 0) {
-        r.textIds[0] = texts.Acquire(text);
+        *rowTexts = texts.Acquire(text);
         r.SetImageAt(0, image, GetColumnCount());
     }
     r.itemData = itemData;
@@ -253,10 +335,16 @@ CListModel::CPreparedRows::CPreparedRows(CPreparedRows&&) noexcept = default;
 CListModel::CPreparedRows& CListModel::CPreparedRows::operator=(CPreparedRows&&) noexcept = default;
 CListModel::CPreparedRows::~CPreparedRows() = default;
 
+void CListModel::CPreparedRows::reserve(size_t count)
+{
+    rows.reserve(count);
+    cellTexts.reserve(count * size_t(columnCount));
+}
+
 void CListModel::CPreparedRows::AddRow(int32 itemData)
 {
-    rows.push_back(NewRow(columnCount));
-    rows.back().itemData = itemData;
+    rows.emplace_back().itemData = itemData;
+    cellTexts.resize(cellTexts.size() + size_t(columnCount), CListTexts::EmptyId);
 }
 
 void CListModel::CPreparedRows::SetCell(int column, const CUnicodeString& text, int image)
@@ -266,10 +354,44 @@ void CListModel::CPreparedRows::SetCell(int column, const CUnicodeString& text, 
             unitName,
             QStringLiteral("cell %1 of %2 prepared rows of %3 columns").arg(column).arg(rows.size()).arg(columnCount));
     Row& r = rows.back();
+    CListTexts::Id& cell = cellTexts[(rows.size() - 1) * size_t(columnCount) + size_t(column)];
     const CListTexts::Id id = texts.Acquire(text);
-    texts.Release(r.textIds[column]);
-    r.textIds[column] = id;
+    texts.Release(cell);
+    cell = id;
     r.SetImageAt(column, image, columnCount);
+}
+
+const CUnicodeString& CListModel::CPreparedRows::GetText(int row, int column) const
+{
+    if (row < 0 || size_t(row) >= rows.size() || column < 0 || column >= columnCount)
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("cell %1, %2 of %3 prepared rows of %4 columns")
+                                           .arg(row)
+                                           .arg(column)
+                                           .arg(rows.size())
+                                           .arg(columnCount));
+    return texts.Text(cellTexts[size_t(row) * size_t(columnCount) + size_t(column)]);
+}
+
+int32 CListModel::CPreparedRows::GetItemData(int row) const
+{
+    if (row < 0 || size_t(row) >= rows.size())
+        KORVO_INTERNAL_ERROR(unitName, QStringLiteral("row %1 of %2 prepared rows").arg(row).arg(rows.size()));
+    return rows[size_t(row)].itemData;
+}
+
+void CListModel::CPreparedRows::Append(CPreparedRows&& more)
+{
+    if (more.columnCount != columnCount)
+        KORVO_INTERNAL_ERROR(
+            unitName, QStringLiteral("rows of %1 columns for rows of %2").arg(more.columnCount).arg(columnCount));
+    JoinRows(rows, cellTexts, texts, std::move(more));
+}
+
+void CListModel::CPreparedRows::Sort(const std::function<int(int, int)>& compare)
+{
+    if (rows.size() < 2)
+        return;
+    PutInOrder(rows, cellTexts, size_t(columnCount), StableOrder(static_cast<int>(rows.size()), compare, true));
 }
 
 CListModel::CPreparedRows CListModel::PrepareRows(std::vector<CListRowData> newRows, int columnCount)
@@ -314,13 +436,7 @@ int CListModel::AppendRows(CPreparedRows newRows)
             shownRows.push_back(first + static_cast<int>(i));
         }
     }
-    AdoptTexts(newRows);
-    if (rows.empty()) {
-        rows = std::move(newRows.rows);
-    } else {
-        rows.reserve(rows.size() + newRows.rows.size());
-        std::move(newRows.rows.begin(), newRows.rows.end(), std::back_inserter(rows));
-    }
+    JoinRows(rows, cellTexts, texts, std::move(newRows));
     endInsertRows();
     // The cells of many rows were freed among the rows' own blocks.
     if (count >= size_t(KObj::LargeBatch))
@@ -337,8 +453,10 @@ void CListModel::DeleteRow(int row)
         beginRemoveRows({}, viewRow, viewRow);
     if (rows[row].selected)
         --selectedCount;
-    ReleaseTexts(rows[row]);
+    ReleaseTexts(size_t(row));
     rows.erase(rows.begin() + row);
+    const auto rowTexts = cellTexts.begin() + std::ptrdiff_t(size_t(row) * columns.size());
+    cellTexts.erase(rowTexts, rowTexts + std::ptrdiff_t(columns.size()));
     if (selectionMark == row)
         selectionMark = -1;
     else if (selectionMark > row)
@@ -384,9 +502,11 @@ void CListModel::DeleteRows(CArray<int> rowsToDelete)
             for (int row = first; row <= last; ++row) {
                 if (rows[row].selected)
                     --selectedCount;
-                ReleaseTexts(rows[row]);
+                ReleaseTexts(size_t(row));
             }
             rows.erase(rows.begin() + first, rows.begin() + last + 1);
+            cellTexts.erase(cellTexts.begin() + std::ptrdiff_t(size_t(first) * columns.size()),
+                            cellTexts.begin() + std::ptrdiff_t(size_t(last + 1) * columns.size()));
             if (selectionMark >= first && selectionMark <= last)
                 selectionMark = -1;
             else if (selectionMark > last)
@@ -411,15 +531,18 @@ void CListModel::DeleteRows(CArray<int> rowsToDelete)
             ++next;
             if (rows[row].selected)
                 --selectedCount;
-            ReleaseTexts(rows[row]);
+            ReleaseTexts(row);
             continue;
         }
         newPosition[row] = static_cast<int>(kept);
-        if (kept != row)
+        if (kept != row) {
             rows[kept] = std::move(rows[row]);
+            std::copy_n(RowTexts(row), columns.size(), RowTexts(kept));
+        }
         ++kept;
     }
     rows.resize(kept);
+    cellTexts.resize(kept * columns.size());
     if (selectionMark >= 0)
         selectionMark = newPosition[static_cast<size_t>(selectionMark)];
     if (hiding)
@@ -443,7 +566,8 @@ void CListModel::DeleteAllRows()
         beginRemoveRows({}, 0, GetShownCount() - 1);
     if (rows.size() >= size_t(KObj::LargeBatch))
         KObj::ReleaseFreedMemory();
-    rows.clear();
+    std::vector<Row>().swap(rows);
+    std::vector<CListTexts::Id>().swap(cellTexts);
     texts.Clear();
     RebuildRowMap();
     rowByItemDataValid = false;
@@ -456,7 +580,7 @@ void CListModel::DeleteAllRows()
 const CUnicodeString& CListModel::GetText(int row, int column) const
 {
     CheckCell(row, column);
-    return texts.Text(rows[row].textIds[column]);
+    return texts.Text(RowTexts(size_t(row))[column]);
 }
 
 int CListModel::GetImage(int row, int column) const
@@ -488,30 +612,10 @@ bool CListModel::ReplaceText(CListTexts::Id& cell, const CUnicodeString& text)
     return true;
 }
 
-void CListModel::AdoptTexts(CPreparedRows& newRows)
-{
-    // Rows that only show empty texts use nothing of the table, so the
-    // prepared table can be taken over whole: the first fill of a list
-    // costs nothing here.
-    if (texts.size() == 0) {
-        texts = std::move(newRows.texts);
-        return;
-    }
-    std::vector<CListTexts::Id> ids(newRows.texts.GetEnd(), CListTexts::EmptyId);
-    for (CListTexts::Id id = 1; id < newRows.texts.GetEnd(); ++id)
-        if (const KObj::uint32 uses = newRows.texts.Uses(id); uses > 0)
-            ids[id] = texts.Acquire(newRows.texts.Text(id), uses);
-    const int columnCount = GetColumnCount();
-    for (Row& r : newRows.rows)
-        for (int column = 0; column < columnCount; ++column)
-            r.textIds[column] = ids[r.textIds[column]];
-    newRows.texts.Clear();
-}
-
 void CListModel::SetText(int row, int column, const CUnicodeString& text)
 {
     CheckCell(row, column);
-    if (!ReplaceText(rows[row].textIds[column], text))
+    if (!ReplaceText(RowTexts(size_t(row))[column], text))
         return;
     CellChanged(row, column, true, false);
 }
@@ -530,7 +634,7 @@ void CListModel::SetTextAndImage(int row, int column, const CUnicodeString& text
 {
     CheckCell(row, column);
     Row& r = rows[row];
-    const bool textChanged = ReplaceText(r.textIds[column], text);
+    const bool textChanged = ReplaceText(RowTexts(size_t(row))[column], text);
     const bool imageChanged = r.ImageAt(column) != image;
     if (!textChanged && !imageChanged)
         return;
@@ -623,17 +727,10 @@ void CListModel::SortRows(const std::function<int(int, int)>& compare)
     if (rows.size() < 2)
         return;
     // The comparison reads the rows as they are; they move only afterwards.
-    const std::vector<int> order = StableOrder(GetRowCount(), compare);
+    const std::vector<int> order = StableOrder(GetRowCount(), compare, false);
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> newPosition(rows.size());
-    std::vector<Row> sorted;
-    sorted.reserve(rows.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        newPosition[order[i]] = static_cast<int>(i);
-        sorted.push_back(std::move(rows[order[i]]));
-    }
-    rows = std::move(sorted);
+    const std::vector<int> newPosition = PutInOrder(rows, cellTexts, columns.size(), order);
     rowByItemDataValid = false;
     if (selectionMark >= 0)
         selectionMark = newPosition[selectionMark];
@@ -754,10 +851,11 @@ QVariant CListModel::data(const QModelIndex& i, int role) const
 {
     if (!i.isValid() || i.row() >= GetShownCount() || i.column() >= GetColumnCount())
         return {};
-    const Row& r = rows[static_cast<size_t>(FromViewRow(i.row()))];
+    const size_t row = static_cast<size_t>(FromViewRow(i.row()));
+    const Row& r = rows[row];
     switch (role) {
     case Qt::DisplayRole:
-        return texts.Text(r.textIds[i.column()]);
+        return texts.Text(RowTexts(row)[i.column()]);
     case Qt::DecorationRole:
         if (i.column() == 0 || subItemImages) {
             const int image = r.ImageAt(i.column());

@@ -62,16 +62,24 @@ public:
         int GetColumnCount() const { return columnCount; }
         size_t size() const { return rows.size(); }
         bool empty() const { return rows.empty(); }
-        void reserve(size_t count) { rows.reserve(count); }
+        void reserve(size_t count);
         // Adds a row of empty cells without images.
         void AddRow(int32 itemData);
         // A cell of the row added last.
         void SetCell(int column, const CUnicodeString& text, int image = -1);
+        const CUnicodeString& GetText(int row, int column) const;
+        int32 GetItemData(int row) const;
+        // Appends more's rows (made for as many columns), leaving it empty.
+        void Append(CPreparedRows&& more);
+        // Puts the rows in the order CListModel::SortRows would give them
+        // with compare, which is called from several threads at once.
+        void Sort(const std::function<int(int, int)>& compare);
 
     private:
         friend class CListModel;
         int columnCount = 0;
         std::vector<Row> rows;
+        std::vector<CListTexts::Id> cellTexts;
         CListTexts texts;
     };
 
@@ -189,14 +197,13 @@ private:
         CUnicodeString title;
         int format = HDF_LEFT;
     };
-    // A row keeps its texts' ids in one block and its images apart: most
-    // rows show one image (or none), so a single image lives in the row
-    // itself and a per-column block is made only once a second cell gets
-    // one. Both blocks hold one entry per column and nothing else (the model
-    // knows the count), so that a list of many rows carries no array header
-    // per row. The texts themselves are the model's, each kept once.
+    // The rows' text ids live in one block for all rows (cellTexts), a
+    // row's columns side by side, so that a list of many rows carries no
+    // block of its own per row. A row keeps its images apart: most rows
+    // show one image (or none), so a single image lives in the row itself
+    // and a per-column block is made only once a second cell gets one. The
+    // texts themselves are the model's, each kept once.
     struct Row {
-        std::unique_ptr<CListTexts::Id[]> textIds;
         // Every column's image, or null while at most imageColumn has one.
         std::unique_ptr<int[]> columnImages;
         int32 itemData = 0;
@@ -213,18 +220,24 @@ private:
         }
         void SetImageAt(int column, int newImage, int columnCount);
     };
-    // A row with an empty text in every column and no image.
-    static Row NewRow(int columnCount);
+    // Appends more's rows to a table of rows, their text ids and the texts.
+    static void JoinRows(std::vector<Row>& rows, std::vector<CListTexts::Id>& cellTexts, CListTexts& texts,
+                         CPreparedRows&& more);
+    // Puts rows and their text ids (columnCount a row) in order: order[i]
+    // is the row that goes to i. Returns where each row went.
+    static std::vector<int> PutInOrder(std::vector<Row>& rows, std::vector<CListTexts::Id>& cellTexts,
+                                       size_t columnCount, const std::vector<int>& order);
+    // The text ids of a row's cells.
+    CListTexts::Id* RowTexts(size_t row) { return cellTexts.data() + row * columns.size(); }
+    const CListTexts::Id* RowTexts(size_t row) const { return cellTexts.data() + row * columns.size(); }
     // Lets go of the row's texts, before the row goes.
-    void ReleaseTexts(const Row& r);
+    void ReleaseTexts(size_t row);
 
     void CheckRow(int row) const;
     void CheckCell(int row, int column) const;
     void CellChanged(int row, int column, bool text, bool image);
     // Points cell at text; false when it showed that text already.
     bool ReplaceText(CListTexts::Id& cell, const CUnicodeString& text);
-    // Moves the prepared rows' texts into the model's table.
-    void AdoptTexts(CPreparedRows& newRows);
     // The view's rows after rows, filters or the order changed. Deletes and
     // sorts hide no row, so a list without hidden rows skips it.
     void RebuildRowMap();
@@ -236,6 +249,7 @@ private:
 
     std::vector<Column> columns;
     std::vector<Row> rows;
+    std::vector<CListTexts::Id> cellTexts;
     CListTexts texts;
     CArray<QIcon> images;
     bool subItemImages = false;

@@ -92,13 +92,12 @@ void CListTexts::RemoveFromIndex(Id id)
     index[hole] = EmptyId;
 }
 
-template <class T> CListTexts::Id CListTexts::AcquireText(T&& text, KObj::uint32 moreUses)
+template <class T> CListTexts::Id CListTexts::AcquireText(T&& text, KObj::uint32 hash, KObj::uint32 moreUses)
 {
     if (text.isEmpty() || moreUses == 0)
         return EmptyId;
     if ((count + 1) * 2 > index.size())
         GrowIndex();
-    const KObj::uint32 hash = HashOf(text);
     const size_t slot = FindSlot(text, hash);
     if (const Id found = index[slot]; found != EmptyId) {
         uses[found] += moreUses;
@@ -115,12 +114,29 @@ template <class T> CListTexts::Id CListTexts::AcquireText(T&& text, KObj::uint32
 
 CListTexts::Id CListTexts::Acquire(const CUnicodeString& text, KObj::uint32 moreUses)
 {
-    return AcquireText(text, moreUses);
+    return AcquireText(text, HashOf(text), moreUses);
 }
 
 CListTexts::Id CListTexts::Acquire(CUnicodeString&& text, KObj::uint32 moreUses)
 {
-    return AcquireText(std::move(text), moreUses);
+    const KObj::uint32 hash = HashOf(text);
+    return AcquireText(std::move(text), hash, moreUses);
+}
+
+std::vector<CListTexts::Id> CListTexts::Merge(CListTexts&& other)
+{
+    if (count == 0) {
+        *this = std::move(other);
+        other.Clear();
+        return {};
+    }
+    // The hashes come along: both tables hash with the process's seed.
+    std::vector<Id> ids(other.GetEnd(), EmptyId);
+    for (Id id = 1; id < other.GetEnd(); ++id)
+        if (const KObj::uint32 moreUses = other.uses[id]; moreUses > 0)
+            ids[id] = AcquireText(std::move(other.chunks[id >> ChunkBits][id & ChunkMask]), other.hashes[id], moreUses);
+    other.Clear();
+    return ids;
 }
 
 void CListTexts::Release(Id id)

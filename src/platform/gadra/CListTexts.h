@@ -38,6 +38,10 @@ public:
     Id Acquire(CUnicodeString&& text, KObj::uint32 uses = 1);
     // One cell less uses the text; it goes with its last cell.
     void Release(Id id);
+    // Takes over other's texts with their uses, leaving other empty. The
+    // result maps each id of other to its id here (free ids to EmptyId); it
+    // is empty when the ids stay as they were.
+    std::vector<Id> Merge(CListTexts&& other);
 
     const CUnicodeString& Text(Id id) const { return chunks[id >> ChunkBits][id & ChunkMask]; }
     // How many cells use the text; 0 for a free id and for the empty text.
@@ -53,7 +57,7 @@ private:
     static constexpr int ChunkBits = 10;
     static constexpr Id ChunkMask = (Id(1) << ChunkBits) - 1;
 
-    template <class T> Id AcquireText(T&& text, KObj::uint32 moreUses);
+    template <class T> Id AcquireText(T&& text, KObj::uint32 hash, KObj::uint32 moreUses);
     static KObj::uint32 HashOf(QStringView text);
     // The index slot holding text, or the vacant slot where it belongs.
     size_t FindSlot(QStringView text, KObj::uint32 hash) const;
