@@ -26,6 +26,13 @@ bool IsActive(int32 status)
 {
     return status == TS_Suspended || status == TS_Pending || status == TS_Running;
 }
+
+// Later times first on the first (ascending) click.
+int CompareTimes(const CTime& a, const CTime& b, bool descending)
+{
+    const int d = CTime::Cmp(a, b);
+    return descending ? d : -d;
+}
 } // namespace
 
 CBackgroundTasksView::CBackgroundTasksView()
@@ -143,7 +150,7 @@ void CBackgroundTasksView::Update(MonitorSettingsUpdater*, MonitorTasksUpdater* 
         return; // nothing changed: no row is touched, nothing is sorted again
 
     if (made.everyRow) {
-        ShowEveryTaskRow(std::move(made.newRows));
+        ShowEveryTaskRow(std::move(made));
         return;
     }
 
@@ -188,14 +195,17 @@ CBackgroundTasksView::TRefreshRows CBackgroundTasksView::RefreshAndMakeRows(bool
     // The worker sees the updater and the layout, never the view.
     MonitorTasksUpdater& updater = Updater();
     const TTaskRowLayout layout = TTaskRowLayout::Of(*this, columnTags);
+    const TEveryRowSort sort = EveryRowSort();
     TRefreshRows made;
-    updater.Refresh(CollectSelectedSequences(), [&updater, &layout, reset, &made] {
+    updater.Refresh(CollectSelectedSequences(), [&updater, &layout, reset, &sort, &made] {
         // The updater keeps its records when it renumbers them, so after a
         // restart (and after a reset) every record needs its row again, not
         // only the ones that arrived.
         made.everyRow = reset || updater.sequencesRestarted;
         if (made.everyRow) {
-            made.newRows = EveryTaskRow(updater, layout);
+            const std::vector<const TaskData*> records = EveryRowRecord(updater);
+            made.newRows = TaskRows(records, layout);
+            SortEveryRow(made, records, sort);
             return;
         }
         TaskRowChanges(updater, columnTags, layout, made.changed, made.newRows);
@@ -217,14 +227,50 @@ void CBackgroundTasksView::Reload()
 {
     if (!tasksUpdater)
         return;
-    ShowEveryTaskRow(RefreshAndMakeRows(true).newRows);
+    ShowEveryTaskRow(RefreshAndMakeRows(true));
 }
 
-void CBackgroundTasksView::ShowEveryTaskRow(Gadra::CListModel::CPreparedRows newRows)
+CBackgroundTasksView::TEveryRowSort CBackgroundTasksView::EveryRowSort() const
+{
+    TEveryRowSort sort;
+    if (sortColumn < 0 || sortColumn >= GetColumnCount())
+        return sort;
+    sort.column = sortColumn;
+    sort.descending = sortDescending;
+    // The comparisons GetCompareFunction gives for the column.
+    sort.startTimes = sortColumn == GetColumnIndex(COL_START_TIME);
+    sort.finishTimes = sortColumn == GetColumnIndex(COL_FINISH_TIME);
+    return sort;
+}
+
+void CBackgroundTasksView::SortEveryRow(TRefreshRows& made, const std::vector<const TaskData*>& records,
+                                        const TEveryRowSort& sort)
+{
+    if (sort.column < 0)
+        return;
+    const bool descending = sort.descending;
+    if (sort.startTimes || sort.finishTimes) {
+        std::vector<CTime> times;
+        times.reserve(records.size());
+        for (const TaskData* record : records)
+            times.push_back(sort.startTimes ? record->startTime : record->finishTime);
+        made.newRows.Sort([&times, descending](int a, int b) {
+            return CompareTimes(times[size_t(a)], times[size_t(b)], descending);
+        });
+    } else {
+        SortByText(made.newRows, sort.column, descending);
+    }
+    made.sortedColumn = sort.column;
+    made.sortedDescending = descending;
+}
+
+void CBackgroundTasksView::ShowEveryTaskRow(TRefreshRows made)
 {
     DeleteAllItems();
-    AppendItems(std::move(newRows));
-    SortAgain();
+    AppendItems(std::move(made.newRows));
+    // A click on a column while the rows were made sorts them anew.
+    if (made.sortedColumn < 0 || made.sortedColumn != sortColumn || made.sortedDescending != sortDescending)
+        SortAgain();
 }
 
 void CBackgroundTasksView::SortAgain()
@@ -266,21 +312,15 @@ int CBackgroundTasksView::CompareTaskTimes(int row1, int row2, const TSortParams
     auto* view = dynamic_cast<CBackgroundTasksView*>(params.view);
     if (!view)
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("time comparison on another view"));
-    if (params.column == view->sortTimesColumn && size_t(view->GetItemCount()) == view->sortTimes.size()) {
-        const int d = CTime::Cmp(view->sortTimes.at(size_t(row1)), view->sortTimes.at(size_t(row2)));
-        return params.descending ? d : -d;
-    }
+    if (params.column == view->sortTimesColumn && size_t(view->GetItemCount()) == view->sortTimes.size())
+        return CompareTimes(view->sortTimes.at(size_t(row1)), view->sortTimes.at(size_t(row2)), params.descending != 0);
     const TaskData& a = view->RowTask(row1);
     const TaskData& b = view->RowTask(row2);
-    int d = 0;
     if (params.column == view->GetColumnIndex(COL_START_TIME))
-        d = CTime::Cmp(a.startTime, b.startTime);
-    else if (params.column == view->GetColumnIndex(COL_FINISH_TIME))
-        d = CTime::Cmp(a.finishTime, b.finishTime);
-    else
+        return CompareTimes(a.startTime, b.startTime, params.descending != 0);
+    if (params.column != view->GetColumnIndex(COL_FINISH_TIME))
         KORVO_INTERNAL_ERROR(unitName, QStringLiteral("no time in column %1").arg(params.column));
-    // Later times first on the first (ascending) click.
-    return params.descending ? d : -d;
+    return CompareTimes(a.finishTime, b.finishTime, params.descending != 0);
 }
 
 void CBackgroundTasksView::SetSelectedTasksPriority(int32 priority)

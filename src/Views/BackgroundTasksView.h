@@ -83,18 +83,36 @@ private:
     // What a refresh leaves for the rows: every row after a reset or a
     // renumbering (everyRow), else the added rows and the changed records'
     // cells, the latter in the order of the updater's changedIds.
+    // Every row comes sorted by sortedColumn (-1: in arrival order).
     struct TRefreshRows {
         bool everyRow = false;
         Gadra::CListModel::CPreparedRows newRows;
         std::vector<TTaskChangingCells> changed;
+        int sortedColumn = -1;
+        bool sortedDescending = false;
     };
 
     KObj::CArray<KObj::int32> CollectSelectedSequences() const;
     // The refresh and, in the same work, what it leaves for the rows.
     TRefreshRows RefreshAndMakeRows(bool reset);
     void SortAgain();
-    // The rows replace every row there was, then the sort.
-    void ShowEveryTaskRow(Gadra::CListModel::CPreparedRows newRows);
+    // The view's sort as the worker applies it to every row: taken on the
+    // GUI thread, so that the worker reads nothing of the view.
+    struct TEveryRowSort {
+        int column = -1;
+        bool descending = false;
+        // The column shows the records' start or finish times.
+        bool startTimes = false;
+        bool finishTimes = false;
+    };
+    TEveryRowSort EveryRowSort() const;
+    // Every row in that order, made from the rows and the records (a
+    // record a row) alone: the GUI thread only takes them over.
+    static void SortEveryRow(TRefreshRows& made, const std::vector<const TaskData*>& records,
+                             const TEveryRowSort& sort);
+    // The rows replace every row there was, then the sort unless they came
+    // sorted as the view is.
+    void ShowEveryTaskRow(TRefreshRows made);
     // The tag of the column the rows are sorted by, or -1.
     KObj::int32 SortedTag() const;
     // The record of a row; a row without one is a defect.

@@ -431,6 +431,14 @@ void CReportView::Sort(int column, bool descending, bool updateArrows)
         UpdateSortIndicator(column, descending);
 }
 
+void CReportView::SortByText(Gadra::CListModel::CPreparedRows& rows, int column, bool descending)
+{
+    std::vector<TCellKey> keys(rows.size());
+    for (size_t row = 0; row < rows.size(); ++row)
+        keys[row] = MakeKey(rows.GetText(int(row), column));
+    rows.Sort([&keys, descending](int a, int b) { return CompareKeys(keys[a], keys[b], descending); });
+}
+
 int CReportView::CompareItems(int row1, int row2, const TSortParams& params)
 {
     const CReportView* view = params.view;

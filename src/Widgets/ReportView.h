@@ -119,6 +119,10 @@ public:
 
     virtual TCompareFunction GetCompareFunction(int column);
     static int CompareItems(int row1, int row2, const TSortParams& params);
+    // Puts rows made for a list in the order that the default comparison
+    // (CompareItems) by column would give them there: from the rows alone,
+    // on any thread.
+    static void SortByText(Gadra::CListModel::CPreparedRows& rows, int column, bool descending);
 
 protected:
     void OnColumnClick(int column) override;

@@ -4,6 +4,8 @@
 
 #include "ReportView.h"
 
+#include "KSideBySide.h"
+
 using namespace KObj;
 
 namespace {
@@ -81,17 +83,46 @@ void AddTaskRow(Gadra::CListModel::CPreparedRows& rows, const TaskData& record, 
             rows.SetCell(column, CellText(record, TTaskCell(cell)), cell == TC_Name ? record.imageIndex : -1);
 }
 
+std::vector<const TaskData*> EveryRowRecord(const TaskList& records)
+{
+    // One pass over the records rather than a look-up per id: at a quarter
+    // of a million tasks the look-ups cost more than the rows' texts.
+    const KObj::CArray<KObj::CGuid>& ids = records.taskIds;
+    std::vector<const TaskData*> bySequence(size_t(ids.size()), nullptr);
+    for (const TaskData& record : records.tasks)
+        if (record.sequence >= 0 && record.sequence < ids.size() && ids.at(record.sequence) == record.id)
+            bySequence[size_t(record.sequence)] = &record;
+    std::vector<const TaskData*> ordered;
+    ordered.reserve(size_t(records.tasks.size()));
+    for (auto it = bySequence.crbegin(); it != bySequence.crend(); ++it)
+        if (*it)
+            ordered.push_back(*it);
+    return ordered;
+}
+
+Gadra::CListModel::CPreparedRows TaskRows(const std::vector<const TaskData*>& records, const TTaskRowLayout& layout)
+{
+    const size_t count = records.size();
+    const int parts = KObj::SideBySideParts(count, 16384);
+    std::vector<Gadra::CListModel::CPreparedRows> made;
+    for (int part = 0; part < parts; ++part)
+        made.emplace_back(layout.columnCount);
+    KObj::RunSideBySide(parts, [&](int part) {
+        const size_t begin = count * size_t(part) / size_t(parts);
+        const size_t end = count * size_t(part + 1) / size_t(parts);
+        Gadra::CListModel::CPreparedRows& rows = made[size_t(part)];
+        rows.reserve(end - begin);
+        for (size_t i = begin; i < end; ++i)
+            AddTaskRow(rows, *records[i], layout);
+    });
+    for (int part = 1; part < parts; ++part)
+        made.front().Append(std::move(made[size_t(part)]));
+    return std::move(made.front());
+}
+
 Gadra::CListModel::CPreparedRows EveryTaskRow(const TaskList& records, const TTaskRowLayout& layout)
 {
-    const KObj::CArray<KObj::CGuid>& ids = records.taskIds;
-    Gadra::CListModel::CPreparedRows rows(layout.columnCount);
-    rows.reserve(size_t(records.tasks.size()));
-    for (qsizetype sequence = ids.size() - 1; sequence >= 0; --sequence) {
-        const TaskData* record = records.tasks.Get(ids.at(sequence));
-        if (record && record->sequence == sequence)
-            AddTaskRow(rows, *record, layout);
-    }
-    return rows;
+    return TaskRows(EveryRowRecord(records), layout);
 }
 
 void TaskRowChanges(const TaskList& records, const TTaskColumnTags& tags, const TTaskRowLayout& layout,

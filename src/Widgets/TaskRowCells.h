@@ -56,8 +56,14 @@ struct TTaskChangingCells {
 // Appends the record's row, with the record's sequence number as item data.
 void AddTaskRow(Gadra::CListModel::CPreparedRows& rows, const TaskData& record, const TTaskRowLayout& layout);
 
-// Every record's row in arrival order, newest first, as refreshes add them (a
-// hash map's own order would shuffle the rows on every reload).
+// Every record that has a row, in the rows' order: arrival order, newest
+// first, as refreshes add them (a hash map's own order would shuffle the
+// rows on every reload).
+std::vector<const TaskData*> EveryRowRecord(const TaskList& records);
+// The records' rows in the order given. Large lists are made in parts side
+// by side: the records must not change meanwhile.
+Gadra::CListModel::CPreparedRows TaskRows(const std::vector<const TaskData*>& records, const TTaskRowLayout& layout);
+// Every record's row, in the order of EveryRowRecord.
 Gadra::CListModel::CPreparedRows EveryTaskRow(const TaskList& records, const TTaskRowLayout& layout);
 
 // What the records' last refresh changes in a list: the cells of the changed

@@ -534,3 +534,47 @@ TEST_F(TasksViewTest, TheTimerRefreshesTheHiddenTasksViewToo)
 }
 
 } // namespace
+
+// The worker sorts every row as the view would (texts that are numbers as
+// numbers, times as times), so the GUI thread takes them over without a sort;
+// a click on a column while they are made sorts them again.
+TEST_F(TasksViewTest, EveryRowComesFromTheWorkerSortedAsTheViewSortsIt)
+{
+    for (const char* name : {"b", "10", "a", "9", "c", "a"})
+        Submit(QString::fromLatin1(name));
+    Start();
+    V& view = Tasks();
+    const int name = view.GetColumnIndex(V::COL_NAME);
+    const int start = view.GetColumnIndex(V::COL_START_TIME);
+    struct ResetAccess : V {
+        using V::OnResetSort;
+    };
+    void (CUpdateListView::*resetSort)() = &ResetAccess::OnResetSort;
+    for (const auto& [column, descending] : {std::pair{name, false}, {name, true}, {start, false}, {start, true}}) {
+        SCOPED_TRACE(column * 2 + int(descending));
+        // As the GUI thread sorted them: the rows in arrival order, then the sort.
+        (view.*resetSort)();
+        view.Sort(column, descending, true);
+        const QStringList sortedHere = RowTable(view);
+        WorkerBlockingRunner runner;
+        view.DeleteAllItems();
+        RowRecorder recorder(view);
+        view.Reload();
+        EXPECT_EQ(RowTable(view), sortedHere);
+        EXPECT_EQ(recorder.layouts, 0) << "sorted again on the GUI thread";
+    }
+
+    view.Sort(name, false, true);
+    {
+        WorkerBlockingRunner runner;
+        runner.whileWaiting = [&] { ClickHeader(view, name); };
+        view.DeleteAllItems();
+        view.Reload();
+        EXPECT_EQ(runner.runs, 1);
+    }
+    EXPECT_TRUE(view.IsSortDescending());
+    const QStringList shown = RowTable(view);
+    view.Sort(name, true, false);
+    EXPECT_EQ(RowTable(view), shown);
+    EXPECT_EQ(Names().first(), QStringLiteral("c"));
+}
