@@ -169,27 +169,42 @@ void TaskTable::Changes(const pb::TaskChangesRequest& request, pb::TaskChanges* 
         store->ForEachTask([reply](const TaskRecord& record) { *reply->add_tasks() = record.task; });
         return;
     }
-    // Only the changed tasks are visited; they go out in submission order so
-    // that new ones follow the ones the client has.
+    const quint64 since = request.revision();
+    const auto add = [reply, since](const TaskRecord& record) {
+        pb::Task& task = *reply->add_tasks();
+        if (record.namesRevision > since) {
+            task = record.task;
+            return;
+        }
+        // The client holds its names and creator already: a changed task of a
+        // large list then costs its state alone.
+        task.set_id(record.task.id());
+        task.set_batch_name(record.task.batch_name());
+        task.set_task_type(record.task.task_type());
+        *task.mutable_state() = record.task.state();
+    };
+    // The changed tasks go out in submission order so that new ones follow
+    // the ones the client has. Every change takes the next revision, so the
+    // revisions since the client's bound the number of changed tasks: when
+    // that is a large share of the list, one pass over the tasks in their
+    // order costs less than finding and sorting the changed ones.
+    const quint64 count = static_cast<quint64>(store->TaskCount());
+    if (revision - since >= count / 4) {
+        reply->mutable_tasks()->Reserve(static_cast<int>(std::min(revision - since, count)));
+        store->ForEachTask([&add, since](const TaskRecord& record) {
+            if (record.revision > since)
+                add(record);
+        });
+        return;
+    }
     std::vector<const TaskRecord*> changed;
-    for (auto it = byRevision.upper_bound(request.revision()); it != byRevision.end(); ++it)
+    for (auto it = byRevision.upper_bound(since); it != byRevision.end(); ++it)
         changed.push_back(it->second);
     std::sort(changed.begin(), changed.end(),
               [](const TaskRecord* a, const TaskRecord* b) { return a->sequence < b->sequence; });
     reply->mutable_tasks()->Reserve(static_cast<int>(changed.size()));
-    for (const TaskRecord* record : changed) {
-        pb::Task& task = *reply->add_tasks();
-        if (record->namesRevision > request.revision()) {
-            task = record->task;
-            continue;
-        }
-        // The client holds its names and creator already: a changed task of a
-        // large list then costs its state alone.
-        task.set_id(record->task.id());
-        task.set_batch_name(record->task.batch_name());
-        task.set_task_type(record->task.task_type());
-        *task.mutable_state() = record->task.state();
-    }
+    for (const TaskRecord* record : changed)
+        add(*record);
 }
 
 void TaskTable::Touch(TaskRecord& record)

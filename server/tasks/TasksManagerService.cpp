@@ -4,13 +4,42 @@
 #include "RequestRules.h"
 #include "UnaryAnswer.h"
 
+#include <google/protobuf/arena.h>
+#include <grpcpp/support/message_allocator.h>
+
 namespace Daemon {
+
+// The changes of a large list on an arena: a quarter of a million changed
+// tasks are copied into a few large blocks instead of three allocations
+// each, and freed at once when the answer has gone.
+class TasksManagerService::ChangesAllocator : public grpc::MessageAllocator<pb::TaskChangesRequest, pb::TaskChanges> {
+public:
+    grpc::MessageHolder<pb::TaskChangesRequest, pb::TaskChanges>* AllocateMessages() override { return new Holder; }
+
+private:
+    class Holder : public grpc::MessageHolder<pb::TaskChangesRequest, pb::TaskChanges> {
+    public:
+        Holder()
+        {
+            set_request(google::protobuf::Arena::CreateMessage<pb::TaskChangesRequest>(&arena));
+            set_response(google::protobuf::Arena::CreateMessage<pb::TaskChanges>(&arena));
+        }
+        void Release() override { delete this; }
+
+    private:
+        google::protobuf::Arena arena;
+    };
+};
 
 TasksManagerService::TasksManagerService(TasksBackend& tasksBackend, WatchHub& hub,
                                          std::function<pb::HelloReply()> helloReply)
-    : backend(tasksBackend), watchHub(hub), hello(std::move(helloReply))
+    : backend(tasksBackend), watchHub(hub), hello(std::move(helloReply)),
+      changesAllocator(std::make_unique<ChangesAllocator>())
 {
+    SetMessageAllocatorFor_GetTaskChanges(changesAllocator.get());
 }
+
+TasksManagerService::~TasksManagerService() = default;
 
 grpc::ServerUnaryReactor* TasksManagerService::Hello(grpc::CallbackServerContext* context, const pb::HelloRequest*,
                                                      pb::HelloReply* reply)

@@ -7,6 +7,7 @@
 #include "docuvane_remoting_v1.grpc.pb.h"
 
 #include <functional>
+#include <memory>
 
 namespace Daemon {
 
@@ -15,6 +16,7 @@ namespace Daemon {
 class TasksManagerService : public pb::BackgroundTasksManager::CallbackService {
 public:
     TasksManagerService(TasksBackend& backend, WatchHub& watchHub, std::function<pb::HelloReply()> hello);
+    ~TasksManagerService() override;
 
     grpc::ServerUnaryReactor* Hello(grpc::CallbackServerContext*, const pb::HelloRequest*,
                                     pb::HelloReply* reply) override;
@@ -37,9 +39,13 @@ public:
                                          pb::Id* reply) override;
 
 private:
+    class ChangesAllocator;
+
     TasksBackend& backend;
     WatchHub& watchHub;
     std::function<pb::HelloReply()> hello;
+    // Lives as long as the service, as gRPC asks of a method's allocator.
+    std::unique_ptr<ChangesAllocator> changesAllocator;
 };
 
 } // namespace Daemon

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -117,6 +118,48 @@ TEST_F(TaskChangesTest, NewTasksFollowInSubmissionOrderAfterOlderChanges)
     EXPECT_EQ(changes.tasks(1).name(), "b");
     EXPECT_TRUE(changes.tasks(1).has_creator());
     EXPECT_TRUE(Since(table.Revision()).tasks().empty());
+}
+
+// A few changes of a long list are found by revision and sorted; many are
+// picked in one pass over the list. Either way they come in submission
+// order, a held task with its state alone.
+TEST_F(TaskChangesTest, FewOrManyChangesComeInSubmissionOrder)
+{
+    std::vector<TaskRecord*> records;
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        names.push_back("t" + std::to_string(i));
+        records.push_back(table.Submit(Request(names.back().c_str())));
+    }
+    const struct {
+        const char* what;
+        std::vector<int> changed; // in the order they change
+    } cases[] = {
+        {"few", {17, 3, 11}},
+        {"many", {19, 0, 18, 2, 16, 4, 14, 6, 12, 8, 10}},
+        {"every one", {5, 4, 3, 2, 1, 0, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6}},
+    };
+    int progress = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const quint64 before = table.Revision();
+        for (int i : c.changed)
+            table.SetProgress(*records[static_cast<size_t>(i)], ++progress, 1, 1);
+        std::vector<int> order = c.changed;
+        std::sort(order.begin(), order.end());
+        std::vector<std::string> expected;
+        for (int i : order)
+            expected.push_back(names[static_cast<size_t>(i)]);
+        const pb::TaskChanges changes = Since(before);
+        EXPECT_FALSE(changes.full());
+        EXPECT_EQ(changes.total(), 20);
+        EXPECT_EQ(Names(changes), expected);
+        for (const pb::Task& task : changes.tasks()) {
+            EXPECT_TRUE(task.name().empty());
+            EXPECT_FALSE(task.has_creator());
+            EXPECT_GT(task.state().progress(), 0);
+        }
+    }
 }
 
 TEST_F(TaskChangesTest, AnotherInstanceNoRevisionOrAFutureOneGetsEveryTask)
