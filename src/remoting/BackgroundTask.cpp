@@ -64,10 +64,15 @@ BackgroundTask::BackgroundTask(const KObj::CGuid& taskId, std::shared_ptr<Remoti
 {
 }
 
-void BackgroundTask::Adopt(const pb::Task& message)
+KObj::uint64 BackgroundTask::TakeRevisions(qsizetype count)
+{
+    return lastSnapshotRevision.fetch_add(static_cast<KObj::uint64>(count)) + 1;
+}
+
+void BackgroundTask::Adopt(const pb::Task& message, KObj::uint64 revision)
 {
     Take(message);
-    snapshotRevision = ++lastSnapshotRevision;
+    snapshotRevision = revision;
 }
 
 void BackgroundTask::Take(const pb::Task& message)

@@ -16,13 +16,17 @@ namespace Remoting {
 
 class RemotingConnection;
 
-class BackgroundTask : public Quellar::IBackgroundTask {
+class BackgroundTask final : public Quellar::IBackgroundTask {
 public:
     BackgroundTask(const KObj::CGuid& id, std::shared_ptr<RemotingConnection> connection);
 
-    // The task came with the latest list. The task keeps what it needs of
-    // the message, not the message: a reply is freed once it has been applied.
-    void Adopt(const docuvane::remoting::v1::Task& message);
+    // Reserves count snapshot revisions, unique in the process, and returns
+    // the first: a list takes them at once rather than one by one.
+    static KObj::uint64 TakeRevisions(qsizetype count);
+    // The task came with the latest list, its snapshot with the revision (one
+    // of TakeRevisions). The task keeps what it needs of the message, not the
+    // message: a reply is freed once it has been applied.
+    void Adopt(const docuvane::remoting::v1::Task& message, KObj::uint64 revision);
     // The latest list did not have it.
     void Unlist() { snapshotRevision = 0; }
 

@@ -103,6 +103,12 @@ void BackgroundTasksManagerClient::FetchWholeList(std::shared_ptr<ListReply>& re
         [&](grpc::ClientContext& context) { return Link().TasksManager().GetTasks(&context, request, reply->list); });
 }
 
+BackgroundTask* BackgroundTasksManagerClient::ListedAt(KObj::int32 place) const
+{
+    // Every listed task is one of this client's own.
+    return static_cast<BackgroundTask*>(listedTasks.at(place).get());
+}
+
 KObj::CGuid BackgroundTasksManagerClient::CheckedId(const std::string& bytes)
 {
     if (bytes.size() != 16)
@@ -122,20 +128,29 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
                                      QStringLiteral("the changes are of another task list"));
 
     // Every id is checked before anything changes, so that a bad reply
-    // leaves the list held as it was.
+    // leaves the list held as it was. The list's tasks own theirs until the
+    // end of this call: plain pointers spare a count each.
     struct TResolved {
         KObj::CGuid id;
-        KObj::CPtr<BackgroundTask> task; // null: not listed yet
-        KObj::int32 place;               // in listedTasks, or -1
+        BackgroundTask* task; // null: not listed yet
+        KObj::int32 place;    // in listedTasks, or -1
     };
     std::vector<TResolved> resolved;
     resolved.reserve(static_cast<size_t>(messages.size()));
+    // A manager sends tasks in its list's order, which is the order held:
+    // the place after the previous task is tried before the lookup by id.
+    KObj::int32 next = 0;
     for (const pb::Task& message : messages) {
         const KObj::CGuid id = CheckedId(message.id());
-        const KObj::int32 place = knownTasks.value(id, -1);
-        // Every listed task is one of this client's own.
-        resolved.push_back(
-            {id, place < 0 ? nullptr : std::static_pointer_cast<BackgroundTask>(listedTasks.at(place)), place});
+        BackgroundTask* task = next < listedTasks.size() ? ListedAt(next) : nullptr;
+        KObj::int32 place = next;
+        if (!task || task->GetId() != id) {
+            place = knownTasks.value(id, -1);
+            task = place < 0 ? nullptr : ListedAt(place);
+        }
+        if (place >= 0)
+            next = place + 1;
+        resolved.push_back({id, task, place});
     }
     std::vector<KObj::CGuid> goneIds;
     if (!whole) {
@@ -145,10 +160,11 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
     }
 
     // Tasks keep what they need of their messages: the reply is freed once
-    // applied.
+    // applied. The snapshots adopted take consecutive revisions.
     lastChanges.whole = whole;
     lastChanges.appended = 0;
     lastChanges.changed.clear();
+    KObj::uint64 revision = BackgroundTask::TakeRevisions(messages.size());
 
     if (whole) {
         QHash<KObj::CGuid, KObj::int32> listed;
@@ -156,14 +172,14 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
         KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> order;
         order.reserve(messages.size());
         for (int i = 0; i < messages.size(); ++i) {
-            auto& [id, task, place] = resolved[static_cast<size_t>(i)];
+            const auto& [id, task, place] = resolved[static_cast<size_t>(i)];
             if (listed.contains(id))
                 continue; // listed twice: keep the first
-            if (!task)
-                task = std::make_shared<BackgroundTask>(id, SharedLink());
-            task->Adopt(messages.Get(i));
+            KObj::CPtr<BackgroundTask> kept = task ? std::static_pointer_cast<BackgroundTask>(listedTasks.at(place))
+                                                   : std::make_shared<BackgroundTask>(id, SharedLink());
+            kept->Adopt(messages.Get(i), revision++);
             listed.insert(id, KObj::int32(order.size()));
-            order.append(task);
+            order.append(std::move(kept));
         }
         for (const KObj::CPtr<Quellar::IBackgroundTask>& task : std::as_const(listedTasks))
             if (!listed.contains(task->GetId()))
@@ -177,22 +193,23 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
         // known once taken: no set of every id of a large reply is built.
         std::vector<bool> adopted(static_cast<size_t>(listedTasks.size()));
         for (int i = 0; i < messages.size(); ++i) {
-            auto& [id, task, place] = resolved[static_cast<size_t>(i)];
+            const auto& [id, task, place] = resolved[static_cast<size_t>(i)];
             if (task) {
                 if (adopted[static_cast<size_t>(place)])
                     continue;
                 adopted[static_cast<size_t>(place)] = true;
-            } else if (knownTasks.contains(id)) {
+                task->Adopt(messages.Get(i), revision++);
+                lastChanges.changed.append(listedTasks.at(place));
                 continue;
             }
-            if (!task) {
-                task = std::make_shared<BackgroundTask>(id, SharedLink());
-                knownTasks.insert(id, KObj::int32(listedTasks.size()));
-                listedTasks.append(task);
-                ++lastChanges.appended;
-            }
-            task->Adopt(messages.Get(i));
-            lastChanges.changed.append(task);
+            if (knownTasks.contains(id))
+                continue;
+            auto added = std::make_shared<BackgroundTask>(id, SharedLink());
+            added->Adopt(messages.Get(i), revision++);
+            knownTasks.insert(id, KObj::int32(listedTasks.size()));
+            listedTasks.append(added);
+            lastChanges.changed.append(std::move(added));
+            ++lastChanges.appended;
         }
         bool anyGone = false;
         for (const KObj::CGuid& id : goneIds) {

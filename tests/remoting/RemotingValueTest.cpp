@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace RemotingTest;
 namespace pb = docuvane::remoting::v1;
 
@@ -330,6 +332,59 @@ TEST_F(RemotingValue, ChangesApplyToTheHeldListAndKeepTheOtherTasksUntouched)
     EXPECT_EQ(fake.receivedChangeRequests[1].revision(), 1u);
     EXPECT_EQ(fake.receivedChangeRequests[2].revision(), 5u);
     EXPECT_EQ(fake.listCalls, 0);
+}
+
+// A manager sends changes in its list's order, and the client looks first at
+// the place after the previous task; changes in any other order, a new task
+// among them, still reach their own tasks.
+TEST_F(RemotingValue, ChangesOutOfTheListsOrderReachTheirOwnTasks)
+{
+    for (auto [id, name] :
+         {std::pair{'\x01', "one"}, std::pair{'\x02', "two"}, std::pair{'\x03', "three"}, std::pair{'\x04', "four"}})
+        AddTask(id, name, pb::TASK_STATUS_PENDING);
+    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> held;
+    tasks->GetTasks(held);
+    ASSERT_EQ(held.size(), 4);
+    const KObj::uint64 twoRevision = held[1]->GetStateRevision();
+
+    pb::TaskChanges changes = Changes("fake", 2, 5);
+    for (auto [id, status] :
+         {std::pair{'\x04', pb::TASK_STATUS_RUNNING}, std::pair{'\x01', pb::TASK_STATUS_FAILED},
+          std::pair{'\x05', pb::TASK_STATUS_PENDING}, std::pair{'\x03', pb::TASK_STATUS_SUCCEEDED}}) {
+        pb::Task* task = changes.add_tasks();
+        task->set_id(Bytes(id));
+        task->set_name("five");
+        task->mutable_state()->set_status(status);
+    }
+    fake.scriptedChanges.push_back(changes);
+    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> list;
+    tasks->GetTasks(list);
+    ASSERT_EQ(list.size(), 5);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(list[i], held[i]);
+    EXPECT_EQ(list[0]->GetName(), QStringLiteral("one"));
+    EXPECT_EQ(list[4]->GetName(), QStringLiteral("five"));
+    EXPECT_EQ(StatusOfTask(list[0]), 4);
+    EXPECT_EQ(StatusOfTask(list[1]), 1);
+    EXPECT_EQ(StatusOfTask(list[2]), 3);
+    EXPECT_EQ(StatusOfTask(list[3]), 2);
+    EXPECT_EQ(StatusOfTask(list[4]), 1);
+    EXPECT_EQ(list[1]->GetStateRevision(), twoRevision);
+    Quellar::TTaskListChanges last;
+    tasks->GetLastListChanges(last);
+    EXPECT_FALSE(last.whole);
+    EXPECT_EQ(last.appended, 1);
+    ASSERT_EQ(last.changed.size(), 4);
+    // In the order they came, each with a snapshot revision of its own.
+    EXPECT_EQ(last.changed[0], held[3]);
+    EXPECT_EQ(last.changed[1], held[0]);
+    EXPECT_EQ(last.changed[2], list[4]);
+    EXPECT_EQ(last.changed[3], held[2]);
+    std::set<KObj::uint64> revisions;
+    for (const auto& task : list)
+        revisions.insert(task->GetStateRevision());
+    EXPECT_EQ(revisions.size(), 5u);
+    EXPECT_EQ(revisions.count(0), 0u);
 }
 
 TEST_F(RemotingValue, ChangesNamingATaskTwiceKeepItsFirstMessageAndOneEntry)
