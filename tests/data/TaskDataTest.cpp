@@ -10,6 +10,8 @@
 
 #include <QLocale>
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 using namespace fakes;
@@ -606,4 +608,42 @@ TEST(TaskRecordMapTest, ASharedRecordOutlivesItsRemovalAndTheMap)
     EXPECT_EQ(shown->name, QStringLiteral("shown"));
     ASSERT_EQ(shown->logCache.size(), 1);
     EXPECT_EQ(shown->logCache.at(0)->GetText(), QStringLiteral("41"));
+}
+
+// Ids taken in and dropped in any order are found as long as they are in the
+// map and never after; iteration sees each record once.
+TEST(TaskRecordMapTest, LookupsFollowInsertionsAndRemovalsInAnyOrder)
+{
+    TaskRecordMap map;
+    std::vector<CPtr<FakeTask>> tasks;
+    for (int i = 0; i < 3000; ++i)
+        tasks.push_back(std::make_shared<FakeTask>());
+    std::set<CGuid> in;
+    uint32 random = 7;
+    auto next = [&random] { return random = random * 1103515245u + 12345u; };
+    for (int round = 0; round < 20000; ++round) {
+        const CPtr<FakeTask>& task = tasks[next() % tasks.size()];
+        if (in.count(task->id) && next() % 3 != 0) {
+            ASSERT_TRUE(map.remove(task->id));
+            in.erase(task->id);
+        } else if (!in.count(task->id)) {
+            map.insert(task->id, TaskData(task, round));
+            in.insert(task->id);
+        }
+    }
+    ASSERT_EQ(map.size(), qsizetype(in.size()));
+    std::set<CGuid> seen;
+    for (const TaskData& record : std::as_const(map))
+        EXPECT_TRUE(seen.insert(record.id).second);
+    EXPECT_EQ(seen, in);
+    for (const CPtr<FakeTask>& task : tasks) {
+        const bool kept = in.count(task->id) == 1;
+        const TaskData* record = map.Get(task->id);
+        ASSERT_EQ(record != nullptr, kept);
+        EXPECT_TRUE(!record || record->id == task->id);
+        EXPECT_EQ(map.remove(task->id), kept);
+        EXPECT_EQ(map.Get(task->id), nullptr);
+    }
+    EXPECT_TRUE(map.isEmpty());
+    EXPECT_EQ(map.begin(), map.end());
 }
