@@ -116,7 +116,7 @@ TaskData::TaskData(const CPtr<IBackgroundTask>& task_, int32 sequence_) : task(t
 
 // A console holds hundreds of thousands of records: one more word each is
 // noticed.
-static_assert(sizeof(void*) != 8 || sizeof(TaskData) <= 144);
+static_assert(sizeof(void*) != 8 || sizeof(TaskData) <= 136);
 
 const TaskSharedTexts& TaskData::Texts() const
 {

@@ -135,17 +135,21 @@ public:
     KObj::int32 progress = 0;
     KObj::int32 doneCount = 0;
     KObj::int32 leftCount = 0;
-    KObj::uint32 changes = 0;
     KObj::int32 logPage = -1;
     KObj::uint32 removalTick = 0;
+    // TTaskChanges bits.
+    std::uint8_t changes = 0;
     // -1 to 6 and 0 to DetachAfterFinishedUpdates.
     std::int8_t imageIndex = -1;
     std::int8_t detachCountdown = DetachAfterFinishedUpdates;
+    // Set by the task log window: a byte of its own, apart from the bits
+    // that a refresh writes on a worker.
     bool detachAllowed = true;
-    bool detached = false;
-    bool hasErrors = false;
-    bool hasWarnings = false;
-    bool hasInfo = false;
+    // One byte, written by the record's updates only.
+    bool detached : 1 = false;
+    bool hasErrors : 1 = false;
+    bool hasWarnings : 1 = false;
+    bool hasInfo : 1 = false;
 
 private:
     friend class TaskList;
