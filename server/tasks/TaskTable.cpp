@@ -3,6 +3,7 @@
 #include "DaemonTime.h"
 
 #include <QUuid>
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -170,14 +171,25 @@ void TaskTable::Changes(const pb::TaskChangesRequest& request, pb::TaskChanges* 
         return;
     }
     const quint64 since = request.revision();
-    const auto add = [reply, since](const TaskRecord& record) {
-        pb::Task& task = *reply->add_tasks();
+    const bool heldAsStates = request.held_as_states();
+    const auto add = [reply, since, heldAsStates](const TaskRecord& record) {
         if (record.namesRevision > since) {
-            task = record.task;
+            *reply->add_tasks() = record.task;
             return;
         }
         // The client holds its names and creator already: a changed task of a
         // large list then costs its state alone.
+        if (heldAsStates && record.task.id().size() == 16) {
+            pb::HeldTaskChange& change = *reply->add_held();
+            const char* id = record.task.id().data();
+            change.set_id_high(qFromBigEndian<quint64>(id));
+            change.set_id_low(qFromBigEndian<quint64>(id + 8));
+            change.set_batch_name(record.task.batch_name());
+            change.set_task_type(record.task.task_type());
+            *change.mutable_state() = record.task.state();
+            return;
+        }
+        pb::Task& task = *reply->add_tasks();
         task.set_id(record.task.id());
         task.set_batch_name(record.task.batch_name());
         task.set_task_type(record.task.task_type());
@@ -190,7 +202,11 @@ void TaskTable::Changes(const pb::TaskChangesRequest& request, pb::TaskChanges* 
     // order costs less than finding and sorting the changed ones.
     const quint64 count = static_cast<quint64>(store->TaskCount());
     if (revision - since >= count / 4) {
-        reply->mutable_tasks()->Reserve(static_cast<int>(std::min(revision - since, count)));
+        const int most = static_cast<int>(std::min(revision - since, count));
+        if (heldAsStates)
+            reply->mutable_held()->Reserve(most);
+        else
+            reply->mutable_tasks()->Reserve(most);
         store->ForEachTask([&add, since](const TaskRecord& record) {
             if (record.revision > since)
                 add(record);
@@ -202,7 +218,6 @@ void TaskTable::Changes(const pb::TaskChangesRequest& request, pb::TaskChanges* 
         changed.push_back(it->second);
     std::sort(changed.begin(), changed.end(),
               [](const TaskRecord* a, const TaskRecord* b) { return a->sequence < b->sequence; });
-    reply->mutable_tasks()->Reserve(static_cast<int>(changed.size()));
     for (const TaskRecord* record : changed)
         add(*record);
 }

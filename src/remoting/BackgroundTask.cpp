@@ -83,9 +83,20 @@ void BackgroundTask::Take(const pb::Task& message)
         projectPath = SharedText(message.project_path());
         creator = SharedAccount(message.creator());
     }
+    TakeState(message.batch_name(), message.state());
+}
+
+void BackgroundTask::AdoptState(const pb::HeldTaskChange& change, KObj::uint64 revision)
+{
+    TakeState(change.batch_name(), change.state());
+    snapshotRevision = revision;
+}
+
+void BackgroundTask::TakeState(const std::string& batch, const pb::TaskState& message)
+{
     if (batchName.isEmpty())
-        batchName = SharedText(message.batch_name());
-    state = TaskStateValues(message.state(), SharedText(message.state().station_name()));
+        batchName = SharedText(batch);
+    state = TaskStateValues(message, SharedText(message.station_name()));
 }
 
 void BackgroundTask::Fetch()

@@ -9,8 +9,10 @@
 #include <memory>
 
 namespace docuvane::remoting::v1 {
+class HeldTaskChange;
 class Task;
-}
+class TaskState;
+} // namespace docuvane::remoting::v1
 
 namespace Remoting {
 
@@ -27,6 +29,8 @@ public:
     // of TakeRevisions). The task keeps what it needs of the message, not the
     // message: a reply is freed once it has been applied.
     void Adopt(const docuvane::remoting::v1::Task& message, KObj::uint64 revision);
+    // The same for a change of the task as held (its id already matched).
+    void AdoptState(const docuvane::remoting::v1::HeldTaskChange& change, KObj::uint64 revision);
     // The latest list did not have it.
     void Unlist() { snapshotRevision = 0; }
 
@@ -47,6 +51,7 @@ public:
 private:
     void Fetch();
     void Take(const docuvane::remoting::v1::Task& message);
+    void TakeState(const std::string& batch, const docuvane::remoting::v1::TaskState& message);
     // Whether the task came with a message yet: every message names a creator.
     bool Known() const { return creator != nullptr; }
 

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QtEndian>
 
 #include <google/protobuf/arena.h>
 
@@ -65,7 +66,8 @@ void BackgroundTasksManagerClient::GetTasks(KObj::CArray<KObj::CPtr<Quellar::IBa
     // The list shares its data: returning it copies nothing.
     tasks = listedTasks;
     // The reply of a large list leaves its memory among the tasks made from it.
-    const int count = reply->list ? reply->list->tasks_size() : reply->changes->tasks_size();
+    const int count =
+        reply->list ? reply->list->tasks_size() : reply->changes->tasks_size() + reply->changes->held_size();
     reply.reset();
     if (count >= KObj::LargeBatch)
         KObj::ReleaseFreedMemory();
@@ -82,6 +84,7 @@ bool BackgroundTasksManagerClient::FetchChanges(std::shared_ptr<ListReply>& repl
     pb::TaskChangesRequest request;
     request.set_instance(listInstance);
     request.set_revision(listRevision);
+    request.set_held_as_states(true);
     bool unimplemented = false;
     Link().Read([&](grpc::ClientContext& context) {
         grpc::Status status = Link().TasksManager().GetTaskChanges(&context, request, reply->changes);
@@ -109,6 +112,14 @@ BackgroundTask* BackgroundTasksManagerClient::ListedAt(KObj::int32 place) const
     return static_cast<BackgroundTask*>(listedTasks.at(place).get());
 }
 
+KObj::CGuid BackgroundTasksManagerClient::HeldId(const pb::HeldTaskChange& change)
+{
+    KObj::CGuid id;
+    qToBigEndian(change.id_high(), id.bytes.data());
+    qToBigEndian(change.id_low(), id.bytes.data() + 8);
+    return id;
+}
+
 KObj::CGuid BackgroundTasksManagerClient::CheckedId(const std::string& bytes)
 {
     if (bytes.size() != 16)
@@ -127,6 +138,11 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
         RemotingError::ThrowBadReply(Link().GetServiceText(), Link().GetAddress(),
                                      QStringLiteral("the changes are of another task list"));
 
+    // Held tasks' changes come apart from the others when the manager knows
+    // how; a whole list has none.
+    static const google::protobuf::RepeatedPtrField<pb::HeldTaskChange> noHeld;
+    const google::protobuf::RepeatedPtrField<pb::HeldTaskChange>& held = whole ? noHeld : changes.held();
+
     // Every id is checked before anything changes, so that a bad reply
     // leaves the list held as it was. The list's tasks own theirs until the
     // end of this call: plain pointers spare a count each.
@@ -136,12 +152,11 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
         KObj::int32 place;    // in listedTasks, or -1
     };
     std::vector<TResolved> resolved;
-    resolved.reserve(static_cast<size_t>(messages.size()));
+    resolved.reserve(static_cast<size_t>(held.size() + messages.size()));
     // A manager sends tasks in its list's order, which is the order held:
     // the place after the previous task is tried before the lookup by id.
     KObj::int32 next = 0;
-    for (const pb::Task& message : messages) {
-        const KObj::CGuid id = CheckedId(message.id());
+    const auto resolve = [&](const KObj::CGuid& id) {
         BackgroundTask* task = next < listedTasks.size() ? ListedAt(next) : nullptr;
         KObj::int32 place = next;
         if (!task || task->GetId() != id) {
@@ -151,7 +166,20 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
         if (place >= 0)
             next = place + 1;
         resolved.push_back({id, task, place});
+    };
+    for (const pb::HeldTaskChange& change : held) {
+        resolve(HeldId(change));
+        if (!resolved.back().task) {
+            // A held task this client does not hold: only the whole list
+            // puts that right.
+            listInstance.clear();
+            listRevision = 0;
+            return false;
+        }
     }
+    next = 0;
+    for (const pb::Task& message : messages)
+        resolve(CheckedId(message.id()));
     std::vector<KObj::CGuid> goneIds;
     if (!whole) {
         goneIds.reserve(static_cast<size_t>(changes.gone_ids_size()));
@@ -164,7 +192,7 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
     lastChanges.whole = whole;
     lastChanges.appended = 0;
     lastChanges.changed.clear();
-    KObj::uint64 revision = BackgroundTask::TakeRevisions(messages.size());
+    KObj::uint64 revision = BackgroundTask::TakeRevisions(held.size() + messages.size());
 
     if (whole) {
         QHash<KObj::CGuid, KObj::int32> listed;
@@ -187,13 +215,21 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
         knownTasks.swap(listed);
         listedTasks.swap(order);
     } else {
-        lastChanges.changed.reserve(messages.size());
+        lastChanges.changed.reserve(held.size() + messages.size());
         // Listed twice (a new task as much as a known one): the first stays.
         // A known task is marked by its place in the list, a new one is
         // known once taken: no set of every id of a large reply is built.
         std::vector<bool> adopted(static_cast<size_t>(listedTasks.size()));
-        for (int i = 0; i < messages.size(); ++i) {
+        for (int i = 0; i < held.size(); ++i) {
             const auto& [id, task, place] = resolved[static_cast<size_t>(i)];
+            if (adopted[static_cast<size_t>(place)])
+                continue;
+            adopted[static_cast<size_t>(place)] = true;
+            task->AdoptState(held.Get(i), revision++);
+            lastChanges.changed.append(listedTasks.at(place));
+        }
+        for (int i = 0; i < messages.size(); ++i) {
+            const auto& [id, task, place] = resolved[static_cast<size_t>(held.size() + i)];
             if (task) {
                 if (adopted[static_cast<size_t>(place)])
                     continue;

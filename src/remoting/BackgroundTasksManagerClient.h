@@ -42,6 +42,7 @@ private:
     // the total the service named (the next call then asks for all).
     bool Apply(const std::shared_ptr<ListReply>& reply);
     KObj::CGuid CheckedId(const std::string& bytes);
+    static KObj::CGuid HeldId(const pb::HeldTaskChange& change);
     BackgroundTask* ListedAt(KObj::int32 place) const;
     void ForgetList();
 

@@ -6,6 +6,8 @@
 #include "KTime.h"
 #include "RemotingTestSupport.h"
 
+#include <QtEndian>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -25,6 +27,14 @@ int StatusOfTask(const KObj::CPtr<Quellar::IBackgroundTask>& task)
     KObj::CPtr<Quellar::IBackgroundTaskState> state;
     task->GetState(state);
     return state->GetStatus();
+}
+
+std::vector<int> Statuses(const KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>>& list)
+{
+    std::vector<int> statuses;
+    for (const auto& task : list)
+        statuses.push_back(StatusOfTask(task));
+    return statuses;
 }
 
 } // namespace
@@ -71,6 +81,29 @@ protected:
         task->set_name(name);
         task->mutable_state()->set_status(status);
         return task;
+    }
+
+    // Pending tasks of these ids and names, as the client's first list holds them.
+    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>>
+    HoldPending(std::initializer_list<std::pair<char, const char*>> named)
+    {
+        for (auto [id, name] : named)
+            AddTask(id, name, pb::TASK_STATUS_PENDING);
+        KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> held;
+        tasks->GetTasks(held);
+        EXPECT_EQ(held.size(), qsizetype(named.size()));
+        return held;
+    }
+
+    // The next list, which keeps the held task objects in their order.
+    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>>
+    NextKeeping(const KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>>& held)
+    {
+        KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> list;
+        tasks->GetTasks(list);
+        for (qsizetype i = 0; i < qMin(held.size(), list.size()); ++i)
+            EXPECT_EQ(list[i], held[i]) << i;
+        return list;
     }
 
     FakeRemotingServer fake;
@@ -339,11 +372,7 @@ TEST_F(RemotingValue, ChangesApplyToTheHeldListAndKeepTheOtherTasksUntouched)
 // among them, still reach their own tasks.
 TEST_F(RemotingValue, ChangesOutOfTheListsOrderReachTheirOwnTasks)
 {
-    for (auto [id, name] :
-         {std::pair{'\x01', "one"}, std::pair{'\x02', "two"}, std::pair{'\x03', "three"}, std::pair{'\x04', "four"}})
-        AddTask(id, name, pb::TASK_STATUS_PENDING);
-    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> held;
-    tasks->GetTasks(held);
+    const auto held = HoldPending({{'\x01', "one"}, {'\x02', "two"}, {'\x03', "three"}, {'\x04', "four"}});
     ASSERT_EQ(held.size(), 4);
     const KObj::uint64 twoRevision = held[1]->GetStateRevision();
 
@@ -357,18 +386,11 @@ TEST_F(RemotingValue, ChangesOutOfTheListsOrderReachTheirOwnTasks)
         task->mutable_state()->set_status(status);
     }
     fake.scriptedChanges.push_back(changes);
-    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> list;
-    tasks->GetTasks(list);
+    const auto list = NextKeeping(held);
     ASSERT_EQ(list.size(), 5);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(list[i], held[i]);
     EXPECT_EQ(list[0]->GetName(), QStringLiteral("one"));
     EXPECT_EQ(list[4]->GetName(), QStringLiteral("five"));
-    EXPECT_EQ(StatusOfTask(list[0]), 4);
-    EXPECT_EQ(StatusOfTask(list[1]), 1);
-    EXPECT_EQ(StatusOfTask(list[2]), 3);
-    EXPECT_EQ(StatusOfTask(list[3]), 2);
-    EXPECT_EQ(StatusOfTask(list[4]), 1);
+    EXPECT_EQ(Statuses(list), (std::vector<int>{4, 1, 3, 2, 1}));
     EXPECT_EQ(list[1]->GetStateRevision(), twoRevision);
     Quellar::TTaskListChanges last;
     tasks->GetLastListChanges(last);
@@ -385,6 +407,71 @@ TEST_F(RemotingValue, ChangesOutOfTheListsOrderReachTheirOwnTasks)
         revisions.insert(task->GetStateRevision());
     EXPECT_EQ(revisions.size(), 5u);
     EXPECT_EQ(revisions.count(0), 0u);
+}
+
+namespace {
+
+pb::HeldTaskChange* AddHeld(pb::TaskChanges& changes, char idByte, pb::TaskStatus status)
+{
+    pb::HeldTaskChange* change = changes.add_held();
+    const quint64 half = qFromBigEndian<quint64>(Bytes(idByte).data());
+    change->set_id_high(half);
+    change->set_id_low(half);
+    change->mutable_state()->set_status(status);
+    return change;
+}
+
+} // namespace
+
+// Changes of held tasks that come apart (ids as numbers) reach their tasks,
+// beside a new task in `tasks`; the client asks for them so. A held change of
+// a task the client does not hold makes it read every task instead.
+TEST_F(RemotingValue, HeldTasksChangesApartReachTheirTasksAndAStrangerAsksForAll)
+{
+    const auto held = HoldPending({{'\x01', "one"}, {'\x02', "two"}, {'\x03', "three"}});
+    ASSERT_EQ(held.size(), 3);
+    const KObj::uint64 twoRevision = held[1]->GetStateRevision();
+
+    pb::TaskChanges changes = Changes("fake", 2, 4);
+    AddHeld(changes, '\x01', pb::TASK_STATUS_RUNNING)->set_batch_name("late batch");
+    AddHeld(changes, '\x03', pb::TASK_STATUS_FAILED)->mutable_state()->set_station_name("scan-01");
+    pb::Task* four = changes.add_tasks();
+    four->set_id(Bytes('\x04'));
+    four->set_name("four");
+    four->mutable_state()->set_status(pb::TASK_STATUS_PENDING);
+    pb::TaskChanges stranger = Changes("fake", 3, 4);
+    AddHeld(stranger, '\x02', pb::TASK_STATUS_SUCCEEDED);
+    AddHeld(stranger, '\x09', pb::TASK_STATUS_RUNNING);
+    fake.scriptedChanges = {changes, stranger};
+
+    auto list = NextKeeping(held);
+    ASSERT_EQ(list.size(), 4);
+    EXPECT_EQ(list[3]->GetName(), QStringLiteral("four"));
+    EXPECT_EQ(list[0]->GetName(), QStringLiteral("one"));
+    EXPECT_EQ(list[0]->GetBatchName(), QStringLiteral("late batch"));
+    EXPECT_EQ(Statuses(list), (std::vector<int>{2, 1, 4, 1}));
+    Quellar::TTaskListChanges last;
+    tasks->GetLastListChanges(last);
+    EXPECT_EQ(last.changed.size(), 3);
+    EXPECT_EQ(last.appended, 1);
+    EXPECT_FALSE(last.whole);
+    EXPECT_EQ(list[1]->GetStateRevision(), twoRevision);
+    KObj::CPtr<Quellar::IBackgroundTaskState> state;
+    list[2]->GetState(state);
+    EXPECT_EQ(state->GetStationName(), QStringLiteral("scan-01"));
+    ASSERT_GE(fake.receivedChangeRequests.size(), 2u);
+    EXPECT_TRUE(fake.receivedChangeRequests[1].held_as_states());
+
+    // "two" would change with the stranger's reply: nothing of it is taken;
+    // every task comes anew, as the fake service lists them.
+    tasks->GetTasks(list);
+    tasks->GetLastListChanges(last);
+    EXPECT_TRUE(last.whole);
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[1], held[1]);
+    EXPECT_EQ(StatusOfTask(list[1]), 1);
+    ASSERT_EQ(fake.receivedChangeRequests.size(), 4u);
+    EXPECT_EQ(fake.receivedChangeRequests[3].instance(), "");
 }
 
 TEST_F(RemotingValue, ChangesNamingATaskTwiceKeepItsFirstMessageAndOneEntry)

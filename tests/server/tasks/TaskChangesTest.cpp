@@ -6,6 +6,7 @@
 #include "TaskTable.h"
 
 #include <QThread>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -41,11 +42,27 @@ protected:
         return names;
     }
 
-    pb::TaskChanges Since(quint64 revision, std::string instance = {})
+    // The same for the changes of held tasks, which carry their ids as numbers.
+    std::vector<std::string> HeldNames(const pb::TaskChanges& changes)
+    {
+        std::vector<std::string> names;
+        for (const pb::HeldTaskChange& change : changes.held()) {
+            std::string id(16, '\0');
+            qToBigEndian(change.id_high(), id.data());
+            qToBigEndian(change.id_low(), id.data() + 8);
+            pb::Task whole;
+            EXPECT_TRUE(table.Get(id, &whole).ok());
+            names.push_back(whole.name());
+        }
+        return names;
+    }
+
+    pb::TaskChanges Since(quint64 revision, std::string instance = {}, bool heldAsStates = false)
     {
         pb::TaskChangesRequest request;
         request.set_instance(instance.empty() ? table.Instance() : instance);
         request.set_revision(revision);
+        request.set_held_as_states(heldAsStates);
         pb::TaskChanges reply;
         table.Changes(request, &reply);
         return reply;
@@ -154,12 +171,48 @@ TEST_F(TaskChangesTest, FewOrManyChangesComeInSubmissionOrder)
         EXPECT_FALSE(changes.full());
         EXPECT_EQ(changes.total(), 20);
         EXPECT_EQ(Names(changes), expected);
+        EXPECT_TRUE(changes.held().empty());
         for (const pb::Task& task : changes.tasks()) {
             EXPECT_TRUE(task.name().empty());
             EXPECT_FALSE(task.has_creator());
             EXPECT_GT(task.state().progress(), 0);
         }
+        // A client that takes held tasks apart gets the same tasks there.
+        const pb::TaskChanges apart = Since(before, {}, true);
+        EXPECT_TRUE(apart.tasks().empty());
+        EXPECT_EQ(HeldNames(apart), expected);
+        for (int i = 0; i < apart.held_size(); ++i)
+            EXPECT_EQ(apart.held(i).state().SerializeAsString(), changes.tasks(i).state().SerializeAsString());
     }
+}
+
+// Asked for, the changes of held tasks come apart with their ids as numbers;
+// a new task still comes whole in `tasks`, and so does every task of a full
+// reply.
+TEST_F(TaskChangesTest, HeldTasksComeApartWhenAskedAndNewOnesWhole)
+{
+    pb::SubmitTaskRequest batched = Request("a");
+    batched.set_batch_name("batch 7");
+    batched.set_task_type(3);
+    TaskRecord& a = *table.Submit(batched);
+    const quint64 held = table.Revision();
+    table.Submit(Request("b"));
+    table.SetProgress(a, 30, 3, 7);
+    const pb::TaskChanges changes = Since(held, {}, true);
+    EXPECT_FALSE(changes.full());
+    ASSERT_EQ(changes.held_size(), 1);
+    EXPECT_EQ(HeldNames(changes), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(changes.held(0).batch_name(), "batch 7");
+    EXPECT_EQ(changes.held(0).task_type(), 3);
+    EXPECT_EQ(changes.held(0).state().progress(), 30);
+    EXPECT_EQ(changes.held(0).state().left_count(), 7);
+    EXPECT_EQ(Names(changes), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(changes.tasks(0).name(), "b");
+
+    const pb::TaskChanges full = Since(0, {}, true);
+    EXPECT_TRUE(full.full());
+    EXPECT_TRUE(full.held().empty());
+    EXPECT_EQ(Names(full), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(TaskChangesTest, AnotherInstanceNoRevisionOrAFutureOneGetsEveryTask)
