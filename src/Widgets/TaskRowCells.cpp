@@ -15,21 +15,25 @@ namespace {
 constexpr TTaskCell changingCells[] = {TC_StartTime, TC_FinishTime, TC_Progress, TC_Status,
                                        TC_Priority,  TC_Station,    TC_BatchName};
 
-CUnicodeString CellText(const TaskData& record, TTaskCell cell)
+// The record's own texts by reference, the others made into made: many
+// records share one string (a station, a creator), and a copy of it per row
+// would count its uses up and down at one place in memory from every thread
+// that makes rows.
+const CUnicodeString& CellText(const TaskData& record, TTaskCell cell, CUnicodeString& made)
 {
     switch (cell) {
     case TC_Name:
         return record.name;
     case TC_StartTime:
-        return record.GetStartTimeText();
+        return made = record.GetStartTimeText();
     case TC_FinishTime:
-        return record.GetFinishTimeText();
+        return made = record.GetFinishTimeText();
     case TC_Progress:
-        return record.GetProgressText();
+        return made = record.GetProgressText();
     case TC_Status:
-        return record.GetStatusText();
+        return made = record.GetStatusText();
     case TC_Priority:
-        return record.GetPriorityText();
+        return made = record.GetPriorityText();
     case TC_Station:
         return record.StationName();
     case TC_Creator:
@@ -41,7 +45,7 @@ CUnicodeString CellText(const TaskData& record, TTaskCell cell)
     case TC_Count:
         break;
     }
-    return {};
+    return made = CUnicodeString();
 }
 
 } // namespace
@@ -63,7 +67,7 @@ TTaskChangingCells TTaskChangingCells::Of(const TaskData& record, const TTaskCol
     cells.image = record.imageIndex;
     for (TTaskCell cell : changingCells)
         if (tags[size_t(cell)] >= 0)
-            cells.texts[size_t(cell)] = CellText(record, cell);
+            cells.texts[size_t(cell)] = CellText(record, cell, cells.texts[size_t(cell)]);
     return cells;
 }
 
@@ -78,9 +82,10 @@ void TTaskChangingCells::WriteTo(CReportView& list, int row, const TTaskColumnTa
 void AddTaskRow(Gadra::CListModel::CPreparedRows& rows, const TaskData& record, const TTaskRowLayout& layout)
 {
     rows.AddRow(record.sequence);
+    CUnicodeString made;
     for (size_t cell = 0; cell < TC_Count; ++cell)
         if (const int column = layout.columnOf[cell]; column >= 0)
-            rows.SetCell(column, CellText(record, TTaskCell(cell)), cell == TC_Name ? record.imageIndex : -1);
+            rows.SetCell(column, CellText(record, TTaskCell(cell), made), cell == TC_Name ? record.imageIndex : -1);
 }
 
 std::vector<const TaskData*> EveryRowRecord(const TaskList& records)
@@ -104,15 +109,19 @@ Gadra::CListModel::CPreparedRows TaskRows(const std::vector<const TaskData*>& re
 {
     const size_t count = records.size();
     const int parts = KObj::SideBySideParts(count, 16384);
+    const auto begin = [count, parts](int part) { return count * size_t(part) / size_t(parts); };
+    // The parts' room is made here: what the parts' threads allocate for
+    // themselves stays with their own heaps once freed, where the rest of
+    // the console does not reuse it. A name is a text of its own per row.
     std::vector<Gadra::CListModel::CPreparedRows> made;
-    for (int part = 0; part < parts; ++part)
-        made.emplace_back(layout.columnCount);
+    for (int part = 0; part < parts; ++part) {
+        Gadra::CListModel::CPreparedRows& rows = made.emplace_back(layout.columnCount);
+        rows.reserve(begin(part + 1) - begin(part));
+        rows.ReserveTexts(begin(part + 1) - begin(part));
+    }
     KObj::RunSideBySide(parts, [&](int part) {
-        const size_t begin = count * size_t(part) / size_t(parts);
-        const size_t end = count * size_t(part + 1) / size_t(parts);
         Gadra::CListModel::CPreparedRows& rows = made[size_t(part)];
-        rows.reserve(end - begin);
-        for (size_t i = begin; i < end; ++i)
+        for (size_t i = begin(part); i < begin(part + 1); ++i)
             AddTaskRow(rows, *records[i], layout);
     });
     for (int part = 1; part < parts; ++part)

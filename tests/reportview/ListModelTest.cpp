@@ -689,3 +689,26 @@ TEST(ListModel, PreparedRowsJoinedAndSortedSideBySideMatchTheModel)
     fromParts.DeleteAllRows();
     EXPECT_EQ(fromParts.GetDistinctTextCount(), 0u);
 }
+
+// Room made ahead (on the thread that later joins the tables) holds texts
+// as the table holds them otherwise, also past the room and once texts
+// are in use.
+TEST(ListTexts, ReservedRoomHoldsTextsAsBefore)
+{
+    CListTexts texts;
+    texts.Acquire(QStringLiteral("before"));
+    texts.Reserve(3);
+    std::vector<CListTexts::Id> ids;
+    for (int i = 0; i < 3000; ++i)
+        ids.push_back(texts.Acquire(QString::number(i)));
+    texts.Reserve(5000);
+    EXPECT_EQ(texts.Acquire(QStringLiteral("before")), texts.Acquire(QStringLiteral("before")));
+    EXPECT_EQ(texts.size(), 3001u);
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_EQ(texts.Text(ids[size_t(i)]), QString::number(i));
+        ASSERT_EQ(texts.Acquire(QString::number(i)), ids[size_t(i)]);
+        texts.Release(ids[size_t(i)]);
+        texts.Release(ids[size_t(i)]);
+    }
+    EXPECT_EQ(texts.size(), 1u);
+}

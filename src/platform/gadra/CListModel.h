@@ -63,6 +63,8 @@ public:
         size_t size() const { return rows.size(); }
         bool empty() const { return rows.empty(); }
         void reserve(size_t count);
+        // Room for this many distinct texts besides (CListTexts::Reserve).
+        void ReserveTexts(size_t count) { texts.Reserve(count); }
         // Adds a row of empty cells without images.
         void AddRow(int32 itemData);
         // A cell of the row added last.

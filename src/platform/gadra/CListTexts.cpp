@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <utility>
 
 namespace Gadra {
@@ -28,6 +29,20 @@ void CListTexts::Clear()
     Q_UNUSED(empty);
 }
 
+void CListTexts::Reserve(size_t texts)
+{
+    const size_t ids = texts + 1;
+    uses.reserve(ids);
+    hashes.reserve(ids);
+    while (chunks.size() << ChunkBits < ids)
+        chunks.push_back(std::make_unique<CUnicodeString[]>(size_t(ChunkMask) + 1));
+    size_t size = std::max<size_t>(index.size(), 16);
+    while (size < ids * 2)
+        size *= 2;
+    if (size > index.size())
+        GrowIndex(size);
+}
+
 KObj::uint32 CListTexts::HashOf(QStringView text)
 {
     return static_cast<KObj::uint32>(qHash(text, QHashSeed::globalSeed()));
@@ -41,7 +56,7 @@ CListTexts::Id CListTexts::NewId()
         return id;
     }
     const Id id = static_cast<Id>(uses.size());
-    if ((id & ChunkMask) == 0)
+    if ((id >> ChunkBits) >= chunks.size())
         chunks.push_back(std::make_unique<CUnicodeString[]>(size_t(ChunkMask) + 1));
     uses.push_back(0);
     hashes.push_back(0);
@@ -58,10 +73,10 @@ size_t CListTexts::FindSlot(QStringView text, KObj::uint32 hash) const
     }
 }
 
-void CListTexts::GrowIndex()
+void CListTexts::GrowIndex(size_t size)
 {
     std::vector<Id> old = std::move(index);
-    index.assign(old.empty() ? 16 : old.size() * 2, EmptyId);
+    index.assign(size, EmptyId);
     const size_t mask = index.size() - 1;
     for (const Id id : old) {
         if (id == EmptyId)
@@ -97,7 +112,7 @@ template <class T> CListTexts::Id CListTexts::AcquireText(T&& text, KObj::uint32
     if (text.isEmpty() || moreUses == 0)
         return EmptyId;
     if ((count + 1) * 2 > index.size())
-        GrowIndex();
+        GrowIndex(index.empty() ? 16 : index.size() * 2);
     const size_t slot = FindSlot(text, hash);
     if (const Id found = index[slot]; found != EmptyId) {
         uses[found] += moreUses;

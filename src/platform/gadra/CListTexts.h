@@ -52,6 +52,9 @@ public:
     size_t size() const { return count; }
     // Back to only the empty text, with the memory given back.
     void Clear();
+    // Room for this many distinct texts, made now (on this thread, from its
+    // share of the heap) rather than as they come.
+    void Reserve(size_t texts);
 
 private:
     static constexpr int ChunkBits = 10;
@@ -61,7 +64,7 @@ private:
     static KObj::uint32 HashOf(QStringView text);
     // The index slot holding text, or the vacant slot where it belongs.
     size_t FindSlot(QStringView text, KObj::uint32 hash) const;
-    void GrowIndex();
+    void GrowIndex(size_t size);
     void RemoveFromIndex(Id id);
     Id NewId();
 
