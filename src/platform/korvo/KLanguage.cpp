@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QTranslator>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -29,7 +30,10 @@ constexpr LanguageInfo knownLanguages[] = {
 
 struct LanguageState {
     QMutex mutex;
-    int32 current = LANG_English;
+    // Read without the mutex: every cell of a list asks (several threads
+    // making rows side by side would wait for each other). Stored once the
+    // language's catalogues are in.
+    std::atomic<int32> current{LANG_English};
     std::vector<std::unique_ptr<QTranslator>> translators;
 };
 
@@ -120,7 +124,6 @@ void SetCurrentLanguageCode(int32 languageCode)
     for (auto& translator : state.translators)
         QCoreApplication::removeTranslator(translator.get());
     state.translators.clear();
-    state.current = info->code;
 
     // Installed last is searched first: English goes in first as the fallback.
     auto install = [&state](const QString& path) {
@@ -143,13 +146,12 @@ void SetCurrentLanguageCode(int32 languageCode)
     const QLocale system = QLocale::system();
     QLocale::setDefault(info->code == LANG_English || system.language() == info->language ? system
                                                                                           : QLocale(info->language));
+    state.current.store(info->code);
 }
 
 int32 GetCurrentLanguageCode()
 {
-    LanguageState& state = GetState();
-    QMutexLocker lock(&state.mutex);
-    return state.current;
+    return GetState().current.load();
 }
 
 } // namespace KObj
