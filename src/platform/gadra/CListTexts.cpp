@@ -146,6 +146,7 @@ std::vector<CListTexts::Id> CListTexts::Merge(CListTexts&& other)
         return {};
     }
     // The hashes come along: both tables hash with the process's seed.
+    Reserve(count + other.count);
     std::vector<Id> ids(other.GetEnd(), EmptyId);
     for (Id id = 1; id < other.GetEnd(); ++id)
         if (const KObj::uint32 moreUses = other.uses[id]; moreUses > 0)
