@@ -358,39 +358,45 @@ namespace {
 // second show the same text and share one string (a batch of tasks finishes
 // within seconds); the text shows nothing finer than seconds, and depends on
 // the interface language and the locale besides the time. Bounded, per thread.
-CUnicodeString ListTimeText(const CTime& time)
+CUnicodeString ListTimeText(const CTime& time, const TaskData::TTimeTextPlace& place)
 {
     if (time == ZeroTime)
         return {};
-    struct TKey {
-        int64 second;
-        int32 language;
-        QString locale;
-        bool operator==(const TKey&) const = default;
-    };
-    struct THash {
-        size_t operator()(const TKey& k) const { return qHashMulti(0, k.second, k.language, k.locale); }
-    };
-    thread_local std::unordered_map<TKey, CUnicodeString, THash> texts;
+    // The texts of one place; another place starts them anew.
+    thread_local TaskData::TTimeTextPlace textsPlace;
+    thread_local std::unordered_map<int64, CUnicodeString> texts;
+    if (place.language != textsPlace.language || place.locale != textsPlace.locale) {
+        texts.clear();
+        textsPlace = place;
+    }
     constexpr int64 TicksPerSecond = 10000000;
     const int64 ticks = time.GetValue();
     // Whole seconds, rounded down also before the epoch of the ticks.
     const int64 second = ticks / TicksPerSecond - (ticks % TicksPerSecond < 0 ? 1 : 0);
-    TKey key{second, GetCurrentLanguageCode(), QLocale().name()};
-    if (const auto it = texts.find(key); it != texts.end())
+    if (const auto it = texts.find(second); it != texts.end())
         return it->second;
     if (texts.size() >= 4096)
         texts.clear();
     CUnicodeString text = time.UnicodeFormat(QStringLiteral("%c"));
-    texts.emplace(std::move(key), text);
+    texts.emplace(second, text);
     return text;
 }
 
 } // namespace
 
+TaskData::TTimeTextPlace TaskData::TTimeTextPlace::Now()
+{
+    return {GetCurrentLanguageCode(), QLocale().name()};
+}
+
 CUnicodeString TaskData::TimeText(CTime time)
 {
-    return ListTimeText(time);
+    return ListTimeText(time, TTimeTextPlace::Now());
+}
+
+CUnicodeString TaskData::TimeText(CTime time, const TTimeTextPlace& place)
+{
+    return ListTimeText(time, place);
 }
 
 CUnicodeString TaskData::GetStartTimeText() const

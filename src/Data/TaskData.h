@@ -106,6 +106,16 @@ public:
 
     // A start or finish time as the list shows it; empty for the zero time.
     static KObj::CUnicodeString TimeText(KObj::CTime time);
+    // What a time's text depends on besides the time: the interface language
+    // and the locale. Taken once for the texts of many rows, it spares asking
+    // for them each time (threads making rows side by side would wait for
+    // each other on the default locale).
+    struct TTimeTextPlace {
+        KObj::int32 language = 0;
+        QString locale;
+        static TTimeTextPlace Now();
+    };
+    static KObj::CUnicodeString TimeText(KObj::CTime time, const TTimeTextPlace& place);
     KObj::CUnicodeString GetStartTimeText() const;
     KObj::CUnicodeString GetFinishTimeText() const;
     KObj::CUnicodeString GetProgressText() const;

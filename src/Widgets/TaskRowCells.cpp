@@ -19,15 +19,16 @@ constexpr TTaskCell changingCells[] = {TC_StartTime, TC_FinishTime, TC_Progress,
 // records share one string (a station, a creator), and a copy of it per row
 // would count its uses up and down at one place in memory from every thread
 // that makes rows.
-const CUnicodeString& CellText(const TaskData& record, TTaskCell cell, CUnicodeString& made)
+const CUnicodeString& CellText(const TaskData& record, TTaskCell cell, const TaskData::TTimeTextPlace& place,
+                               CUnicodeString& made)
 {
     switch (cell) {
     case TC_Name:
         return record.name;
     case TC_StartTime:
-        return made = record.GetStartTimeText();
+        return made = TaskData::TimeText(record.startTime, place);
     case TC_FinishTime:
-        return made = record.GetFinishTimeText();
+        return made = TaskData::TimeText(record.finishTime, place);
     case TC_Progress:
         return made = record.GetProgressText();
     case TC_Status:
@@ -59,7 +60,8 @@ TTaskRowLayout TTaskRowLayout::Of(const CReportView& list, const TTaskColumnTags
     return layout;
 }
 
-TTaskChangingCells TTaskChangingCells::Of(const TaskData& record, const TTaskColumnTags& tags)
+TTaskChangingCells TTaskChangingCells::Of(const TaskData& record, const TTaskColumnTags& tags,
+                                          const TaskData::TTimeTextPlace& place)
 {
     TTaskChangingCells cells;
     cells.record = &record;
@@ -67,7 +69,7 @@ TTaskChangingCells TTaskChangingCells::Of(const TaskData& record, const TTaskCol
     cells.image = record.imageIndex;
     for (TTaskCell cell : changingCells)
         if (tags[size_t(cell)] >= 0)
-            cells.texts[size_t(cell)] = CellText(record, cell, cells.texts[size_t(cell)]);
+            cells.texts[size_t(cell)] = CellText(record, cell, place, cells.texts[size_t(cell)]);
     return cells;
 }
 
@@ -79,13 +81,15 @@ void TTaskChangingCells::WriteTo(CReportView& list, int row, const TTaskColumnTa
     list.SetCellImage(row, tags[TC_Name], image);
 }
 
-void AddTaskRow(Gadra::CListModel::CPreparedRows& rows, const TaskData& record, const TTaskRowLayout& layout)
+void AddTaskRow(Gadra::CListModel::CPreparedRows& rows, const TaskData& record, const TTaskRowLayout& layout,
+                const TaskData::TTimeTextPlace& place)
 {
     rows.AddRow(record.sequence);
     CUnicodeString made;
     for (size_t cell = 0; cell < TC_Count; ++cell)
         if (const int column = layout.columnOf[cell]; column >= 0)
-            rows.SetCell(column, CellText(record, TTaskCell(cell), made), cell == TC_Name ? record.imageIndex : -1);
+            rows.SetCell(column, CellText(record, TTaskCell(cell), place, made),
+                         cell == TC_Name ? record.imageIndex : -1);
 }
 
 std::vector<const TaskData*> EveryRowRecord(const TaskList& records)
@@ -108,6 +112,7 @@ std::vector<const TaskData*> EveryRowRecord(const TaskList& records)
 Gadra::CListModel::CPreparedRows TaskRows(const std::vector<const TaskData*>& records, const TTaskRowLayout& layout)
 {
     const size_t count = records.size();
+    const TaskData::TTimeTextPlace place = TaskData::TTimeTextPlace::Now();
     const int parts = KObj::SideBySideParts(count, 16384);
     const auto begin = [count, parts](int part) { return count * size_t(part) / size_t(parts); };
     // The parts' room is made here: what the parts' threads allocate for
@@ -122,7 +127,7 @@ Gadra::CListModel::CPreparedRows TaskRows(const std::vector<const TaskData*>& re
     KObj::RunSideBySide(parts, [&](int part) {
         Gadra::CListModel::CPreparedRows& rows = made[size_t(part)];
         for (size_t i = begin(part); i < begin(part + 1); ++i)
-            AddTaskRow(rows, *records[i], layout);
+            AddTaskRow(rows, *records[i], layout, place);
     });
     for (int part = 1; part < parts; ++part)
         made.front().Append(std::move(made[size_t(part)]));
@@ -138,13 +143,14 @@ void TaskRowChanges(const TaskList& records, const TTaskColumnTags& tags, const 
                     std::vector<TTaskChangingCells>& changed, Gadra::CListModel::CPreparedRows& newRows)
 {
     changed.reserve(size_t(records.changedIds.size()));
+    const TaskData::TTimeTextPlace place = TaskData::TTimeTextPlace::Now();
     for (const KObj::CGuid& id : std::as_const(records.changedIds))
         if (const TaskData* record = records.tasks.Get(id); record && (record->changes & TCH_Changed))
-            changed.push_back(TTaskChangingCells::Of(*record, tags));
+            changed.push_back(TTaskChangingCells::Of(*record, tags, place));
     const KObj::CArray<KObj::CGuid>& added = records.addedIds;
     newRows = Gadra::CListModel::CPreparedRows(layout.columnCount);
     newRows.reserve(size_t(added.size()));
     for (qsizetype i = added.size() - 1; i >= 0; --i)
         if (const TaskData* record = records.tasks.Get(added.at(i)))
-            AddTaskRow(newRows, *record, layout);
+            AddTaskRow(newRows, *record, layout, place);
 }

@@ -48,13 +48,15 @@ struct TTaskChangingCells {
     int image = -1;
 
     // Texts the list does not show are left empty.
-    static TTaskChangingCells Of(const TaskData& record, const TTaskColumnTags& tags);
+    static TTaskChangingCells Of(const TaskData& record, const TTaskColumnTags& tags,
+                                 const TaskData::TTimeTextPlace& place);
     // Rewrites them in a row of the list.
     void WriteTo(CReportView& list, int row, const TTaskColumnTags& tags) const;
 };
 
 // Appends the record's row, with the record's sequence number as item data.
-void AddTaskRow(Gadra::CListModel::CPreparedRows& rows, const TaskData& record, const TTaskRowLayout& layout);
+void AddTaskRow(Gadra::CListModel::CPreparedRows& rows, const TaskData& record, const TTaskRowLayout& layout,
+                const TaskData::TTimeTextPlace& place);
 
 // Every record that has a row, in the rows' order: arrival order, newest
 // first, as refreshes add them (a hash map's own order would shuffle the

@@ -528,6 +528,8 @@ TEST_F(TaskDataTest, TimeTextsAreThoseOfTheTimeWhateverWasShownBefore)
                 const CUnicodeString expected = CTime(ticks).UnicodeFormat(QStringLiteral("%c"));
                 EXPECT_EQ(record.GetStartTimeText(), expected);
                 EXPECT_EQ(record.GetFinishTimeText(), expected);
+                // As the lists' rows ask, the place taken once for many.
+                EXPECT_EQ(TaskData::TimeText(CTime(ticks), TaskData::TTimeTextPlace::Now()), expected);
             }
     }
     QLocale::setDefault(before);
