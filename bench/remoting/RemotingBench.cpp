@@ -217,6 +217,7 @@ void BM_EverythingChanged(benchmark::State& state)
     WholeListClient peer(target);
     peer.Refresh();
     DecodingClient decoder(target);
+    decoder.RefreshHeldChanges();
     auto stub = pb::BackgroundTasksManager::NewStub(grpc::CreateChannel(target, grpc::InsecureChannelCredentials()));
 
     int round = 0;
@@ -224,6 +225,7 @@ void BM_EverythingChanged(benchmark::State& state)
     double peerMs = 0;
     double decoderMs = 0;
     double changesDecodingMs = 0;
+    double heldChangesMs = 0;
     KObj::int64 changed = 0;
     for (auto _ : state) {
         if (!ChangeEveryTask(*stub, ids, ++round)) {
@@ -267,6 +269,12 @@ void BM_EverythingChanged(benchmark::State& state)
             break;
         }
         changesDecodingMs += double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        if (!decoder.RefreshHeldChanges()) {
+            state.SkipWithError("decoding client's call failed");
+            break;
+        }
+        heldChangesMs += double(timer.nsecsElapsed()) / 1e6;
         moduleMs += module;
         state.SetIterationTime(module / 1e3);
     }
@@ -276,9 +284,12 @@ void BM_EverythingChanged(benchmark::State& state)
     state.counters["module/wholeList"] = peerMs > 0 ? moduleMs / peerMs : 0;
     state.counters["decodingClient_ms"] = decoderMs / n;
     state.counters["module/decoding"] = decoderMs > 0 ? moduleMs / decoderMs : 0;
-    // Where the module's time goes: the call and its decoding on an arena,
-    // and the rest (matching ids, the tasks' updates, their allocations).
+    // Where the module's time goes: the call and its decoding on an arena
+    // (every task's changes as a client holding nothing gets them, and the
+    // call the module makes: every held task changed, held tasks apart), and
+    // the rest (matching ids, the tasks' updates, their allocations).
     state.counters["changesCallAndDecoding_ms"] = changesDecodingMs / n;
+    state.counters["heldChangesCall_ms"] = heldChangesMs / n;
     state.counters["changed/refresh"] = static_cast<double>(changed) / n;
     state.counters["peerChanged/refresh"] = peer.Changed();
     std::dynamic_pointer_cast<Quellar::IRemotingClient>(tasks)->Disconnect();

@@ -104,3 +104,21 @@ bool DecodingClient::RefreshChanges()
     count = changes->tasks_size();
     return true;
 }
+
+bool DecodingClient::RefreshHeldChanges()
+{
+    google::protobuf::Arena arena;
+    auto* changes = google::protobuf::Arena::CreateMessage<pb::TaskChanges>(&arena);
+    pb::TaskChangesRequest request;
+    request.set_instance(heldInstance);
+    request.set_revision(heldRevision);
+    request.set_held_as_states(true);
+    grpc::ClientContext context;
+    context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(30));
+    if (!stub->GetTaskChanges(&context, request, changes).ok())
+        return false;
+    heldInstance = changes->instance();
+    heldRevision = changes->revision();
+    count = changes->tasks_size() + changes->held_size();
+    return true;
+}

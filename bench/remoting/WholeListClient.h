@@ -61,9 +61,15 @@ public:
     // into a message on an arena as the module decodes it: the module's
     // share of the wire and the decoding. False on a failed call.
     bool RefreshChanges();
+    // The module's call as it follows a list it holds: the changes since the
+    // previous call of this method, held tasks apart (the first call gets
+    // every task). False on a failed call.
+    bool RefreshHeldChanges();
     int Count() const { return count; }
 
 private:
     std::unique_ptr<docuvane::remoting::v1::BackgroundTasksManager::Stub> stub;
     int count = 0;
+    std::string heldInstance;
+    quint64 heldRevision = 0;
 };
