@@ -184,7 +184,7 @@ void TaskTable::Changes(const pb::TaskChangesRequest& request, pb::TaskChanges* 
             const char* id = record.task.id().data();
             change.set_id_high(qFromBigEndian<quint64>(id));
             change.set_id_low(qFromBigEndian<quint64>(id + 8));
-            change.set_batch_name(record.task.batch_name());
+            // Its batch came with its names: the client has it.
             change.set_task_type(record.task.task_type());
             *change.mutable_state() = record.task.state();
             return;

@@ -215,7 +215,9 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
         knownTasks.swap(listed);
         listedTasks.swap(order);
     } else {
-        lastChanges.changed.reserve(held.size() + messages.size());
+        // Where the changed tasks are, in the order they came.
+        std::vector<KObj::int32> changedPlaces;
+        changedPlaces.reserve(static_cast<size_t>(held.size() + messages.size()));
         // Listed twice (a new task as much as a known one): the first stays.
         // A known task is marked by its place in the list, a new one is
         // known once taken: no set of every id of a large reply is built.
@@ -226,7 +228,7 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
                 continue;
             adopted[static_cast<size_t>(place)] = true;
             task->AdoptState(held.Get(i), revision++);
-            lastChanges.changed.append(listedTasks.at(place));
+            changedPlaces.push_back(place);
         }
         for (int i = 0; i < messages.size(); ++i) {
             const auto& [id, task, place] = resolved[static_cast<size_t>(held.size() + i)];
@@ -235,17 +237,29 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
                     continue;
                 adopted[static_cast<size_t>(place)] = true;
                 task->Adopt(messages.Get(i), revision++);
-                lastChanges.changed.append(listedTasks.at(place));
+                changedPlaces.push_back(place);
                 continue;
             }
             if (knownTasks.contains(id))
                 continue;
             auto added = std::make_shared<BackgroundTask>(id, SharedLink());
             added->Adopt(messages.Get(i), revision++);
+            changedPlaces.push_back(KObj::int32(listedTasks.size()));
             knownTasks.insert(id, KObj::int32(listedTasks.size()));
-            listedTasks.append(added);
-            lastChanges.changed.append(std::move(added));
+            listedTasks.append(std::move(added));
             ++lastChanges.appended;
+        }
+        // Every task changed, in the list's order: the changed tasks are the
+        // list, which they share rather than count each task once more.
+        bool inOrder = qsizetype(changedPlaces.size()) == listedTasks.size();
+        for (size_t i = 0; inOrder && i < changedPlaces.size(); ++i)
+            inOrder = changedPlaces[i] == KObj::int32(i);
+        if (inOrder) {
+            lastChanges.changed = listedTasks;
+        } else {
+            lastChanges.changed.reserve(qsizetype(changedPlaces.size()));
+            for (KObj::int32 place : changedPlaces)
+                lastChanges.changed.append(listedTasks.at(place));
         }
         bool anyGone = false;
         for (const KObj::CGuid& id : goneIds) {

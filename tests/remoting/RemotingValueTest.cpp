@@ -474,6 +474,39 @@ TEST_F(RemotingValue, HeldTasksChangesApartReachTheirTasksAndAStrangerAsksForAll
     EXPECT_EQ(fake.receivedChangeRequests[3].instance(), "");
 }
 
+// When every task changed in the list's order the changed tasks are the
+// list itself; the next changes name only theirs again.
+TEST_F(RemotingValue, EveryTaskChangedInOrderAndThenOneOfThem)
+{
+    const auto held = HoldPending({{'\x01', "one"}, {'\x02', "two"}});
+    ASSERT_EQ(held.size(), 2);
+    pb::TaskChanges every = Changes("fake", 2, 3);
+    AddHeld(every, '\x01', pb::TASK_STATUS_RUNNING);
+    AddHeld(every, '\x02', pb::TASK_STATUS_RUNNING);
+    pb::Task* three = every.add_tasks();
+    three->set_id(Bytes('\x03'));
+    three->set_name("three");
+    pb::TaskChanges one = Changes("fake", 3, 3);
+    AddHeld(one, '\x02', pb::TASK_STATUS_SUCCEEDED);
+    fake.scriptedChanges = {every, one};
+
+    const auto list = NextKeeping(held);
+    ASSERT_EQ(list.size(), 3);
+    Quellar::TTaskListChanges last;
+    tasks->GetLastListChanges(last);
+    EXPECT_FALSE(last.whole);
+    EXPECT_EQ(last.appended, 1);
+    EXPECT_EQ(last.changed, list);
+
+    const auto next = NextKeeping(list);
+    tasks->GetLastListChanges(last);
+    EXPECT_FALSE(last.whole);
+    EXPECT_EQ(last.appended, 0);
+    ASSERT_EQ(last.changed.size(), 1);
+    EXPECT_EQ(last.changed[0], held[1]);
+    EXPECT_EQ(Statuses(next), (std::vector<int>{2, 3, 0}));
+}
+
 TEST_F(RemotingValue, ChangesNamingATaskTwiceKeepItsFirstMessageAndOneEntry)
 {
     AddTask('\x01', "one", pb::TASK_STATUS_PENDING);

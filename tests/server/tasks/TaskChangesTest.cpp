@@ -202,7 +202,8 @@ TEST_F(TaskChangesTest, HeldTasksComeApartWhenAskedAndNewOnesWhole)
     EXPECT_FALSE(changes.full());
     ASSERT_EQ(changes.held_size(), 1);
     EXPECT_EQ(HeldNames(changes), (std::vector<std::string>{"a"}));
-    EXPECT_EQ(changes.held(0).batch_name(), "batch 7");
+    // The batch came with the names, which the client holds.
+    EXPECT_TRUE(changes.held(0).batch_name().empty());
     EXPECT_EQ(changes.held(0).task_type(), 3);
     EXPECT_EQ(changes.held(0).state().progress(), 30);
     EXPECT_EQ(changes.held(0).state().left_count(), 7);
