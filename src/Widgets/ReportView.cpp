@@ -6,6 +6,7 @@
 #include "KFile.h"
 #include "KMessage.h"
 #include "KSetup.h"
+#include "KSideBySide.h"
 #include "KString.h"
 
 #include <QClipboard>
@@ -434,8 +435,12 @@ void CReportView::Sort(int column, bool descending, bool updateArrows)
 void CReportView::SortByText(Gadra::CListModel::CPreparedRows& rows, int column, bool descending)
 {
     std::vector<TCellKey> keys(rows.size());
-    for (size_t row = 0; row < rows.size(); ++row)
-        keys[row] = MakeKey(rows.GetText(int(row), column));
+    const int parts = KObj::SideBySideParts(rows.size(), 16384);
+    KObj::RunSideBySide(parts, [&](int part) {
+        const size_t end = KObj::PartBegin(rows.size(), parts, part + 1);
+        for (size_t row = KObj::PartBegin(rows.size(), parts, part); row < end; ++row)
+            keys[row] = MakeKey(rows.GetText(int(row), column));
+    });
     rows.Sort([&keys, descending](int a, int b) { return CompareKeys(keys[a], keys[b], descending); });
 }
 

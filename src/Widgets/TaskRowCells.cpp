@@ -114,7 +114,7 @@ Gadra::CListModel::CPreparedRows TaskRows(const std::vector<const TaskData*>& re
     const size_t count = records.size();
     const TaskData::TTimeTextPlace place = TaskData::TTimeTextPlace::Now();
     const int parts = KObj::SideBySideParts(count, 16384);
-    const auto begin = [count, parts](int part) { return count * size_t(part) / size_t(parts); };
+    const auto begin = [count, parts](int part) { return KObj::PartBegin(count, parts, part); };
     // The parts' room is made here: what the parts' threads allocate for
     // themselves stays with their own heaps once freed, where the rest of
     // the console does not reuse it. A name is a text of its own per row.

@@ -398,6 +398,32 @@ TEST_F(ReportViewTest, SortingMixedNumbersAndTextsEndsWithEveryRowOnce)
     EXPECT_EQ(ColumnTexts(*view, 0), QStringList({"2", "9", "10", "100"}));
 }
 
+// Rows sorted before they join the list (on a worker, their keys made side
+// by side) end in the order the view's own sort gives them, cycles and all.
+TEST_F(ReportViewTest, RowsSortedBeforeTheyJoinEndAsTheViewSortsThem)
+{
+    QStringList texts;
+    for (int i = 0; i < 40000; ++i)
+        texts << (i % 3 == 0   ? QString::number(i * 7 % 1001)
+                  : i % 3 == 1 ? QStringLiteral("%1x").arg(i % 13)
+                               : QString());
+    for (bool descending : {false, true}) {
+        SCOPED_TRACE(descending);
+        auto view = MakeView(false);
+        AddRows(*view, texts);
+        view->Sort(0, descending, false);
+        Gadra::CListModel::CPreparedRows rows(view->GetColumnCount());
+        for (const QString& text : std::as_const(texts)) {
+            rows.AddRow(0);
+            rows.SetCell(0, text);
+        }
+        CReportView::SortByText(rows, 0, descending);
+        ASSERT_EQ(rows.size(), size_t(texts.size()));
+        for (int row = 0; row < int(texts.size()); ++row)
+            ASSERT_EQ(rows.GetText(row, 0), view->GetItemText(row, 0)) << row;
+    }
+}
+
 TEST_F(ReportViewTest, CellAccessByTagOfAHiddenColumn)
 {
     Save({{"Column0", 0, 0, 10},
