@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <atomic>
+#include <unordered_map>
 
 namespace Remoting {
 
@@ -53,11 +54,65 @@ KObj::CPtr<Quellar::IAccountInfo> SharedAccount(const pb::Account& account)
     return info;
 }
 
+bool Same(const KObj::CUnicodeString& text, const std::string& utf8)
+{
+    return QAnyStringView::equal(text, QUtf8StringView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+using TTexts = QExplicitlySharedDataPointer<const TaskTexts>;
+
+// The block of these four, one per combination. Bounded, per thread; a block
+// outlives the pool in the tasks that hold it.
+TTexts SharedTexts(const KObj::CUnicodeString& projectPath, const KObj::CUnicodeString& batchName,
+                   const KObj::CUnicodeString& stationName, const KObj::CPtr<Quellar::IAccountInfo>& creator)
+{
+    struct TKey {
+        KObj::CUnicodeString projectPath, batchName, stationName;
+        const Quellar::IAccountInfo* creator;
+        bool operator==(const TKey&) const = default;
+    };
+    struct THash {
+        size_t operator()(const TKey& k) const
+        {
+            return qHashMulti(0, k.projectPath, k.batchName, k.stationName, k.creator);
+        }
+    };
+    thread_local std::unordered_map<TKey, TTexts, THash> pool;
+    TKey key{projectPath, batchName, stationName, creator.get()};
+    if (const auto it = pool.find(key); it != pool.end())
+        return it->second;
+    if (pool.size() >= 4096)
+        pool.clear();
+    auto* block = new TaskTexts;
+    block->projectPath = projectPath;
+    block->batchName = batchName;
+    block->stationName = stationName;
+    block->creator = creator;
+    TTexts texts(block);
+    pool.emplace(std::move(key), texts);
+    return texts;
+}
+
+// The block of a task's first message. A list brings whole batches one
+// after another: the block of the task before is tried before any lookup.
+TTexts SharedTexts(const pb::Task& message)
+{
+    thread_local TTexts last;
+    const pb::Account& account = message.creator();
+    if (last && Same(last->projectPath, message.project_path()) && Same(last->batchName, message.batch_name()) &&
+        Same(last->stationName, message.state().station_name()) &&
+        Same(last->creator->GetUserName(), account.user_name()) && Same(last->creator->GetDomain(), account.domain()))
+        return last;
+    last = SharedTexts(SharedText(message.project_path()), SharedText(message.batch_name()),
+                       SharedText(message.state().station_name()), SharedAccount(account));
+    return last;
+}
+
 } // namespace
 
-// With its shared count a task fills a 224-byte heap block; one word more
+// With its shared count a task fills a 160-byte heap block; one word more
 // and every task of a large list takes the next size up.
-static_assert(sizeof(void*) != 8 || sizeof(BackgroundTask) <= 200);
+static_assert(sizeof(void*) != 8 || sizeof(BackgroundTask) <= 128);
 
 BackgroundTask::BackgroundTask(const KObj::CGuid& taskId, std::shared_ptr<RemotingConnection> taskConnection)
     : id(taskId), connection(std::move(taskConnection))
@@ -80,8 +135,7 @@ void BackgroundTask::Take(const pb::Task& message)
     // A task's name, project and creator do not change; its batch may come later.
     if (!Known()) {
         name = QString::fromStdString(message.name());
-        projectPath = SharedText(message.project_path());
-        creator = SharedAccount(message.creator());
+        texts = SharedTexts(message);
     }
     TakeState(message.batch_name(), message.state());
 }
@@ -94,9 +148,12 @@ void BackgroundTask::AdoptState(const pb::HeldTaskChange& change, KObj::uint64 r
 
 void BackgroundTask::TakeState(const std::string& batch, const pb::TaskState& message)
 {
-    if (batchName.isEmpty())
-        batchName = SharedText(batch);
-    state = TaskStateValues(message, SharedText(message.station_name()));
+    // The batch, once known, stays.
+    const bool batchCame = texts->batchName.isEmpty() && !batch.empty();
+    if (batchCame || !Same(texts->stationName, message.station_name()))
+        texts = SharedTexts(texts->projectPath, batchCame ? SharedText(batch) : texts->batchName,
+                            SharedText(message.station_name()), texts->creator);
+    state = TaskStateValues(message);
 }
 
 void BackgroundTask::Fetch()
@@ -122,21 +179,21 @@ KObj::CUnicodeString BackgroundTask::GetProjectPath()
 {
     if (!Known())
         Fetch();
-    return projectPath;
+    return texts->projectPath;
 }
 
 KObj::CUnicodeString BackgroundTask::GetBatchName()
 {
     if (!Known())
         Fetch();
-    return batchName;
+    return texts->batchName;
 }
 
 KObj::CPtr<Quellar::IAccountInfo> BackgroundTask::GetCreator()
 {
     if (!Known())
         Fetch();
-    return creator;
+    return texts->creator;
 }
 
 void BackgroundTask::GetState(KObj::CPtr<Quellar::IBackgroundTaskState>& snapshot)
@@ -145,7 +202,7 @@ void BackgroundTask::GetState(KObj::CPtr<Quellar::IBackgroundTaskState>& snapsho
     if (snapshotRevision == 0)
         Fetch();
     // The reader's own value: the next list leaves it as it is.
-    snapshot = std::make_shared<BackgroundTaskState>(state);
+    snapshot = std::make_shared<BackgroundTaskState>(state, texts->stationName);
 }
 
 void BackgroundTask::SetPriority(KObj::int32 priority)

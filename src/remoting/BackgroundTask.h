@@ -6,6 +6,8 @@
 #include "BackgroundTaskState.h"
 #include "Quellar.h"
 
+#include <QSharedData>
+
 #include <memory>
 
 namespace docuvane::remoting::v1 {
@@ -17,6 +19,17 @@ class TaskState;
 namespace Remoting {
 
 class RemotingConnection;
+
+// The texts of a task that whole batches of tasks carry alike. Tasks with
+// the same four share one block, which nobody changes: a task whose station
+// changes takes the block of its new four.
+class TaskTexts : public QSharedData {
+public:
+    KObj::CUnicodeString projectPath;
+    KObj::CUnicodeString batchName;
+    KObj::CUnicodeString stationName;
+    KObj::CPtr<Quellar::IAccountInfo> creator;
+};
 
 class BackgroundTask final : public Quellar::IBackgroundTask {
 public:
@@ -52,8 +65,8 @@ private:
     void Fetch();
     void Take(const docuvane::remoting::v1::Task& message);
     void TakeState(const std::string& batch, const docuvane::remoting::v1::TaskState& message);
-    // Whether the task came with a message yet: every message names a creator.
-    bool Known() const { return creator != nullptr; }
+    // Whether the task came with a message yet.
+    bool Known() const { return texts != nullptr; }
 
     KObj::CGuid id;
     std::shared_ptr<RemotingConnection> connection;
@@ -62,9 +75,7 @@ private:
     // list of tens of thousands of tasks would otherwise hold as many
     // snapshot objects that nobody reads between two lists.
     KObj::CUnicodeString name;
-    KObj::CUnicodeString projectPath;
-    KObj::CUnicodeString batchName;
-    KObj::CPtr<Quellar::IAccountInfo> creator;
+    QExplicitlySharedDataPointer<const TaskTexts> texts;
     TaskStateValues state;
     // Unique in the process for every state adopted, so that a reader can
     // tell "the snapshot I read" from any other, of this task or another;

@@ -4,11 +4,11 @@
 
 namespace Remoting {
 
-TaskStateValues::TaskStateValues(const docuvane::remoting::v1::TaskState& message, KObj::CUnicodeString stationText)
-    : startTime(message.start_time()), finishTime(message.finish_time()), stationName(std::move(stationText)),
-      priority(message.priority()), status(message.status()), progress(message.progress()),
-      doneCount(message.done_count()), leftCount(message.left_count()), hasErrors(message.has_errors()),
-      hasWarnings(message.has_warnings()), hasInfo(message.has_info())
+TaskStateValues::TaskStateValues(const docuvane::remoting::v1::TaskState& message)
+    : startTime(message.start_time()), finishTime(message.finish_time()), priority(message.priority()),
+      status(message.status()), progress(message.progress()), doneCount(message.done_count()),
+      leftCount(message.left_count()), hasErrors(message.has_errors()), hasWarnings(message.has_warnings()),
+      hasInfo(message.has_info())
 {
 }
 

@@ -9,16 +9,15 @@ class TaskState;
 
 namespace Remoting {
 
-// The values of a task's state as a message brings them; a task keeps
-// them in place and hands each reader a snapshot of its own.
+// The values of a task's state as a message brings them, but for the
+// station, which a task keeps among the texts it shares with others; a task
+// keeps them in place and hands each reader a snapshot of its own.
 struct TaskStateValues {
     TaskStateValues() = default;
-    // The station name comes from stationText, so that a caller can pool it.
-    TaskStateValues(const docuvane::remoting::v1::TaskState& message, KObj::CUnicodeString stationText);
+    explicit TaskStateValues(const docuvane::remoting::v1::TaskState& message);
 
     KObj::CTime startTime;
     KObj::CTime finishTime;
-    KObj::CUnicodeString stationName;
     KObj::int32 priority = 1;
     KObj::int32 status = 1;
     KObj::int32 progress = 0;
@@ -32,12 +31,15 @@ struct TaskStateValues {
 class BackgroundTaskState : public Quellar::IBackgroundTaskState {
 public:
     BackgroundTaskState() = default;
-    explicit BackgroundTaskState(const TaskStateValues& stateValues) : values(stateValues) {}
+    BackgroundTaskState(const TaskStateValues& stateValues, KObj::CUnicodeString station)
+        : values(stateValues), stationName(std::move(station))
+    {
+    }
 
     KObj::int32 GetPriority() const override { return values.priority; }
     KObj::CTime GetStartTime() const override { return values.startTime; }
     KObj::CTime GetFinishTime() const override { return values.finishTime; }
-    KObj::CUnicodeString GetStationName() const override { return values.stationName; }
+    KObj::CUnicodeString GetStationName() const override { return stationName; }
     KObj::int32 GetStatus() const override { return values.status; }
     KObj::int32 GetProgress() const override { return values.progress; }
     KObj::int32 GetDoneCount() const override { return values.doneCount; }
@@ -49,6 +51,7 @@ public:
 
 private:
     TaskStateValues values;
+    KObj::CUnicodeString stationName;
 };
 
 } // namespace Remoting

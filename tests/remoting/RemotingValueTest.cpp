@@ -247,34 +247,60 @@ TEST_F(RemotingValue, TaskFieldsComeFromTheList)
 
 TEST_F(RemotingValue, TextsManyTasksShareStayEachTasksOwn)
 {
-    // Creators and stations that differ in one part only.
-    const struct {
+    // Each task differs from the one before in one text only; the first two
+    // are alike.
+    struct TTexts {
         const char* user;
         const char* domain;
+        const char* project;
+        const char* batch;
         const char* station;
-    } cases[] = {
-        {"anna", "OFFICE", "scan-01"}, {"anna", "", "scan-01"},       {"bob", "OFFICE", ""},
-        {"OFFICE", "anna", "scan-02"}, {"anna", "OFFICE", "scan-02"},
+    };
+    std::vector<TTexts> cases = {
+        {"anna", "OFFICE", "/p", "B-1", "scan-01"}, {"anna", "OFFICE", "/p", "B-1", "scan-01"},
+        {"anna", "", "/p", "B-1", "scan-01"},       {"OFFICE", "anna", "/p", "B-1", "scan-01"},
+        {"OFFICE", "anna", "/q", "B-1", "scan-01"}, {"OFFICE", "anna", "/q", "", "scan-01"},
+        {"OFFICE", "anna", "/q", "", ""},           {"bob", "OFFICE", "/p", "B-1", "scan-02"},
     };
     char id = '\x31';
     for (const auto& c : cases) {
         pb::Task* task = AddTask(id++, "t", pb::TASK_STATUS_RUNNING);
         task->mutable_creator()->set_user_name(c.user);
         task->mutable_creator()->set_domain(c.domain);
+        task->set_project_path(c.project);
+        task->set_batch_name(c.batch);
         task->mutable_state()->set_station_name(c.station);
     }
+    const auto check = [&](const KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>>& list) {
+        ASSERT_EQ(list.size(), qsizetype(cases.size()));
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto& task = list[qsizetype(i)];
+            const KObj::CPtr<Quellar::IAccountInfo> creator = task->GetCreator();
+            EXPECT_EQ(creator->GetUserName(), QString::fromUtf8(cases[i].user));
+            EXPECT_EQ(creator->GetDomain(), QString::fromUtf8(cases[i].domain));
+            EXPECT_EQ(task->GetProjectPath(), QString::fromUtf8(cases[i].project));
+            EXPECT_EQ(task->GetBatchName(), QString::fromUtf8(cases[i].batch));
+            KObj::CPtr<Quellar::IBackgroundTaskState> state;
+            task->GetState(state);
+            EXPECT_EQ(state->GetStationName(), QString::fromUtf8(cases[i].station));
+        }
+    };
     KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> list;
     tasks->GetTasks(list);
-    ASSERT_EQ(list.size(), std::size(cases));
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(i);
-        const KObj::CPtr<Quellar::IAccountInfo> creator = list[qsizetype(i)]->GetCreator();
-        EXPECT_EQ(creator->GetUserName(), QString::fromUtf8(cases[i].user));
-        EXPECT_EQ(creator->GetDomain(), QString::fromUtf8(cases[i].domain));
-        KObj::CPtr<Quellar::IBackgroundTaskState> state;
-        list[qsizetype(i)]->GetState(state);
-        EXPECT_EQ(state->GetStationName(), QString::fromUtf8(cases[i].station));
-    }
+    check(list);
+
+    // A task that moves to another station, one whose batch comes later: the
+    // rest of their texts stay, and so do those of the tasks they shared with.
+    KObj::CPtr<Quellar::IBackgroundTaskState> before;
+    list[0]->GetState(before);
+    fake.taskList.mutable_tasks(0)->mutable_state()->set_station_name("scan-09");
+    cases[0].station = "scan-09";
+    fake.taskList.mutable_tasks(5)->set_batch_name("B-5");
+    cases[5].batch = "B-5";
+    tasks->GetTasks(list);
+    check(list);
+    EXPECT_EQ(before->GetStationName(), QStringLiteral("scan-01")); // a snapshot stays one
 }
 
 TEST_F(RemotingValue, TaskObjectsAreReusedAndAnswerFromTheLatestList)
