@@ -5,18 +5,21 @@
 // other views), as a user's process monitor shows it; at 100 tasks, what
 // the console costs before its tasks. range(1): 0 every task pending, 1 a
 // realistic mix (finished tasks kept with their times and station, some
-// running). Also the cost of F5 when nothing changed.
+// running); then once more after the finished tasks' records have detached
+// (rssDetached_MiB). Also the cost of F5 when nothing changed.
 
 #include "BenchGuiMain.h"
 #include "BenchSupport.h"
 #include "ConsoleStart.h"
 #include "RavelinCommands.h"
+#include "TaskData.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -47,6 +50,19 @@ void BM_ConsoleMemory(benchmark::State& state)
         if (!consolebench::ShowsEveryTask(*app, count))
             state.SkipWithError("the console does not show every task");
         state.counters["rss_MiB"] = benchsupport::ResidentMiB();
+        // Finished tasks detach at their fifth update in a finished state
+        // (the first fill was the first) and cache the first page of their
+        // log then: the console as it stays, and the tick that paid for it.
+        double longestTick = 0;
+        for (int i = 2; i < TaskData::DetachAfterFinishedUpdates; ++i) {
+            QElapsedTimer tick;
+            tick.start();
+            app->GetFrame().OnTimer(REFRESH_TIMER_ID);
+            QApplication::processEvents();
+            longestTick = std::max(longestTick, double(tick.nsecsElapsed()) / 1e6);
+        }
+        state.counters["rssDetached_MiB"] = benchsupport::ResidentMiB();
+        state.counters["longestLaterTick_ms"] = longestTick;
         app->OnAppExit();
         app.reset();
     }
