@@ -110,12 +110,12 @@ TTexts SharedTexts(const pb::Task& message)
 
 } // namespace
 
-// With its shared count a task fills a 160-byte heap block; one word more
+// With its shared count a task fills a 144-byte heap block; one word more
 // and every task of a large list takes the next size up.
-static_assert(sizeof(void*) != 8 || sizeof(BackgroundTask) <= 128);
+static_assert(sizeof(void*) != 8 || sizeof(BackgroundTask) <= 120);
 
-BackgroundTask::BackgroundTask(const KObj::CGuid& taskId, std::shared_ptr<RemotingConnection> taskConnection)
-    : id(taskId), connection(std::move(taskConnection))
+BackgroundTask::BackgroundTask(const KObj::CGuid& taskId, QExplicitlySharedDataPointer<const TaskLink> taskLink)
+    : id(taskId), link(std::move(taskLink))
 {
 }
 
@@ -161,8 +161,9 @@ void BackgroundTask::Fetch()
     pb::Id request;
     request.set_value(IdBytes(id));
     pb::Task reply;
-    connection->Read(
-        [&](grpc::ClientContext& context) { return connection->TasksManager().GetTask(&context, request, &reply); });
+    link->connection->Read([&](grpc::ClientContext& context) {
+        return link->connection->TasksManager().GetTask(&context, request, &reply);
+    });
     // Not part of any list: the next GetState asks again.
     Take(reply);
     snapshotRevision = 0;
@@ -211,8 +212,8 @@ void BackgroundTask::SetPriority(KObj::int32 priority)
     request.set_id(IdBytes(id));
     request.set_priority(static_cast<pb::TaskPriority>(priority));
     pb::Empty reply;
-    connection->Call([&](grpc::ClientContext& context) {
-        return connection->TasksManager().SetTaskPriority(&context, request, &reply);
+    link->connection->Call([&](grpc::ClientContext& context) {
+        return link->connection->TasksManager().SetTaskPriority(&context, request, &reply);
     });
 }
 
@@ -222,8 +223,9 @@ void BackgroundTask::Cancel(const KObj::CUnicodeString& reason)
     request.set_id(IdBytes(id));
     request.set_reason(reason.toStdString());
     pb::Empty reply;
-    connection->Call(
-        [&](grpc::ClientContext& context) { return connection->TasksManager().CancelTask(&context, request, &reply); });
+    link->connection->Call([&](grpc::ClientContext& context) {
+        return link->connection->TasksManager().CancelTask(&context, request, &reply);
+    });
 }
 
 void BackgroundTask::ExecuteCommand()
@@ -231,8 +233,8 @@ void BackgroundTask::ExecuteCommand()
     pb::Id request;
     request.set_value(IdBytes(id));
     pb::Empty reply;
-    connection->Call([&](grpc::ClientContext& context) {
-        return connection->TasksManager().ExecuteTaskCommand(&context, request, &reply);
+    link->connection->Call([&](grpc::ClientContext& context) {
+        return link->connection->TasksManager().ExecuteTaskCommand(&context, request, &reply);
     });
 }
 
@@ -241,8 +243,9 @@ void BackgroundTask::RefreshLog()
     pb::Id request;
     request.set_value(IdBytes(id));
     pb::Empty reply;
-    connection->Call(
-        [&](grpc::ClientContext& context) { return connection->TasksManager().RefreshLog(&context, request, &reply); });
+    link->connection->Call([&](grpc::ClientContext& context) {
+        return link->connection->TasksManager().RefreshLog(&context, request, &reply);
+    });
 }
 
 KObj::int32 BackgroundTask::GetLogEntries(KObj::CArray<KObj::CPtr<Quellar::ITaskLogEntry>>& entries,
@@ -260,8 +263,8 @@ KObj::int32 BackgroundTask::GetLogEntries(KObj::CArray<KObj::CPtr<Quellar::ITask
     request.set_first(first);
     request.set_max_count(maxCount);
     pb::LogEntries reply;
-    connection->Read([&](grpc::ClientContext& context) {
-        return connection->TasksManager().GetLogEntries(&context, request, &reply);
+    link->connection->Read([&](grpc::ClientContext& context) {
+        return link->connection->TasksManager().GetLogEntries(&context, request, &reply);
     });
     entries.clear();
     // Never more than asked for, whatever the service sends.

@@ -31,9 +31,17 @@ public:
     KObj::CPtr<Quellar::IAccountInfo> creator;
 };
 
+// The connection of one client's tasks, held once for all of them: a large
+// list would otherwise pay a shared pointer's two words a task.
+class TaskLink : public QSharedData {
+public:
+    explicit TaskLink(std::shared_ptr<RemotingConnection> link) : connection(std::move(link)) {}
+    const std::shared_ptr<RemotingConnection> connection;
+};
+
 class BackgroundTask final : public Quellar::IBackgroundTask {
 public:
-    BackgroundTask(const KObj::CGuid& id, std::shared_ptr<RemotingConnection> connection);
+    BackgroundTask(const KObj::CGuid& id, QExplicitlySharedDataPointer<const TaskLink> link);
 
     // Reserves count snapshot revisions, unique in the process, and returns
     // the first: a list takes them at once rather than one by one.
@@ -69,7 +77,7 @@ private:
     bool Known() const { return texts != nullptr; }
 
     KObj::CGuid id;
-    std::shared_ptr<RemotingConnection> connection;
+    QExplicitlySharedDataPointer<const TaskLink> link;
     // What the task last came with; the texts are shared with whoever reads
     // them, and so is the creator. The state is kept as plain values: a
     // list of tens of thousands of tasks would otherwise hold as many

@@ -112,6 +112,13 @@ BackgroundTask* BackgroundTasksManagerClient::ListedAt(KObj::int32 place) const
     return static_cast<BackgroundTask*>(listedTasks.at(place).get());
 }
 
+const QExplicitlySharedDataPointer<const TaskLink>& BackgroundTasksManagerClient::TasksLink()
+{
+    if (!tasksLink || tasksLink->connection != SharedLink())
+        tasksLink = QExplicitlySharedDataPointer<const TaskLink>(new TaskLink(SharedLink()));
+    return tasksLink;
+}
+
 KObj::CGuid BackgroundTasksManagerClient::HeldId(const pb::HeldTaskChange& change)
 {
     KObj::CGuid id;
@@ -160,7 +167,7 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
         BackgroundTask* task = next < listedTasks.size() ? ListedAt(next) : nullptr;
         KObj::int32 place = next;
         if (!task || task->GetId() != id) {
-            place = knownTasks.value(id, -1);
+            place = knownTasks.Find(id, listedTasks);
             task = place < 0 ? nullptr : ListedAt(place);
         }
         if (place >= 0)
@@ -195,24 +202,24 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
     KObj::uint64 revision = BackgroundTask::TakeRevisions(held.size() + messages.size());
 
     if (whole) {
-        QHash<KObj::CGuid, KObj::int32> listed;
-        listed.reserve(messages.size());
         KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> order;
         order.reserve(messages.size());
+        TaskPlaces listed;
+        listed.Reserve(messages.size(), order);
         for (int i = 0; i < messages.size(); ++i) {
             const auto& [id, task, place] = resolved[static_cast<size_t>(i)];
-            if (listed.contains(id))
+            if (listed.Find(id, order) >= 0)
                 continue; // listed twice: keep the first
             KObj::CPtr<BackgroundTask> kept = task ? std::static_pointer_cast<BackgroundTask>(listedTasks.at(place))
-                                                   : std::make_shared<BackgroundTask>(id, SharedLink());
+                                                   : std::make_shared<BackgroundTask>(id, TasksLink());
             kept->Adopt(messages.Get(i), revision++);
-            listed.insert(id, KObj::int32(order.size()));
             order.append(std::move(kept));
+            listed.Insert(id, KObj::int32(order.size() - 1), order);
         }
         for (const KObj::CPtr<Quellar::IBackgroundTask>& task : std::as_const(listedTasks))
-            if (!listed.contains(task->GetId()))
+            if (listed.Find(task->GetId(), order) < 0)
                 std::static_pointer_cast<BackgroundTask>(task)->Unlist();
-        knownTasks.swap(listed);
+        knownTasks = std::move(listed);
         listedTasks.swap(order);
     } else {
         // Where the changed tasks are, in the order they came.
@@ -240,13 +247,13 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
                 changedPlaces.push_back(place);
                 continue;
             }
-            if (knownTasks.contains(id))
+            if (knownTasks.Find(id, listedTasks) >= 0)
                 continue;
-            auto added = std::make_shared<BackgroundTask>(id, SharedLink());
+            auto added = std::make_shared<BackgroundTask>(id, TasksLink());
             added->Adopt(messages.Get(i), revision++);
             changedPlaces.push_back(KObj::int32(listedTasks.size()));
-            knownTasks.insert(id, KObj::int32(listedTasks.size()));
             listedTasks.append(std::move(added));
+            knownTasks.Insert(id, KObj::int32(listedTasks.size() - 1), listedTasks);
             ++lastChanges.appended;
         }
         // Every task changed, in the list's order: the changed tasks are the
@@ -261,23 +268,30 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
             for (KObj::int32 place : changedPlaces)
                 lastChanges.changed.append(listedTasks.at(place));
         }
-        bool anyGone = false;
+        std::vector<bool> gone;
         for (const KObj::CGuid& id : goneIds) {
-            auto it = knownTasks.find(id);
-            if (it == knownTasks.end())
+            const KObj::int32 place = knownTasks.Find(id, listedTasks);
+            if (place < 0)
                 continue;
-            std::static_pointer_cast<BackgroundTask>(listedTasks.at(it.value()))->Unlist();
-            knownTasks.erase(it);
-            anyGone = true;
+            gone.resize(size_t(listedTasks.size()));
+            if (gone[size_t(place)])
+                continue;
+            gone[size_t(place)] = true;
+            ListedAt(place)->Unlist();
         }
-        if (anyGone) {
+        if (!gone.empty()) {
             lastChanges.whole = true;
-            listedTasks.removeIf([this](const KObj::CPtr<Quellar::IBackgroundTask>& task) {
-                return !knownTasks.contains(task->GetId());
-            });
+            qsizetype kept = 0;
+            for (qsizetype i = 0; i < listedTasks.size(); ++i) {
+                if (gone[size_t(i)])
+                    continue;
+                if (kept != i)
+                    listedTasks[kept] = std::move(listedTasks[i]);
+                ++kept;
+            }
+            listedTasks.resize(kept);
             // The tasks after a gone one moved up.
-            for (qsizetype i = 0; i < listedTasks.size(); ++i)
-                knownTasks[listedTasks.at(i)->GetId()] = KObj::int32(i);
+            knownTasks.Rebuild(listedTasks);
         }
     }
 
@@ -289,7 +303,7 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
     }
     listInstance = changes.instance();
     listRevision = changes.revision();
-    if (!whole && changes.total() != knownTasks.size()) {
+    if (!whole && changes.total() != knownTasks.Size()) {
         // The next call asks for the whole list again and keeps the objects.
         listInstance.clear();
         listRevision = 0;
@@ -300,10 +314,10 @@ bool BackgroundTasksManagerClient::Apply(const std::shared_ptr<ListReply>& reply
 
 void BackgroundTasksManagerClient::ForgetList()
 {
-    const bool large = knownTasks.size() >= KObj::LargeBatch;
+    const bool large = knownTasks.Size() >= KObj::LargeBatch;
     for (const KObj::CPtr<Quellar::IBackgroundTask>& task : std::as_const(listedTasks))
         std::static_pointer_cast<BackgroundTask>(task)->Unlist();
-    knownTasks.clear();
+    knownTasks.Clear();
     listedTasks.clear();
     listInstance.clear();
     listRevision = 0;

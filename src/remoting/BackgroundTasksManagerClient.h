@@ -10,8 +10,7 @@
 #include "RemotingClient.h"
 #include "RemotingNotifier.h"
 #include "RemotingWatch.h"
-
-#include <QHash>
+#include "TaskPlaces.h"
 
 namespace Remoting {
 
@@ -44,10 +43,13 @@ private:
     KObj::CGuid CheckedId(const std::string& bytes);
     static KObj::CGuid HeldId(const pb::HeldTaskChange& change);
     BackgroundTask* ListedAt(KObj::int32 place) const;
+    // The link that new tasks share.
+    const QExplicitlySharedDataPointer<const TaskLink>& TasksLink();
     void ForgetList();
 
     std::shared_ptr<RemotingNotifier> notifier;
     std::shared_ptr<RemotingWatch> watch;
+    QExplicitlySharedDataPointer<const TaskLink> tasksLink;
     // The list held: the manager's instance and revision, its tasks in the
     // manager's order and by id.
     std::string listInstance;
@@ -56,7 +58,7 @@ private:
     KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> listedTasks;
     // Where each listed task is in listedTasks: an index costs a large list
     // less than a second owning pointer would.
-    QHash<KObj::CGuid, KObj::int32> knownTasks;
+    TaskPlaces knownTasks;
     // What the latest GetTasks changed.
     Quellar::TTaskListChanges lastChanges;
 };

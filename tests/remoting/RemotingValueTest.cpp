@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using namespace RemotingTest;
@@ -502,6 +503,85 @@ TEST_F(RemotingValue, HeldTasksChangesApartReachTheirTasksAndAStrangerAsksForAll
 
 // When every task changed in the list's order the changed tasks are the
 // list itself; the next changes name only theirs again.
+// Enough tasks that the client's index grows several times: changes out of
+// the list's order, gone tasks and new ones reach their own tasks, and so
+// do the changes of the next call, after the list moved up.
+TEST_F(RemotingValue, ChangesOfAManyTaskListReachTheirTasksInAnyOrder)
+{
+    const auto idOf = [](int n) {
+        std::string id(16, '\x7f');
+        qToBigEndian(quint32(n), id.data() + 12);
+        return id;
+    };
+    constexpr int Count = 1000;
+    for (int n = 0; n < Count; ++n) {
+        pb::Task* task = fake.taskList.add_tasks();
+        task->set_id(idOf(n));
+        task->set_name(std::to_string(n));
+    }
+    KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> held;
+    tasks->GetTasks(held);
+    ASSERT_EQ(held.size(), Count);
+
+    // Every third runs, in reverse; every seventh is gone; fifty are new.
+    std::map<int, int> expected; // name -> status
+    for (int n = 0; n < Count; ++n)
+        if (n % 7 != 0)
+            expected[n] = n % 3 == 0 ? 2 : 0;
+    pb::TaskChanges changes = Changes("fake", 2, int(expected.size()) + 50);
+    for (int n = Count - 1; n >= 0; --n) {
+        if (n % 3 == 0 && n % 7 != 0) {
+            pb::Task* task = changes.add_tasks();
+            task->set_id(idOf(n));
+            task->mutable_state()->set_status(pb::TASK_STATUS_RUNNING);
+        }
+        if (n % 7 == 0)
+            changes.add_gone_ids(idOf(n));
+    }
+    for (int n = Count; n < Count + 50; ++n) {
+        pb::Task* task = changes.add_tasks();
+        task->set_id(idOf(n));
+        task->set_name(std::to_string(n));
+        task->mutable_state()->set_status(pb::TASK_STATUS_FAILED);
+        expected[n] = 4;
+    }
+    // The next call: every fifth still listed succeeds, held and in reverse.
+    pb::TaskChanges next = Changes("fake", 3, int(expected.size()));
+    for (auto it = expected.rbegin(); it != expected.rend(); ++it) {
+        if (it->first % 5 != 0)
+            continue;
+        const std::string id = idOf(it->first);
+        pb::HeldTaskChange* change = next.add_held();
+        change->set_id_high(qFromBigEndian<quint64>(id.data()));
+        change->set_id_low(qFromBigEndian<quint64>(id.data() + 8));
+        change->mutable_state()->set_status(pb::TASK_STATUS_SUCCEEDED);
+    }
+    fake.scriptedChanges = {changes, next};
+
+    const auto check = [&](std::map<int, int> statuses) {
+        KObj::CArray<KObj::CPtr<Quellar::IBackgroundTask>> list;
+        tasks->GetTasks(list);
+        ASSERT_EQ(list.size(), qsizetype(statuses.size()));
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const int n = list[i]->GetName().toInt();
+            SCOPED_TRACE(n);
+            ASSERT_EQ(list[i]->GetId().ToByteArray(), QByteArray::fromStdString(idOf(n)));
+            ASSERT_EQ(statuses.count(n), 1u);
+            EXPECT_EQ(StatusOfTask(list[i]), statuses[n]);
+            if (n < Count) {
+                EXPECT_EQ(list[i], held[n]);
+            }
+            statuses.erase(n);
+        }
+    };
+    check(expected);
+    for (auto& [n, status] : expected)
+        if (n % 5 == 0)
+            status = 3;
+    check(expected);
+    EXPECT_EQ(fake.listCalls, 0);
+}
+
 TEST_F(RemotingValue, EveryTaskChangedInOrderAndThenOneOfThem)
 {
     const auto held = HoldPending({{'\x01', "one"}, {'\x02', "two"}});
