@@ -1,6 +1,5 @@
 #include "ProcessingServerService.h"
 
-#include "ClientRole.h"
 #include "UnaryAnswer.h"
 
 namespace Daemon {
@@ -34,31 +33,21 @@ grpc::ServerUnaryReactor* ProcessingServerService::GetServerSettings(grpc::Callb
 grpc::ServerUnaryReactor* ProcessingServerService::SetServerSettings(grpc::CallbackServerContext* context,
                                                                      const pb::ServerSettings* request, pb::Empty*)
 {
-    return Answer(context, [&]() -> grpc::Status {
-        if (grpc::Status role = ClientRole::MayChange(context, "change the server's settings"); !role.ok())
-            return role;
-        return core.SetServerSettings(*request);
-    });
+    return AnswerChange(context, "change the server's settings",
+                        [&]() -> grpc::Status { return core.SetServerSettings(*request); });
 }
 
 grpc::ServerUnaryReactor* ProcessingServerService::StartServer(grpc::CallbackServerContext* context, const pb::Empty*,
                                                                pb::Empty*)
 {
-    return Answer(context, [&]() -> grpc::Status {
-        if (grpc::Status role = ClientRole::MayChange(context, "start the server"); !role.ok())
-            return role;
-        return core.StartServer();
-    });
+    return AnswerChange(context, "start the server", [&]() -> grpc::Status { return core.StartServer(); });
 }
 
 grpc::ServerUnaryReactor* ProcessingServerService::StopServer(grpc::CallbackServerContext* context,
                                                               const pb::StopServerRequest* request, pb::Empty*)
 {
-    return Answer(context, [&]() -> grpc::Status {
-        if (grpc::Status role = ClientRole::MayChange(context, "stop the server"); !role.ok())
-            return role;
-        return core.StopServer(request->timeout());
-    });
+    return AnswerChange(context, "stop the server",
+                        [&]() -> grpc::Status { return core.StopServer(request->timeout()); });
 }
 
 grpc::ServerUnaryReactor* ProcessingServerService::GetServerState(grpc::CallbackServerContext* context,
@@ -70,41 +59,28 @@ grpc::ServerUnaryReactor* ProcessingServerService::GetServerState(grpc::Callback
 grpc::ServerUnaryReactor* ProcessingServerService::AddStation(grpc::CallbackServerContext* context,
                                                               const pb::AddStationRequest* request, pb::Id* reply)
 {
-    return Answer(context, [&]() -> grpc::Status {
-        if (grpc::Status role = ClientRole::MayChange(context, "add stations"); !role.ok())
-            return role;
-        return core.AddStation(*request, reply);
-    });
+    return AnswerChange(context, "add stations", [&]() -> grpc::Status { return core.AddStation(*request, reply); });
 }
 
 grpc::ServerUnaryReactor* ProcessingServerService::RemoveStation(grpc::CallbackServerContext* context,
                                                                  const pb::Id* request, pb::Empty*)
 {
-    return Answer(context, [&]() -> grpc::Status {
-        if (grpc::Status role = ClientRole::MayChange(context, "remove stations"); !role.ok())
-            return role;
-        return core.RemoveStation(request->value());
-    });
+    return AnswerChange(context, "remove stations",
+                        [&]() -> grpc::Status { return core.RemoveStation(request->value()); });
 }
 
 grpc::ServerUnaryReactor* ProcessingServerService::StartStation(grpc::CallbackServerContext* context,
                                                                 const pb::Id* request, pb::Empty*)
 {
-    return Answer(context, [&]() -> grpc::Status {
-        if (grpc::Status role = ClientRole::MayChange(context, "start stations"); !role.ok())
-            return role;
-        return core.StartStation(request->value());
-    });
+    return AnswerChange(context, "start stations",
+                        [&]() -> grpc::Status { return core.StartStation(request->value()); });
 }
 
 grpc::ServerUnaryReactor* ProcessingServerService::StopStation(grpc::CallbackServerContext* context,
                                                                const pb::StopStationRequest* request, pb::Empty*)
 {
-    return Answer(context, [&]() -> grpc::Status {
-        if (grpc::Status role = ClientRole::MayChange(context, "stop stations"); !role.ok())
-            return role;
-        return core.StopStation(request->id(), request->timeout());
-    });
+    return AnswerChange(context, "stop stations",
+                        [&]() -> grpc::Status { return core.StopStation(request->id(), request->timeout()); });
 }
 
 grpc::ServerUnaryReactor* ProcessingServerService::GetStations(grpc::CallbackServerContext* context, const pb::Empty*,
@@ -117,11 +93,8 @@ grpc::ServerUnaryReactor* ProcessingServerService::SetStationSettings(grpc::Call
                                                                       const pb::SetStationSettingsRequest* request,
                                                                       pb::Empty*)
 {
-    return Answer(context, [&]() -> grpc::Status {
-        if (grpc::Status role = ClientRole::MayChange(context, "change stations' settings"); !role.ok())
-            return role;
-        return core.SetStationSettings(*request);
-    });
+    return AnswerChange(context, "change stations' settings",
+                        [&]() -> grpc::Status { return core.SetStationSettings(*request); });
 }
 
 } // namespace Daemon

@@ -90,9 +90,7 @@ grpc::ServerUnaryReactor* ProcessingStationService::Configure(grpc::CallbackServ
                                                               const pb::StationConfig* request,
                                                               pb::StationConfigReply* reply)
 {
-    return Answer(context, [&]() -> grpc::Status {
-        if (grpc::Status role = ClientRole::MayChange(context, "configure the station"); !role.ok())
-            return role;
+    return AnswerChange(context, "configure the station", [&]() -> grpc::Status {
         grpc::Status status = RequestRules::CheckId(request->station_id(), "station");
         if (status.ok())
             status = RequestRules::CheckStationSettings(request->settings());
@@ -121,9 +119,7 @@ grpc::ServerUnaryReactor* ProcessingStationService::Configure(grpc::CallbackServ
 grpc::ServerUnaryReactor* ProcessingStationService::Release(grpc::CallbackServerContext* context, const pb::Empty*,
                                                             pb::Empty*)
 {
-    return Answer(context, [&]() -> grpc::Status {
-        if (grpc::Status role = ClientRole::MayChange(context, "release the station"); !role.ok())
-            return role;
+    return AnswerChange(context, "release the station", [&]() -> grpc::Status {
         std::lock_guard lock(mutex);
         if (configured)
             DaemonLog::Info(
@@ -262,11 +258,8 @@ grpc::Status ProcessingStationService::RunTask(grpc::ServerContext* context, con
 grpc::ServerUnaryReactor* ProcessingStationService::CancelTask(grpc::CallbackServerContext* context,
                                                                const pb::StationTaskRequest* request, pb::Empty*)
 {
-    return Answer(context, [&]() -> grpc::Status {
-        if (grpc::Status role = ClientRole::MayChange(context, "cancel tasks"); !role.ok())
-            return role;
-        return tasks.CancelTask(request->task_id(), std::string());
-    });
+    return AnswerChange(context, "cancel tasks",
+                        [&]() -> grpc::Status { return tasks.CancelTask(request->task_id(), std::string()); });
 }
 
 } // namespace Daemon

@@ -1,6 +1,5 @@
 #include "TasksManagerService.h"
 
-#include "ClientRole.h"
 #include "RequestRules.h"
 #include "UnaryAnswer.h"
 
@@ -78,19 +77,14 @@ grpc::ServerUnaryReactor* TasksManagerService::GetTask(grpc::CallbackServerConte
 grpc::ServerUnaryReactor* TasksManagerService::SetTaskPriority(grpc::CallbackServerContext* context,
                                                                const pb::SetTaskPriorityRequest* request, pb::Empty*)
 {
-    return Answer(context, [&]() -> grpc::Status {
-        if (grpc::Status role = ClientRole::MayChange(context, "change the priority of tasks"); !role.ok())
-            return role;
-        return backend.SetTaskPriority(request->id(), request->priority());
-    });
+    return AnswerChange(context, "change the priority of tasks",
+                        [&]() -> grpc::Status { return backend.SetTaskPriority(request->id(), request->priority()); });
 }
 
 grpc::ServerUnaryReactor* TasksManagerService::CancelTask(grpc::CallbackServerContext* context,
                                                           const pb::CancelTaskRequest* request, pb::Empty*)
 {
-    return Answer(context, [&]() -> grpc::Status {
-        if (grpc::Status role = ClientRole::MayChange(context, "cancel tasks"); !role.ok())
-            return role;
+    return AnswerChange(context, "cancel tasks", [&]() -> grpc::Status {
         grpc::Status status =
             RequestRules::CheckText(request->reason(), "cancel reason", RequestRules::MaxTextLength, false);
         return status.ok() ? backend.CancelTask(request->id(), request->reason()) : status;
@@ -100,11 +94,8 @@ grpc::ServerUnaryReactor* TasksManagerService::CancelTask(grpc::CallbackServerCo
 grpc::ServerUnaryReactor* TasksManagerService::ExecuteTaskCommand(grpc::CallbackServerContext* context,
                                                                   const pb::Id* request, pb::Empty*)
 {
-    return Answer(context, [&]() -> grpc::Status {
-        if (grpc::Status role = ClientRole::MayChange(context, "suspend or resume tasks"); !role.ok())
-            return role;
-        return backend.ExecuteTaskCommand(request->value());
-    });
+    return AnswerChange(context, "suspend or resume tasks",
+                        [&]() -> grpc::Status { return backend.ExecuteTaskCommand(request->value()); });
 }
 
 grpc::ServerUnaryReactor* TasksManagerService::GetLogEntries(grpc::CallbackServerContext* context,
@@ -123,9 +114,7 @@ grpc::ServerUnaryReactor* TasksManagerService::RefreshLog(grpc::CallbackServerCo
 grpc::ServerUnaryReactor* TasksManagerService::SubmitTask(grpc::CallbackServerContext* context,
                                                           const pb::SubmitTaskRequest* request, pb::Id* reply)
 {
-    return Answer(context, [&]() -> grpc::Status {
-        if (grpc::Status role = ClientRole::MayChange(context, "submit tasks"); !role.ok())
-            return role;
+    return AnswerChange(context, "submit tasks", [&]() -> grpc::Status {
         grpc::Status status = RequestRules::CheckSubmit(*request);
         return status.ok() ? backend.SubmitTask(*request, reply) : status;
     });
