@@ -6,6 +6,7 @@
 #include "BenchServers.h"
 #include "DaemonHost.h"
 #include "DaemonLog.h"
+#include "DaemonProcess.h"
 #include "SampleDocuments.h"
 #include "SqliteTaskStore.h"
 #include "StationProjects.h"
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -239,22 +239,10 @@ void PollingClients(benchmark::State& state)
     constexpr int PeriodMillis = 3000;
     const int rounds = static_cast<int>(state.range(0));
     QTemporaryDir folder;
-    QProcess server;
-    const QString portFile = folder.filePath(QStringLiteral("port"));
-    server.start(QCoreApplication::applicationDirPath() + QStringLiteral("/docuvaned"),
-                 {QStringLiteral("server"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                  QStringLiteral("--port-file"), portFile, QStringLiteral("--data"),
-                  folder.filePath(QStringLiteral("data")), QStringLiteral("--log-level"), QStringLiteral("error")});
-    if (!server.waitForStarted(5000))
-        qFatal("docuvaned did not start");
-    int port = 0;
-    for (int i = 0; i < 500 && port == 0; ++i) {
-        QThread::msleep(10);
-        QFile file(portFile);
-        if (file.open(QIODevice::ReadOnly))
-            port = file.readAll().trimmed().toInt();
-    }
-    const std::string target = "127.0.0.1:" + std::to_string(port);
+    DaemonProcess server(DaemonProcess::DR_Server, {QStringLiteral("--data"), folder.filePath(QStringLiteral("data"))});
+    if (!server.Start())
+        qFatal("%s", qPrintable(server.GetError()));
+    const std::string target = server.GetAddress().toStdString();
     grpc::ChannelArguments args;
     args.SetMaxReceiveMessageSize(512 * 1024 * 1024);
     args.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
@@ -273,7 +261,7 @@ void PollingClients(benchmark::State& state)
         }
     }
     for (auto _ : state) {
-        const ProcessUsage before = Usage(server.processId());
+        const ProcessUsage before = Usage(server.GetPid());
         QElapsedTimer elapsed;
         elapsed.start();
         std::atomic<qint64> refreshMicros{0};
@@ -300,7 +288,7 @@ void PollingClients(benchmark::State& state)
         }
         for (std::thread& client : clients)
             client.join();
-        const ProcessUsage after = Usage(server.processId());
+        const ProcessUsage after = Usage(server.GetPid());
         const double seconds = elapsed.elapsed() / 1000.0;
         state.counters["server_cpu_percent"] = 100.0 * (after.cpuSeconds - before.cpuSeconds) / seconds;
         state.counters["server_rss_mb"] = after.residentMegabytes;
@@ -308,8 +296,7 @@ void PollingClients(benchmark::State& state)
             refreshes ? static_cast<double>(refreshMicros.load()) / 1000.0 / refreshes.load() : 0;
         state.counters["failed_refreshes"] = failures.load();
     }
-    server.terminate();
-    server.waitForFinished(5000);
+    server.Stop();
 }
 BENCHMARK(PollingClients)->Arg(7)->ArgName("rounds")->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
